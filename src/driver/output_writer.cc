@@ -1,0 +1,106 @@
+// Output writing: replace-by-rename for regular files, direct writes for
+// devices and FIFOs, every error reported as OutputCreateFailed.
+#include "driver/output_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace vandrel {
+namespace fs = std::filesystem;
+namespace {
+
+// Enough hops for any sane chain of links; a loop ends here too.
+constexpr int kMaxLinkHops = 40;
+constexpr int kTempNameAttempts = 16;
+
+// The path that a chain of symbolic links ends at, so that the file the link
+// names is replaced and the link itself stays. Unreadable links end the walk.
+fs::path resolve_links(fs::path path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
+    const fs::path next = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+// Writes all bytes and closes the stream; false if any of it fails.
+bool write_and_close(std::FILE* file, std::span<const std::uint8_t> bytes) {
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool flushed = std::fflush(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  return written && flushed && closed;
+}
+
+// Creates a new, exclusively opened file beside `target`. Returns nullptr
+// when none can be made there.
+std::FILE* create_temp_beside(const fs::path& target, fs::path* temp_path) {
+  std::random_device entropy;
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    const unsigned long suffix =
+        (static_cast<unsigned long>(entropy()) << 16) ^ entropy();
+    char name_suffix[32];
+    std::snprintf(name_suffix, sizeof name_suffix, ".vandrel-%08lx", suffix);
+    fs::path candidate = target.parent_path() /
+                         ("." + target.filename().string() + name_suffix);
+    if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
+      *temp_path = std::move(candidate);
+      return file;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+bool write_directly(const fs::path& path, const ModuleImage& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  return file != nullptr && write_and_close(file, image.all());
+}
+
+// Fills a temporary file, gives it the target's permission bits and renames
+// it over the target. Removes the temporary file on any failure.
+bool replace_via_temp(std::FILE* temp, const fs::path& temp_path,
+                      const fs::path& target, const fs::file_status& existing,
+                      const ModuleImage& image) {
+  std::error_code ec;
+  bool ok = write_and_close(temp, image.all());
+  if (ok && fs::exists(existing)) {
+    fs::permissions(temp_path, existing.permissions(),
+                    fs::perm_options::replace, ec);
+    ok = !ec;
+  }
+  if (ok) {
+    fs::rename(temp_path, target, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(temp_path, ec);
+  return ok;
+}
+
+}  // namespace
+
+ExitStatus write_output_image(const std::string& path, const ModuleImage& image,
+                              std::ostream& out) {
+  out << "Writting output file ... ";
+  const fs::path target = resolve_links(path);
+  std::error_code ec;
+  const fs::file_status existing = fs::status(target, ec);
+  const bool replaceable = existing.type() == fs::file_type::regular ||
+                           existing.type() == fs::file_type::not_found;
+  bool ok;
+  fs::path temp_path;
+  std::FILE* temp = replaceable ? create_temp_beside(target, &temp_path) : nullptr;
+  if (temp != nullptr) {
+    ok = replace_via_temp(temp, temp_path, target, existing, image);
+  } else {
+    ok = write_directly(target, image);
+  }
+  return ok ? ExitStatus::Success : ExitStatus::OutputCreateFailed;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,27 @@
+// What a run holds (the source file, the module image, later the orders-list
+// reader) and the one procedure that releases it.
+#ifndef VANDREL_DRIVER_RUN_RESOURCES_H_
+#define VANDREL_DRIVER_RUN_RESOURCES_H_
+
+#include <cstdio>
+#include <optional>
+
+#include "module/module_image.h"
+
+namespace vandrel {
+
+struct RunResources {
+  std::FILE* source_file = nullptr;  // open only while the source is read
+  std::optional<ModuleImage> image;  // from allocation until output written
+};
+
+// Closes the source file, releases the image, in that order; only what is
+// held is released, and every member is empty afterwards.
+void release_resources(RunResources& resources);
+
+// Closes the source file if it is held and empties the member.
+void close_source_file(RunResources& resources);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_DRIVER_RUN_RESOURCES_H_

@@ -1,0 +1,37 @@
+// One four-byte note cell of the pattern grid, read and changed in place:
+//   b0: sample bits 7..4 | period bits 11..8
+//   b1: period bits 7..0
+//   b2: sample bits 3..0 | effect command
+//   b3: effect parameter
+#ifndef VANDREL_MODULE_PATTERN_CELL_H_
+#define VANDREL_MODULE_PATTERN_CELL_H_
+
+#include <cstdint>
+#include <span>
+
+namespace vandrel {
+
+class PatternCell {
+ public:
+  explicit PatternCell(std::span<std::uint8_t, 4> bytes) : b_(bytes) {}
+
+  // The 12-bit note period, 0..4095; 0 starts no note.
+  int period() const { return (b_[0] & 0x0F) << 8 | b_[1]; }
+
+  // The sample number, 0..255 as stored; 0 names no sample.
+  int sample() const { return (b_[0] & 0xF0) | b_[2] >> 4; }
+
+  // REQUIRES: 0 <= p <= 4095
+  // Changes only the period bits; sample, effect and parameter stay.
+  void set_period(int p) {
+    b_[0] = static_cast<std::uint8_t>((b_[0] & 0xF0) | (p >> 8));
+    b_[1] = static_cast<std::uint8_t>(p & 0xFF);
+  }
+
+ private:
+  std::span<std::uint8_t, 4> b_;
+};
+
+}  // namespace vandrel
+
+#endif  // VANDREL_MODULE_PATTERN_CELL_H_

@@ -1,0 +1,55 @@
+// Addressing of the pattern grid: every stored pattern's 64 rows numbered
+// across patterns, each row `channels` four-byte cells, channel 0 first.
+#ifndef VANDREL_MODULE_PATTERN_GRID_H_
+#define VANDREL_MODULE_PATTERN_GRID_H_
+
+#include <cstddef>
+
+#include "module/module_image.h"
+#include "module/module_layout.h"
+#include "module/pattern_cell.h"
+
+namespace vandrel {
+
+inline constexpr int kRowsPerPattern = 64;
+inline constexpr std::size_t kCellSize = 4;
+inline constexpr int kMaxChannels = 32;
+
+inline std::size_t row_count(const ModuleLayout& layout) {
+  return static_cast<std::size_t>(layout.patterns) * kRowsPerPattern;
+}
+
+inline std::size_t row_size(const ModuleLayout& layout) {
+  return static_cast<std::size_t>(layout.channels) * kCellSize;
+}
+
+// REQUIRES: row < row_count(layout), channel < layout.channels
+inline std::size_t cell_offset(const ModuleLayout& layout, std::size_t row,
+                               int channel) {
+  return layout.pattern_data_offset +
+         (row * layout.channels + static_cast<std::size_t>(channel)) *
+             kCellSize;
+}
+
+// One past the last byte of the pattern data the layout announces.
+inline std::size_t grid_end(const ModuleLayout& layout) {
+  return layout.pattern_data_offset + row_count(layout) * row_size(layout);
+}
+
+// REQUIRES: image_holds_grid(image, layout), row < row_count(layout),
+//           channel < layout.channels
+inline PatternCell cell_at(ModuleImage& image, const ModuleLayout& layout,
+                           std::size_t row, int channel) {
+  return PatternCell(
+      image.range(cell_offset(layout, row, channel), kCellSize).first<4>());
+}
+
+// True when the image holds all the pattern data the layout announces.
+inline bool image_holds_grid(const ModuleImage& image,
+                             const ModuleLayout& layout) {
+  return image.size() >= grid_end(layout);
+}
+
+}  // namespace vandrel
+
+#endif  // VANDREL_MODULE_PATTERN_GRID_H_

@@ -1,0 +1,54 @@
+// The summary a run prints for each tag family, and for near misses that fall
+// back to the untagged layout.
+#include <gtest/gtest.h>
+
+#include "vandrel_cli.h"
+
+namespace vandrel::testing {
+namespace {
+
+using tools::ModuleBuilder;
+
+std::string copy_and_report(const tools::Bytes& module) {
+  ScratchDir dir;
+  dir.write("in.mod", module);
+  dir.write("orders.ini", kNoConversionList);
+  const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "orders.ini"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(read_file(dir / "out.mod"), module);
+  return run.out;
+}
+
+TEST(DetectionRun, EachTagFamilyPrintsItsChannelsAndId) {
+  const std::pair<std::string, int> cases[] = {
+      {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"OKTA", 8}, {"CD81", 8},
+      {"16CN", 16}, {"32CN", 32}, {"FLT8", 8}, {"TDZ4", 4}, {"6CHN", 6},
+      {"10CH", 10}, {"25CH", 25}, {"32CH", 32}};
+  for (const auto& [tag, channels] : cases) {
+    const tools::Bytes module =
+        ModuleBuilder().tag(tag).channels(channels).song({0, 1, 0}).build();
+    EXPECT_EQ(copy_and_report(module),
+              copy_run_prefix(summary(channels, tag, 2)) + kWriteDone)
+        << tag;
+  }
+}
+
+TEST(DetectionRun, NearMissesAreUntaggedFourChannelModules) {
+  for (const std::string near_miss : {"FLT3", "2CHN", "33CH", "09CH", "m.k."}) {
+    tools::Bytes module = ModuleBuilder().tag("").song({0, 1}).build();
+    // In a 15-instrument module, bytes 1080..1083 are pattern data.
+    std::copy(near_miss.begin(), near_miss.end(), module.begin() + 1080);
+    EXPECT_EQ(copy_and_report(module), copy_run_prefix(summary(4, "", 2)) + kWriteDone)
+        << near_miss;
+  }
+}
+
+TEST(DetectionRun, TagBytesArePrintedRaw) {
+  // A tag that passes detection may still hold no letters worth printing
+  // differently; the id shows exactly the four bytes.
+  const tools::Bytes module = ModuleBuilder().tag("N.T.").song({255}).build();
+  EXPECT_EQ(copy_and_report(module), copy_run_prefix(summary(4, "N.T.", 256)) + kWriteDone);
+}
+
+}  // namespace
+}  // namespace vandrel::testing

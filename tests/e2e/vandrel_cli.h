@@ -1,0 +1,46 @@
+// Running the built vandrel binary in a scratch directory, and the console
+// texts the tests expect from it.
+#ifndef VANDREL_TESTS_E2E_VANDREL_CLI_H_
+#define VANDREL_TESTS_E2E_VANDREL_CLI_H_
+
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "scratch_dir.h"
+
+namespace vandrel::testing {
+
+inline const std::string kBanner = "Vandrel V1.0 by Quarnby.\n\n";
+inline const std::string kLoaded = "Source ProTracker file loaded ...\n";
+inline const std::string kWriting = "Writting output file ... ";
+inline const std::string kWriteDone = kWriting + "done\n\n";
+inline const std::string kWriteFailed =
+    kWriting + "failed!\n\nCan't create output ProTracker file!\n\n";
+inline const std::string kSourceInvalid = "Invalid ProTracker source file!\n\n";
+
+// A list that asks for no conversion at all.
+inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
+
+inline std::string summary(int channels, const std::string& tag, int patterns) {
+  std::string line = " - channels: " + std::to_string(channels);
+  if (!tag.empty()) line += " (id \"" + tag + "\")";
+  return line + "\n - instruments: " + (tag.empty() ? "15" : "31") +
+         "\n - patterns: " + std::to_string(patterns) + "\n";
+}
+
+// Everything a run that converts nothing prints before writing.
+inline std::string copy_run_prefix(const std::string& summary_lines) {
+  return kBanner + kLoaded + summary_lines;
+}
+
+// Runs vandrel with `args` in `dir`; stderr must stay empty in every run.
+inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::string>& args,
+                                 ProcessOptions options = {}) {
+  options.working_dir = dir.path();
+  return run_process(VANDREL_BINARY, args, options);
+}
+
+}  // namespace vandrel::testing
+
+#endif  // VANDREL_TESTS_E2E_VANDREL_CLI_H_

@@ -1,0 +1,146 @@
+// Module layout as trackers write it: title, instrument records, song length,
+// restart byte, 128-entry order table, tag, patterns, sample data.
+#include "module_builder.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vandrel::tools {
+namespace {
+
+void put_text(Bytes& out, const std::string& text, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) {
+    out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+  }
+}
+
+// Lengths in instrument records count 16-bit words, big-endian.
+void put_words(Bytes& out, int bytes) {
+  const int words = bytes / 2;
+  out.push_back(static_cast<std::uint8_t>(words >> 8));
+  out.push_back(static_cast<std::uint8_t>(words & 0xFF));
+}
+
+void put_instrument_record(Bytes& out, const Sample* sample) {
+  if (sample == nullptr) {
+    put_text(out, "", 22);
+    put_words(out, 0);
+    out.push_back(0);   // finetune
+    out.push_back(0);   // volume
+    put_words(out, 0);  // loop start
+    put_words(out, 2);  // loop length of one word means "no loop"
+    return;
+  }
+  put_text(out, sample->name, 22);
+  put_words(out, static_cast<int>(sample->data.size()));
+  out.push_back(static_cast<std::uint8_t>(sample->finetune & 0x0F));
+  out.push_back(static_cast<std::uint8_t>(sample->volume));
+  put_words(out, sample->loop_start);
+  put_words(out, sample->loop_length == 0 ? 2 : sample->loop_length);
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 4> encode_note(const Note& note) {
+  return {static_cast<std::uint8_t>((note.sample & 0xF0) | (note.period >> 8)),
+          static_cast<std::uint8_t>(note.period & 0xFF),
+          static_cast<std::uint8_t>((note.sample & 0x0F) << 4 | note.effect),
+          static_cast<std::uint8_t>(note.param)};
+}
+
+ModuleBuilder& ModuleBuilder::tag(const std::string& four) {
+  assert(four.empty() || four.size() == 4);
+  tag_ = four;
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::channels(int count) {
+  channels_ = count;
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::title(const std::string& text) {
+  title_ = text;
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::song(const std::vector<int>& orders) {
+  assert(!orders.empty() && orders.size() <= 128);
+  song_length_ = static_cast<int>(orders.size());
+  for (std::size_t i = 0; i < orders.size(); ++i) order_entry(static_cast<int>(i), orders[i]);
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::order_entry(int index, int pattern) {
+  orders_.at(static_cast<std::size_t>(index)) = static_cast<std::uint8_t>(pattern);
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::patterns(int count) {
+  patterns_ = count;
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::cell(int pattern, int row, int channel,
+                                   const Note& note) {
+  return raw_cell(pattern, row, channel, encode_note(note));
+}
+
+ModuleBuilder& ModuleBuilder::raw_cell(int pattern, int row, int channel,
+                                       std::array<std::uint8_t, 4> bytes) {
+  cells_[{pattern, row, channel}] = bytes;
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::sample(int number, const Sample& sample) {
+  assert(number >= 1 && number <= 31 && sample.data.size() % 2 == 0);
+  samples_[number] = sample;
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::trailing(const Bytes& bytes) {
+  trailing_ = bytes;
+  return *this;
+}
+
+int ModuleBuilder::pattern_count() const {
+  if (patterns_ != 0) return patterns_;
+  return 1 + *std::max_element(orders_.begin(), orders_.end());
+}
+
+Bytes ModuleBuilder::build() const {
+  const int instruments = tag_.empty() ? 15 : 31;
+  Bytes out;
+  put_text(out, title_, 20);
+  for (int number = 1; number <= instruments; ++number) {
+    const auto found = samples_.find(number);
+    put_instrument_record(out, found == samples_.end() ? nullptr : &found->second);
+  }
+  out.push_back(static_cast<std::uint8_t>(song_length_));
+  out.push_back(127);  // restart byte, as most trackers write it
+  out.insert(out.end(), orders_.begin(), orders_.end());
+  if (!tag_.empty()) put_text(out, tag_, 4);
+  assert(out.size() == pattern_data_offset());
+
+  const std::size_t row_bytes = static_cast<std::size_t>(channels_) * 4;
+  const std::size_t grid_bytes =
+      static_cast<std::size_t>(pattern_count()) * 64 * row_bytes;
+  out.resize(out.size() + grid_bytes, 0);
+  for (const auto& [where, bytes] : cells_) {
+    const auto [pattern, row, channel] = where;
+    assert(pattern < pattern_count() && row < 64 && channel < channels_);
+    const std::size_t at = pattern_data_offset() +
+                           (static_cast<std::size_t>(pattern) * 64 + row) * row_bytes +
+                           static_cast<std::size_t>(channel) * 4;
+    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  for (int number = 1; number <= instruments; ++number) {
+    if (const auto found = samples_.find(number); found != samples_.end()) {
+      out.insert(out.end(), found->second.data.begin(), found->second.data.end());
+    }
+  }
+  out.insert(out.end(), trailing_.begin(), trailing_.end());
+  return out;
+}
+
+}  // namespace vandrel::tools

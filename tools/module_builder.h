@@ -1,0 +1,78 @@
+// Builds tracker modules in memory from a description (tag, channels, order
+// table, cells, samples, trailing bytes), for tests, seeds and the example.
+#ifndef VANDREL_TOOLS_MODULE_BUILDER_H_
+#define VANDREL_TOOLS_MODULE_BUILDER_H_
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace vandrel::tools {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One note cell as a tracker shows it; encoded into the four stored bytes.
+struct Note {
+  int sample = 0;  // 0..255 (module files use 0..31)
+  int period = 0;  // 0..4095
+  int effect = 0;  // 0..15
+  int param = 0;   // 0..255
+};
+
+// The four stored bytes of a note cell.
+std::array<std::uint8_t, 4> encode_note(const Note& note);
+
+struct Sample {
+  std::string name;
+  Bytes data;             // signed 8-bit PCM; even length
+  int volume = 64;        // 0..64
+  int finetune = 0;       // 0..15
+  int loop_start = 0;     // in bytes, even
+  int loop_length = 0;    // in bytes, even; 0 means no loop
+};
+
+class ModuleBuilder {
+ public:
+  // A 31-instrument module with this four-byte tag; "" builds a 15-instrument
+  // module with no tag.
+  ModuleBuilder& tag(const std::string& four);
+  // Cells per row; independent of the tag so tests can mismatch them.
+  ModuleBuilder& channels(int count);
+  ModuleBuilder& title(const std::string& text);
+  // The played orders; their count is the song length. The rest of the
+  // 128-entry table stays 0 unless set with order_entry.
+  ModuleBuilder& song(const std::vector<int>& orders);
+  ModuleBuilder& order_entry(int index, int pattern);
+  // Stored patterns; by default one more than the largest order entry.
+  ModuleBuilder& patterns(int count);
+  ModuleBuilder& cell(int pattern, int row, int channel, const Note& note);
+  ModuleBuilder& raw_cell(int pattern, int row, int channel,
+                          std::array<std::uint8_t, 4> bytes);
+  ModuleBuilder& sample(int number, const Sample& sample);
+  ModuleBuilder& trailing(const Bytes& bytes);
+
+  int channel_count() const { return channels_; }
+  int pattern_count() const;
+  // The image offset where pattern data begins (600 or 1084).
+  std::size_t pattern_data_offset() const { return tag_.empty() ? 600 : 1084; }
+
+  Bytes build() const;
+
+ private:
+  std::string tag_ = "M.K.";
+  std::string title_;
+  int channels_ = 4;
+  int patterns_ = 0;  // 0: from the order table
+  int song_length_ = 1;
+  std::array<std::uint8_t, 128> orders_{};
+  std::map<std::tuple<int, int, int>, std::array<std::uint8_t, 4>> cells_;
+  std::map<int, Sample> samples_;
+  Bytes trailing_;
+};
+
+}  // namespace vandrel::tools
+
+#endif  // VANDREL_TOOLS_MODULE_BUILDER_H_
