@@ -8,6 +8,7 @@
 #include "module/module_layout.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
+#include "orders/read_conversion_orders.h"
 
 namespace vandrel {
 namespace {
@@ -28,6 +29,7 @@ ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
   }
   const std::string& source_path = args[0];
   const std::string& output_path = args[1];
+  const std::string& orders_name = args[2];
 
   if (const ExitStatus status = load_source_image(source_path, resources);
       status != ExitStatus::Success) {
@@ -43,6 +45,13 @@ ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
   print_module_summary(layout, out);
   if (!image_holds_grid(image, layout)) {
     return fail(resources, ExitStatus::SourceInvalid, out);
+  }
+
+  ConversionOrders orders;
+  if (const ExitStatus status = read_conversion_orders(orders_name, layout.channels,
+                                                       &resources.orders_reader, out, &orders);
+      status != ExitStatus::Success) {
+    return fail(resources, status, out);
   }
 
   if (const ExitStatus status = write_output_image(output_path, image, out);

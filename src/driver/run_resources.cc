@@ -13,6 +13,7 @@ void close_source_file(RunResources& resources) {
 void release_resources(RunResources& resources) {
   close_source_file(resources);
   resources.image.reset();
+  resources.orders_reader.reset();
 }
 
 }  // namespace vandrel

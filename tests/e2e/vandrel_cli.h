@@ -13,6 +13,9 @@ namespace vandrel::testing {
 
 inline const std::string kBanner = "Vandrel V1.0 by Quarnby.\n\n";
 inline const std::string kLoaded = "Source ProTracker file loaded ...\n";
+inline const std::string kOrdersLoaded = "Conversion orders loaded ...\n";
+inline const std::string kOrdersOpenFailed = "Can't open conversion orders list!\n\n";
+inline const std::string kOrdersInvalid = "Invalid data in conversion orders list!\n\n";
 inline const std::string kWriting = "Writting output file ... ";
 inline const std::string kWriteDone = kWriting + "done\n\n";
 inline const std::string kWriteFailed =
@@ -31,7 +34,7 @@ inline std::string summary(int channels, const std::string& tag, int patterns) {
 
 // Everything a run that converts nothing prints before writing.
 inline std::string copy_run_prefix(const std::string& summary_lines) {
-  return kBanner + kLoaded + summary_lines;
+  return kBanner + kLoaded + summary_lines + kOrdersLoaded;
 }
 
 // Runs vandrel with `args` in `dir`; stderr must stay empty in every run.

@@ -1,0 +1,41 @@
+// What the conversion orders list asks for, once validated: the settings of
+// period retuning and of channel remapping.
+#ifndef VANDREL_ORDERS_CONVERSION_ORDERS_H_
+#define VANDREL_ORDERS_CONVERSION_ORDERS_H_
+
+#include <array>
+#include <cstdint>
+
+namespace vandrel {
+
+inline constexpr int kMaxSampleNumber = 31;
+
+struct RateConversion {
+  bool active = false;
+  // The fields below are set only when active.
+  std::int32_t min_per = 0;    // 20..108
+  std::int32_t max_per = 0;    // 907..4095
+  std::int32_t base_freq = 0;  // 8000..9000
+  // sample_rate[s - 1] is the rate of sample number s (1..31), 500..50000;
+  // base_freq for samples the list names no rate for.
+  std::array<std::int32_t, kMaxSampleNumber> sample_rate{};
+
+  // REQUIRES: 1 <= sample <= kMaxSampleNumber
+  std::int32_t rate_of(int sample) const { return sample_rate[sample - 1]; }
+};
+
+struct ChannelConversion {
+  bool active = false;
+  // When active, entry c (below the module's channel count) is the source
+  // channel, counted from 0, that output channel c receives.
+  std::array<std::int32_t, 32> channel_map{};
+};
+
+struct ConversionOrders {
+  RateConversion rate_conversion;
+  ChannelConversion channel_conversion;
+};
+
+}  // namespace vandrel
+
+#endif  // VANDREL_ORDERS_CONVERSION_ORDERS_H_

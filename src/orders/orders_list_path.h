@@ -1,0 +1,19 @@
+// Where the conversion orders list is looked for: always below the current
+// directory.
+#ifndef VANDREL_ORDERS_ORDERS_LIST_PATH_H_
+#define VANDREL_ORDERS_ORDERS_LIST_PATH_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vandrel {
+
+// The current directory, one separator, then `name` unchanged: an absolute
+// name is still placed below the current directory. nullopt when the
+// current directory cannot be obtained.
+std::optional<std::filesystem::path> orders_list_path(const std::string& name);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_ORDERS_ORDERS_LIST_PATH_H_

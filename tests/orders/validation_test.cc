@@ -1,0 +1,178 @@
+// Validation of the orders list: each check's failure, the range ends of
+// every key, fallbacks, and the order in which keys are looked at.
+#include "orders/read_conversion_orders.h"
+
+#include <gtest/gtest.h>
+
+namespace vandrel {
+namespace {
+
+const std::string kActiveRates = "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n";
+const std::string kChannelsOff = "[CHCONV]\nactive=0\n";
+const std::string kRatesOff = "[SRCONV]\nactive=0\n";
+
+struct ValidationCase {
+  const char* what;
+  std::string text;
+  int channels;
+  bool valid;
+};
+
+class Validation : public ::testing::TestWithParam<ValidationCase> {};
+
+TEST_P(Validation, AcceptsOrRefuses) {
+  const ValidationCase& c = GetParam();
+  ConversionOrders orders;
+  const ExitStatus status =
+      validate_conversion_orders(OrdersListReader::from_text(c.text), c.channels, &orders);
+  EXPECT_EQ(status, c.valid ? ExitStatus::Success : ExitStatus::OrdersInvalid) << c.what;
+}
+
+// A list with active rates whose one SRCONV line is `line`.
+std::string rates_with(const std::string& line) { return kActiveRates + line + "\n" + kChannelsOff; }
+std::string limits(const std::string& min, const std::string& max, const std::string& base) {
+  return "[SRCONV]\nactive=1\nmin_per=" + min + "\nmax_per=" + max + "\nbase_freq=" + base +
+         "\n" + kChannelsOff;
+}
+std::string channels_with(const std::string& lines) {
+  return kRatesOff + "[CHCONV]\nactive=1\n" + lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, Validation,
+    ::testing::Values(
+        ValidationCase{"empty list", "", 4, false},
+        ValidationCase{"no SRCONV", kChannelsOff, 4, false},
+        ValidationCase{"SRCONV heading without keys", "[SRCONV]\n" + kChannelsOff, 4, false},
+        ValidationCase{"SRCONV without active", "[SRCONV]\nmin_per=54\n" + kChannelsOff, 4, false},
+        ValidationCase{"inactive SRCONV needs nothing else", kRatesOff + kChannelsOff, 4, true},
+        ValidationCase{"inactive SRCONV never reads bad keys",
+                       "[SRCONV]\nactive=0\nmin_per=1\n1=2\n" + kChannelsOff, 4, true},
+        ValidationCase{"active=yes is inactive", "[SRCONV]\nactive=yes\n" + kChannelsOff, 4, true},
+        ValidationCase{"active=true is inactive", "[SRCONV]\nactive=true\n" + kChannelsOff, 4, true},
+        ValidationCase{"empty active is inactive", "[SRCONV]\nactive=\n" + kChannelsOff, 4, true},
+        ValidationCase{"active=0x0 is inactive", "[SRCONV]\nactive=0x0\n" + kChannelsOff, 4, true},
+        ValidationCase{"active=-1 needs limits", "[SRCONV]\nactive=-1\n" + kChannelsOff, 4, false},
+        ValidationCase{"active=$1 needs limits", "[SRCONV]\nactive=$1\n" + kChannelsOff, 4, false},
+        ValidationCase{"missing min_per", "[SRCONV]\nactive=1\nmax_per=1814\nbase_freq=8363\n" + kChannelsOff, 4, false},
+        ValidationCase{"missing max_per", "[SRCONV]\nactive=1\nmin_per=54\nbase_freq=8363\n" + kChannelsOff, 4, false},
+        ValidationCase{"missing base_freq", "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\n" + kChannelsOff, 4, false},
+        ValidationCase{"all limits present and valid", kActiveRates + kChannelsOff, 4, true},
+        ValidationCase{"no CHCONV", kRatesOff, 4, false},
+        ValidationCase{"CHCONV heading without keys", kRatesOff + "[CHCONV]\n", 4, false},
+        ValidationCase{"CHCONV with an unrelated key only", kRatesOff + "[CHCONV]\n1=2\n", 4, false},
+        ValidationCase{"key Active is active", kRatesOff + "[CHCONV]\nActive=0\n", 4, true},
+        ValidationCase{"key ACTIVE is active", "[SRCONV]\nACTIVE=0\n" + kChannelsOff, 4, true}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, Validation,
+    ::testing::Values(
+        ValidationCase{"min_per 20", limits("20", "1814", "8363"), 4, true},
+        ValidationCase{"min_per 108", limits("108", "1814", "8363"), 4, true},
+        ValidationCase{"min_per 19", limits("19", "1814", "8363"), 4, false},
+        ValidationCase{"min_per 109", limits("109", "1814", "8363"), 4, false},
+        ValidationCase{"max_per 907", limits("54", "907", "8363"), 4, true},
+        ValidationCase{"max_per 4095", limits("54", "4095", "8363"), 4, true},
+        ValidationCase{"max_per 906", limits("54", "906", "8363"), 4, false},
+        ValidationCase{"max_per 4096", limits("54", "4096", "8363"), 4, false},
+        ValidationCase{"base_freq 8000", limits("54", "1814", "8000"), 4, true},
+        ValidationCase{"base_freq 9000", limits("54", "1814", "9000"), 4, true},
+        ValidationCase{"base_freq 7999", limits("54", "1814", "7999"), 4, false},
+        ValidationCase{"base_freq 9001", limits("54", "1814", "9001"), 4, false},
+        ValidationCase{"empty min_per falls back to 54", limits("", "1814", "8363"), 4, true},
+        ValidationCase{"min_per abc falls back to 54", limits("abc", "1814", "8363"), 4, true},
+        ValidationCase{"max_per abc falls back to 1814", limits("54", "abc", "8363"), 4, true},
+        ValidationCase{"base_freq abc falls back to 8363", limits("54", "1814", "abc"), 4, true},
+        ValidationCase{"hexadecimal limits", limits("0x36", "$716", "$20AB"), 4, true},
+        ValidationCase{"rate 500", rates_with("1=500"), 4, true},
+        ValidationCase{"rate 50000", rates_with("31=50000"), 4, true},
+        ValidationCase{"rate 499", rates_with("1=499"), 4, false},
+        ValidationCase{"rate 50001", rates_with("1=50001"), 4, false},
+        ValidationCase{"empty sample key", rates_with("5="), 4, false},
+        ValidationCase{"sample key text", rates_with("5=fast"), 4, false},
+        ValidationCase{"sample 20 read for every module", rates_with("20=100"), 4, false},
+        ValidationCase{"sample 32 never read", rates_with("32=1"), 4, true},
+        ValidationCase{"sample 0 never read", rates_with("0=1"), 4, true},
+        ValidationCase{"sample key 01 never read", rates_with("01=1"), 4, true},
+        ValidationCase{"channel 1 of 4", channels_with("1=1\n"), 4, true},
+        ValidationCase{"channel value equal to channels", channels_with("1=4\n"), 4, true},
+        ValidationCase{"channel value 0", channels_with("1=0\n"), 4, false},
+        ValidationCase{"channel value above channels", channels_with("1=5\n"), 4, false},
+        ValidationCase{"channel key above channels never read", channels_with("5=99\n"), 4, true},
+        ValidationCase{"channel key 32 read on 32 channels", channels_with("32=33\n"), 32, false},
+        ValidationCase{"channel value 32 on 32 channels", channels_with("32=32\n"), 32, true},
+        ValidationCase{"empty channel value", channels_with("2=\n"), 4, false},
+        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, true}));
+
+ConversionOrders valid_orders(const std::string& text, int channels) {
+  ConversionOrders orders;
+  EXPECT_EQ(validate_conversion_orders(OrdersListReader::from_text(text), channels, &orders),
+            ExitStatus::Success);
+  return orders;
+}
+
+TEST(ValidationResult, RatesDefaultToBaseFreqAndTakeTheirKeys) {
+  const RateConversion rate =
+      valid_orders("[SRCONV]\nactive=1\nmin_per=0x36\nmax_per=907\nbase_freq=$20AB\n"
+                   "3=16726\n31=22050\n01=500\n" + kChannelsOff, 4)
+          .rate_conversion;
+  EXPECT_TRUE(rate.active);
+  EXPECT_EQ(rate.min_per, 54);
+  EXPECT_EQ(rate.max_per, 907);
+  EXPECT_EQ(rate.base_freq, 8363);
+  for (int s = 1; s <= 31; ++s) {
+    const int expected = s == 3 ? 16726 : s == 31 ? 22050 : 8363;
+    EXPECT_EQ(rate.rate_of(s), expected) << "sample " << s;
+  }
+}
+
+TEST(ValidationResult, FallbacksFillRequiredLimits) {
+  const RateConversion rate = valid_orders(limits("", "x", " "), 4).rate_conversion;
+  EXPECT_EQ(rate.min_per, 54);
+  EXPECT_EQ(rate.max_per, 1814);
+  EXPECT_EQ(rate.base_freq, 8363);
+}
+
+TEST(ValidationResult, ChannelMaps) {
+  struct Case {
+    std::string keys;
+    int channels;
+    std::vector<int> map;
+  };
+  const Case cases[] = {
+      {"", 4, {0, 1, 2, 3}},
+      {"1=2\n2=1\n", 4, {1, 0, 2, 3}},
+      {"1=2\n2=2\n", 4, {1, 1, 2, 3}},
+      {"1=2\n2=3\n3=4\n4=1\n5=1\n", 4, {1, 2, 3, 0}},
+      {"1=$20\n32=1\n", 32, [] {
+         std::vector<int> map(32);
+         for (int c = 0; c < 32; ++c) map[static_cast<std::size_t>(c)] = c;
+         map[0] = 31;
+         map[31] = 0;
+         return map;
+       }()},
+  };
+  for (const Case& c : cases) {
+    const ChannelConversion channel = valid_orders(channels_with(c.keys), c.channels).channel_conversion;
+    EXPECT_TRUE(channel.active);
+    for (int i = 0; i < c.channels; ++i) {
+      EXPECT_EQ(channel.channel_map[static_cast<std::size_t>(i)], c.map[static_cast<std::size_t>(i)])
+          << c.keys << " channel " << i;
+    }
+  }
+}
+
+TEST(ValidationResult, InactiveSectionsStayInactive) {
+  const ConversionOrders orders = valid_orders(kRatesOff + kChannelsOff, 8);
+  EXPECT_FALSE(orders.rate_conversion.active);
+  EXPECT_FALSE(orders.channel_conversion.active);
+}
+
+TEST(NumberKey, IsPlainDecimal) {
+  EXPECT_EQ(number_key(1), "1");
+  EXPECT_EQ(number_key(31), "31");
+  EXPECT_EQ(number_key(32), "32");
+}
+
+}  // namespace
+}  // namespace vandrel
