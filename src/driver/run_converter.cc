@@ -9,6 +9,8 @@
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
+#include "transforms/remap_channels.h"
+#include "transforms/retune_periods.h"
 
 namespace vandrel {
 namespace {
@@ -52,6 +54,13 @@ ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
                                                        &resources.orders_reader, out, &orders);
       status != ExitStatus::Success) {
     return fail(resources, status, out);
+  }
+  // Retuning first: it counts channels as they are stored in the source.
+  if (orders.rate_conversion.active) {
+    retune_periods(image, layout, orders.rate_conversion, out);
+  }
+  if (orders.channel_conversion.active) {
+    remap_channels(image, layout, orders.channel_conversion, out);
   }
 
   if (const ExitStatus status = write_output_image(output_path, image, out);

@@ -1,0 +1,168 @@
+// The retuning walk over built modules: the per-channel sample memory across
+// pattern boundaries, the cells it must leave alone, clamping and messages.
+#include "transforms/retune_periods.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "module/pattern_grid.h"
+#include "module_builder.h"
+
+namespace vandrel {
+namespace {
+
+using tools::ModuleBuilder;
+using tools::Note;
+
+RateConversion rates(std::initializer_list<std::pair<int, int>> sample_rates, int min_per = 54,
+                     int max_per = 1814, int base_freq = 8363) {
+  RateConversion rate;
+  rate.active = true;
+  rate.min_per = min_per;
+  rate.max_per = max_per;
+  rate.base_freq = base_freq;
+  rate.sample_rate.fill(base_freq);
+  for (const auto& [sample, value] : sample_rates) rate.sample_rate[static_cast<std::size_t>(sample - 1)] = value;
+  return rate;
+}
+
+struct Retuned {
+  tools::Bytes bytes;
+  std::string console;
+  ModuleLayout layout;
+};
+
+Retuned retune(const ModuleBuilder& builder, const RateConversion& rate) {
+  ModuleImage image;
+  const tools::Bytes source = builder.build();
+  EXPECT_TRUE(ModuleImage::copy_of(source, &image));
+  const ModuleLayout layout = detect_layout(image);
+  std::ostringstream out;
+  retune_periods(image, layout, rate, out);
+  return {tools::Bytes(image.all().begin(), image.all().end()), out.str(), layout};
+}
+
+int period_at(const Retuned& r, int pattern, int row, int channel) {
+  const std::size_t at = cell_offset(r.layout, static_cast<std::size_t>(pattern) * 64 + row, channel);
+  return (r.bytes[at] & 0x0F) << 8 | r.bytes[at + 1];
+}
+
+TEST(RetuneWalk, SampleMemoryRunsInStorageOrderAcrossPatterns) {
+  // Channel 2 names sample 3 in the last row of pattern 0; the order table
+  // plays pattern 1 first, yet its sampleless note uses sample 3's rate.
+  ModuleBuilder module;
+  module.song({1, 0})
+      .cell(0, 63, 2, {3, 0})
+      .cell(1, 0, 2, {0, 428})
+      .cell(1, 1, 2, {0, 856});
+  const Retuned r = retune(module, rates({{3, 16726}}));
+  EXPECT_EQ(period_at(r, 1, 0, 2), 214);
+  EXPECT_EQ(period_at(r, 1, 1, 2), 428);
+  EXPECT_EQ(r.console, "Converting periods ... done\n");
+}
+
+TEST(RetuneWalk, CellsThatStayByteForByte) {
+  ModuleBuilder module;
+  module.song({0})
+      .cell(0, 0, 0, {0, 428, 0xC, 0x10})  // no sample named yet in channel 0
+      .cell(0, 0, 1, {2, 0, 0xF, 0x06})    // sample with period 0: memory only
+      .cell(0, 1, 1, {0, 428, 0, 0})       // ... then retuned with sample 2
+      .cell(0, 0, 2, {5, 4000, 0, 0})      // sample at base_freq, out of limits
+      .cell(0, 1, 2, {0, 30, 0, 0})        // still sample 5
+      .cell(0, 0, 3, {1, 428, 0, 0})       // sample 1 has no rate key
+      .cell(0, 2, 0, {2, 428, 0, 0});      // channel 0 now names sample 2
+  const tools::Bytes source = module.build();
+  const Retuned r = retune(module, rates({{2, 16726}}));
+  const ModuleLayout& l = r.layout;
+  auto cell_bytes = [&](const tools::Bytes& bytes, int row, int channel) {
+    const std::size_t at = cell_offset(l, static_cast<std::size_t>(row), channel);
+    return tools::Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+  };
+  for (const auto& [row, channel] : {std::pair{0, 0}, {0, 1}, {0, 2}, {1, 2}, {0, 3}}) {
+    EXPECT_EQ(cell_bytes(r.bytes, row, channel), cell_bytes(source, row, channel))
+        << row << "," << channel;
+  }
+  EXPECT_EQ(r.console, "Converting periods ... done\n");
+  // Nothing but the two retuned periods changed.
+  const tools::Bytes expected =
+      ModuleBuilder(module).cell(0, 1, 1, {0, 214, 0, 0}).cell(0, 2, 0, {2, 214, 0, 0}).build();
+  EXPECT_EQ(r.bytes, expected);
+}
+
+TEST(RetuneWalk, NewSampleSwitchesTheMemoryAtItsOwnCell) {
+  ModuleBuilder module;
+  module.song({0})
+      .cell(0, 0, 0, {1, 428})
+      .cell(0, 1, 0, {2, 428})
+      .cell(0, 2, 0, {0, 428});
+  const Retuned r = retune(module, rates({{1, 16726}, {2, 4181}}));
+  EXPECT_EQ(period_at(r, 0, 0, 0), 214);
+  EXPECT_EQ(period_at(r, 0, 1, 0), 856);
+  EXPECT_EQ(period_at(r, 0, 2, 0), 856);
+}
+
+TEST(RetuneWalk, RetunedCellKeepsSampleEffectAndParameter) {
+  ModuleBuilder module;
+  module.song({0}).raw_cell(0, 0, 0, {0x11, 0xAC, 0x3C, 0x0F});
+  const Retuned r = retune(module, rates({{19, 16726}}));
+  const std::size_t at = cell_offset(r.layout, 0, 0);
+  EXPECT_EQ(tools::Bytes(r.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         r.bytes.begin() + static_cast<std::ptrdiff_t>(at + 4)),
+            (tools::Bytes{0x10, 0xD6, 0x3C, 0x0F}));
+}
+
+TEST(RetuneWalk, ClampsAndTheirMessage) {
+  struct Case {
+    const char* what;
+    int rate, period, min_per, max_per, base;
+    int expected;
+    bool clamped;
+  };
+  const Case cases[] = {
+      {"above max_per", 4000, 1000, 54, 1814, 8363, 1814, true},
+      {"below min_per", 44100, 113, 54, 1814, 8363, 54, true},
+      {"exactly max_per", 8363 * 2, 1814 * 2, 54, 1814, 8363, 1814, false},
+      {"exactly min_per", 8363 * 2, 108, 54, 1814, 8363, 54, false},
+      {"largest result", 500, 4095, 20, 4095, 9000, 4095, true},
+      {"smallest result", 50000, 1, 108, 907, 8000, 108, true},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder module;
+    module.song({0}).cell(0, 5, 1, {7, c.period});
+    const Retuned r = retune(module, rates({{7, c.rate}}, c.min_per, c.max_per, c.base));
+    EXPECT_EQ(period_at(r, 0, 5, 1), c.expected) << c.what;
+    EXPECT_EQ(r.console, c.clamped ? "Converting periods ... done, some periods out of limits\n"
+                                   : "Converting periods ... done\n")
+        << c.what;
+  }
+}
+
+TEST(RetuneWalk, SampleNumbersAbove31AreRememberedButNeverRetuned) {
+  ModuleBuilder module;
+  module.song({0})
+      .cell(0, 0, 0, {1, 428})
+      .cell(0, 1, 0, {33, 428})  // a number no module file holds
+      .cell(0, 2, 0, {0, 428})   // still 33
+      .cell(0, 3, 0, {1, 428});
+  const Retuned r = retune(module, rates({{1, 16726}}));
+  EXPECT_EQ(period_at(r, 0, 0, 0), 214);
+  EXPECT_EQ(period_at(r, 0, 1, 0), 428);
+  EXPECT_EQ(period_at(r, 0, 2, 0), 428);
+  EXPECT_EQ(period_at(r, 0, 3, 0), 214);
+}
+
+TEST(RetuneWalk, MemoryIsPerChannelOnWideModules) {
+  ModuleBuilder module;
+  module.tag("32CH").channels(32).song({0, 1});
+  for (int c = 0; c < 32; ++c) {
+    module.cell(0, 0, c, {c % 2 == 0 ? 1 : 2, 0});
+    module.cell(1, 10, c, {0, 428});
+  }
+  const Retuned r = retune(module, rates({{1, 16726}}));
+  for (int c = 0; c < 32; ++c) EXPECT_EQ(period_at(r, 1, 10, c), c % 2 == 0 ? 214 : 428) << c;
+}
+
+}  // namespace
+}  // namespace vandrel
