@@ -2,15 +2,11 @@
 // that releases what is held and prints the status's message.
 #include "driver/run_converter.h"
 
+#include "driver/conversion_steps.h"
 #include "driver/output_writer.h"
 #include "driver/run_resources.h"
 #include "driver/source_loader.h"
-#include "module/module_layout.h"
-#include "module/module_summary.h"
-#include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
-#include "transforms/remap_channels.h"
-#include "transforms/retune_periods.h"
 
 namespace vandrel {
 namespace {
@@ -40,13 +36,10 @@ ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
   out << "Source ProTracker file loaded ...\n";
   ModuleImage& image = *resources.image;
 
-  if (!image_holds_header(image)) {
-    return fail(resources, ExitStatus::SourceInvalid, out);
-  }
-  const ModuleLayout layout = detect_layout(image);
-  print_module_summary(layout, out);
-  if (!image_holds_grid(image, layout)) {
-    return fail(resources, ExitStatus::SourceInvalid, out);
+  ModuleLayout layout;
+  if (const ExitStatus status = describe_module(image, out, &layout);
+      status != ExitStatus::Success) {
+    return fail(resources, status, out);
   }
 
   ConversionOrders orders;
@@ -55,13 +48,7 @@ ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
       status != ExitStatus::Success) {
     return fail(resources, status, out);
   }
-  // Retuning first: it counts channels as they are stored in the source.
-  if (orders.rate_conversion.active) {
-    retune_periods(image, layout, orders.rate_conversion, out);
-  }
-  if (orders.channel_conversion.active) {
-    remap_channels(image, layout, orders.channel_conversion, out);
-  }
+  apply_conversions(image, layout, orders, out);
 
   if (const ExitStatus status = write_output_image(output_path, image, out);
       status != ExitStatus::Success) {
