@@ -3,6 +3,8 @@
 #ifndef VANDREL_TESTS_E2E_VANDREL_CLI_H_
 #define VANDREL_TESTS_E2E_VANDREL_CLI_H_
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,10 +39,21 @@ inline std::string copy_run_prefix(const std::string& summary_lines) {
   return kBanner + kLoaded + summary_lines + kOrdersLoaded;
 }
 
-// Runs vandrel with `args` in `dir`; stderr must stay empty in every run.
+// The words of VANDREL_TEST_WRAPPER, a command that every run of vandrel is
+// started under (a memory checker, for one); empty when it is not set.
+inline std::vector<std::string> test_wrapper() {
+  std::vector<std::string> words;
+  const char* text = std::getenv("VANDREL_TEST_WRAPPER");
+  std::istringstream in(text == nullptr ? "" : text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Runs vandrel with `args` in `dir`.
 inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::string>& args,
                                  ProcessOptions options = {}) {
   options.working_dir = dir.path();
+  options.wrapper = test_wrapper();
   return run_process(VANDREL_BINARY, args, options);
 }
 

@@ -1,0 +1,114 @@
+// Drives a whole conversion in memory on arbitrary bytes and checks what must
+// hold for every input. Input layout: two bytes (little-endian) giving the
+// length of the orders-list text, that text, then the module image.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "driver/conversion_steps.h"
+#include "module/pattern_grid.h"
+#include "orders/read_conversion_orders.h"
+#include "transforms/retune_periods.h"
+
+namespace {
+
+using vandrel::ModuleImage;
+using vandrel::ModuleLayout;
+
+// Console output is not checked here; it goes nowhere.
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Every byte outside the grid equals the source's, and the size is kept.
+void check_outside_grid(const std::vector<std::uint8_t>& source, const ModuleImage& image,
+                        const ModuleLayout& layout) {
+  require(image.size() == source.size());
+  const auto bytes = image.all();
+  const std::size_t begin = layout.pattern_data_offset, end = vandrel::grid_end(layout);
+  require(std::memcmp(bytes.data(), source.data(), begin) == 0);
+  require(std::memcmp(bytes.data() + end, source.data() + end, source.size() - end) == 0);
+}
+
+// After retuning, every cell that changed differs only in its period bits,
+// and that period lies within the limits.
+void check_retuned(const std::vector<std::uint8_t>& before, const ModuleImage& image,
+                   const ModuleLayout& layout, const vandrel::RateConversion& rate) {
+  const auto bytes = image.all();
+  for (std::size_t row = 0; row < vandrel::row_count(layout); ++row) {
+    for (int channel = 0; channel < layout.channels; ++channel) {
+      const std::size_t at = vandrel::cell_offset(layout, row, channel);
+      if (std::memcmp(bytes.data() + at, before.data() + at, 4) == 0) continue;
+      require((bytes[at] & 0xF0) == (before[at] & 0xF0));
+      require(bytes[at + 2] == before[at + 2] && bytes[at + 3] == before[at + 3]);
+      const int period = (bytes[at] & 0x0F) << 8 | bytes[at + 1];
+      require(period >= rate.min_per && period <= rate.max_per);
+    }
+  }
+}
+
+// After remapping, each cell is the gathered cell of the row before it.
+void check_remapped(const std::vector<std::uint8_t>& before, const ModuleImage& image,
+                    const ModuleLayout& layout, const vandrel::ChannelConversion& channel) {
+  const auto bytes = image.all();
+  for (std::size_t row = 0; row < vandrel::row_count(layout); ++row) {
+    for (int c = 0; c < layout.channels; ++c) {
+      const std::size_t to = vandrel::cell_offset(layout, row, c);
+      const std::size_t from = vandrel::cell_offset(layout, row, channel.channel_map[static_cast<std::size_t>(c)]);
+      require(std::memcmp(bytes.data() + to, before.data() + from, 4) == 0);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t list_length = std::min<std::size_t>(data[0] | data[1] << 8, size - 2);
+  const std::string_view list(reinterpret_cast<const char*>(data + 2), list_length);
+  const std::vector<std::uint8_t> source(data + 2 + list_length, data + size);
+
+  NullBuffer null_buffer;
+  std::ostream out(&null_buffer);
+  ModuleImage image;
+  require(ModuleImage::copy_of(source, &image));
+  ModuleLayout layout;
+  if (vandrel::describe_module(image, out, &layout) != vandrel::ExitStatus::Success) return 0;
+
+  vandrel::ConversionOrders orders;
+  const vandrel::OrdersListReader reader = vandrel::OrdersListReader::from_text(list);
+  if (vandrel::validate_conversion_orders(reader, layout.channels, &orders) !=
+      vandrel::ExitStatus::Success) {
+    return 0;
+  }
+
+  // The conversions as a run applies them.
+  vandrel::apply_conversions(image, layout, orders, out);
+  check_outside_grid(source, image, layout);
+  const auto& rate = orders.rate_conversion;
+  const auto& channel = orders.channel_conversion;
+  if (!rate.active && !channel.active) {
+    require(std::memcmp(image.all().data(), source.data(), source.size()) == 0);
+  } else if (!channel.active) {
+    check_retuned(source, image, layout, rate);
+  } else {
+    // The image between the two steps, made again by retuning alone.
+    ModuleImage retuned;
+    require(ModuleImage::copy_of(source, &retuned));
+    if (rate.active) {
+      vandrel::retune_periods(retuned, layout, rate, out);
+      check_retuned(source, retuned, layout, rate);
+    }
+    const std::vector<std::uint8_t> between(retuned.all().begin(), retuned.all().end());
+    check_remapped(between, image, layout, channel);
+  }
+  return 0;
+}
