@@ -46,8 +46,10 @@ std::FILE* create_temp_beside(const fs::path& target, fs::path* temp_path) {
         (static_cast<unsigned long>(entropy()) << 16) ^ entropy();
     char name_suffix[32];
     std::snprintf(name_suffix, sizeof name_suffix, ".vandrel-%08lx", suffix);
-    fs::path candidate = target.parent_path() /
-                         ("." + target.filename().string() + name_suffix);
+    std::string name = ".";
+    name += target.filename().string();
+    name += name_suffix;
+    fs::path candidate = target.parent_path() / name;
     if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
       *temp_path = std::move(candidate);
       return file;

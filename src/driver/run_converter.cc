@@ -6,6 +6,7 @@
 #include "driver/output_writer.h"
 #include "driver/run_resources.h"
 #include "driver/source_loader.h"
+#include "driver/version.h"
 #include "orders/read_conversion_orders.h"
 
 namespace vandrel {
@@ -20,7 +21,7 @@ ExitStatus fail(RunResources& resources, ExitStatus status, std::ostream& out) {
 }  // namespace
 
 ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
-  out << "Vandrel V1.0 by Quarnby.\n\n";
+  out << "Vandrel V" VANDREL_VERSION_MAJOR "." VANDREL_VERSION_MINOR " by Quarnby.\n\n";
   RunResources resources;
   if (args.size() != 3) {
     return fail(resources, ExitStatus::InvalidParameterCount, out);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Checks the install rules, the manual page and the Debian package of a
+# release build: BUILD_DIR must have been built; the package is made here.
+# Usage: tests/package/check_package.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+source_dir=$(realpath "$(dirname "$0")/../..")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "check_package: $*"; exit 1; }
+
+echo "-- manual page renders without warnings"
+warnings=$(groff -man -Tutf8 -ww "$source_dir/docs/vandrel.1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "groff warnings: $warnings"
+if command -v mandoc >/dev/null; then
+  mandoc -Tlint -Wwarning "$source_dir/docs/vandrel.1" || fail "mandoc lint"
+fi
+for status in 0 1 2 3 4 5 6 7; do
+  grep -q "^\.B $status\$" "$source_dir/docs/vandrel.1" || fail "manual page lacks exit status $status"
+  grep -q "^| $status |" "$source_dir/README.md" || fail "README lacks exit status $status"
+done
+
+echo "-- cmake --install"
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+[ -x "$scratch/prefix/bin/vandrel" ] || fail "no bin/vandrel"
+[ -f "$scratch/prefix/share/man/man1/vandrel.1" ] || fail "no share/man/man1/vandrel.1"
+
+echo "-- Debian package metadata"
+(cd "$build" && cpack -G DEB >/dev/null)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb="$build/vandrel_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no package $deb"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = vandrel ] || fail "Package field"
+[ "$(field Version)" = "$version" ] || fail "Version field: $(field Version) != $version"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer field"
+field Depends | grep -q 'libc6' || fail "Depends lacks libc6 (dpkg-shlibdeps not run?)"
+field Description | grep -q 'tracker modules' || fail "Description field"
+dpkg-deb -c "$deb" | grep -q './usr/bin/vandrel$' || fail "package lacks usr/bin/vandrel"
+dpkg-deb -c "$deb" | grep -q './usr/share/man/man1/vandrel.1' || fail "package lacks the manual page"
+
+echo "-- installed binary converts the example"
+dpkg -x "$deb" "$scratch/root"
+cp "$source_dir/examples/demo.mod" "$source_dir/examples/retune-and-swap.ini" "$scratch/"
+(cd "$scratch" && ./root/usr/bin/vandrel demo.mod converted.mod retune-and-swap.ini) > "$scratch/console"
+grep -qx 'Vandrel V1.0 by Quarnby.' "$scratch/console" || fail "banner"
+grep -qx 'Converting periods ... done' "$scratch/console" || fail "retuning did not run"
+grep -qx 'Channel swap ... done' "$scratch/console" || fail "remapping did not run"
+(cd "$scratch" && "$build/vandrel" demo.mod reference.mod retune-and-swap.ini) >/dev/null
+cmp -s "$scratch/converted.mod" "$scratch/reference.mod" || fail "installed binary's output differs"
+cmp -s "$scratch/converted.mod" "$scratch/demo.mod" && fail "nothing was converted"
+echo "package checks passed: $(basename "$deb")"
