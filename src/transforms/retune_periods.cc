@@ -1,7 +1,8 @@
 // The retuning walk: one pass over the grid, in place, each cell read once
-// and written at most once, with a retuner per sample prepared up front.
+// and written once, with a retuner per sample prepared up front.
 #include "transforms/retune_periods.h"
 
+#include <algorithm>
 #include <array>
 
 #include "module/pattern_grid.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr int kSampleNumbers = 256;
 
 struct SampleRetuning {
-  bool retune = false;
+  unsigned retune = 0;  // 1 when the sample's notes are retuned
   PeriodRetuner retuner{500, 8000};
 };
 
@@ -24,7 +25,7 @@ std::array<SampleRetuning, kSampleNumbers> sample_retunings(const RateConversion
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
     const std::int32_t sample_rate = rate.rate_of(sample);
     if (sample_rate != rate.base_freq) {
-      table[static_cast<std::size_t>(sample)] = {true, PeriodRetuner(sample_rate, rate.base_freq)};
+      table[static_cast<std::size_t>(sample)] = {1, PeriodRetuner(sample_rate, rate.base_freq)};
     }
   }
   return table;
@@ -40,32 +41,40 @@ void retune_periods(ModuleImage& image, const ModuleLayout& layout, const RateCo
                     std::ostream& out) {
   out << "Converting periods ... ";
   const std::array<SampleRetuning, kSampleNumbers> retunings = sample_retunings(rate);
-  std::array<std::uint8_t, kMaxChannels> last_sample{};
+  std::array<unsigned, kMaxChannels> last_sample{};
   bool out_of_limits = false;
 
+  // The cells are mostly an unpredictable mix of notes, empty cells and
+  // samples with and without a rate, so no cell is branched on: the retuned
+  // period is worked out for every cell and kept, through a mask, only where
+  // the cell has a note of a sample with another rate; elsewhere the period
+  // written back is the one read.
+  const int channels = layout.channels;
+  const std::int32_t min_per = rate.min_per;
+  const std::int32_t max_per = rate.max_per;
   const std::size_t rows = row_count(layout);
+  const std::size_t row_bytes = row_size(layout);
+  unsigned clamps = 0;
   for (std::size_t row = 0; row < rows; ++row) {
-    for (int channel = 0; channel < layout.channels; ++channel) {
-      PatternCell cell = cell_at(image, layout, row, channel);
-      const int period = cell.period();
-      if (const int sample = cell.sample(); sample != 0) {
-        last_sample[static_cast<std::size_t>(channel)] = static_cast<std::uint8_t>(sample);
-      }
-      const SampleRetuning& retuning = retunings[last_sample[static_cast<std::size_t>(channel)]];
-      if (period == 0 || !retuning.retune) continue;
+    const std::span<std::uint8_t> cells = image.range(cell_offset(layout, row, 0), row_bytes);
+    for (int channel = 0; channel < channels; ++channel) {
+      PatternCell cell(cells.subspan(static_cast<std::size_t>(channel) * kCellSize).first<kCellSize>());
+      // A cell naming sample 0 keeps the channel's memory (mask all ones).
+      const unsigned named = static_cast<unsigned>(cell.sample());
+      unsigned& remembered = last_sample[static_cast<std::size_t>(channel)];
+      remembered = named | (remembered & (0u - static_cast<unsigned>(named == 0)));
+      const SampleRetuning& retuning = retunings[remembered];
 
-      std::int32_t retuned = retuning.retuner.retune(period);
-      if (retuned < rate.min_per) {
-        retuned = rate.min_per;
-        out_of_limits = true;
-      }
-      if (retuned > rate.max_per) {
-        retuned = rate.max_per;
-        out_of_limits = true;
-      }
-      cell.set_period(retuned);
+      const std::int32_t period = cell.period();
+      const std::int32_t retuned = retuning.retuner.retune(period);
+      const std::int32_t clamped = std::min(std::max(retuned, min_per), max_per);
+      const unsigned changes = retuning.retune & static_cast<unsigned>(period != 0);
+      clamps |= changes & static_cast<unsigned>(clamped != retuned);
+      const std::int32_t keep_mask = -static_cast<std::int32_t>(changes);
+      cell.set_period(period ^ ((period ^ clamped) & keep_mask));
     }
   }
+  out_of_limits = clamps != 0;
   out << (out_of_limits ? "done, some periods out of limits\n" : "done\n");
 }
 

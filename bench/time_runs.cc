@@ -1,0 +1,97 @@
+// Times whole commands over alternating runs, so that a noisy machine slows
+// every command alike: prints each command's median wall time, its median
+// paired ratio first / this per round (median) and its peak resident set
+// size as the kernel reports it.
+// Usage: time_runs ROUNDS NAME COMMAND... [:: NAME COMMAND...]...
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Command {
+  std::string name;
+  std::vector<std::string> argv;
+  std::vector<double> seconds;
+  long peak_rss_kib = 0;
+};
+
+// Runs the command once with its output discarded; returns false if it
+// did not exit with status 0.
+bool run_once(Command& command) {
+  std::vector<char*> argv;
+  for (std::string& word : command.argv) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const auto end = std::chrono::steady_clock::now();
+  command.seconds.push_back(std::chrono::duration<double>(end - start).count());
+  command.peak_rss_kib = std::max(command.peak_rss_kib, usage.ru_maxrss);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::puts("usage: time_runs ROUNDS NAME COMMAND... [:: NAME COMMAND...]...");
+    return 1;
+  }
+  const int rounds = std::atoi(argv[1]);
+  std::vector<Command> commands(1);
+  for (int i = 2; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "::") {
+      commands.emplace_back();
+    } else if (commands.back().name.empty()) {
+      commands.back().name = word;
+    } else {
+      commands.back().argv.push_back(word);
+    }
+  }
+  for (int round = 0; round < rounds; ++round) {
+    // Alternate the order so no command always runs on a warm or cold cache.
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+      Command& command = commands[(k + static_cast<std::size_t>(round)) % commands.size()];
+      if (!run_once(command)) {
+        std::printf("%s failed\n", command.name.c_str());
+        return 1;
+      }
+    }
+  }
+  std::printf("%d rounds\n%-20s %12s %16s %14s\n", rounds, "command", "median ms",
+              "first / this", "peak RSS KiB");
+  for (const Command& command : commands) {
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+      ratios.push_back(commands[0].seconds[static_cast<std::size_t>(round)] /
+                       command.seconds[static_cast<std::size_t>(round)]);
+    }
+    std::printf("%-20s %12.3f %16.3f %14ld\n", command.name.c_str(), median(command.seconds) * 1000,
+                median(ratios), command.peak_rss_kib);
+  }
+  return 0;
+}
