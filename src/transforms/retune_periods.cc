@@ -42,7 +42,7 @@ void retune_periods(ModuleImage& image, const ModuleLayout& layout, const RateCo
   out << "Converting periods ... ";
   const std::array<SampleRetuning, kSampleNumbers> retunings = sample_retunings(rate);
   std::array<unsigned, kMaxChannels> last_sample{};
-  bool out_of_limits = false;
+  unsigned out_of_limits = 0;  // 1 once a clamp has changed a period
 
   // The cells are mostly an unpredictable mix of notes, empty cells and
   // samples with and without a rate, so no cell is branched on: the retuned
@@ -54,7 +54,6 @@ void retune_periods(ModuleImage& image, const ModuleLayout& layout, const RateCo
   const std::int32_t max_per = rate.max_per;
   const std::size_t rows = row_count(layout);
   const std::size_t row_bytes = row_size(layout);
-  unsigned clamps = 0;
   for (std::size_t row = 0; row < rows; ++row) {
     const std::span<std::uint8_t> cells = image.range(cell_offset(layout, row, 0), row_bytes);
     for (int channel = 0; channel < channels; ++channel) {
@@ -69,13 +68,12 @@ void retune_periods(ModuleImage& image, const ModuleLayout& layout, const RateCo
       const std::int32_t retuned = retuning.retuner.retune(period);
       const std::int32_t clamped = std::min(std::max(retuned, min_per), max_per);
       const unsigned changes = retuning.retune & static_cast<unsigned>(period != 0);
-      clamps |= changes & static_cast<unsigned>(clamped != retuned);
-      const std::int32_t keep_mask = -static_cast<std::int32_t>(changes);
-      cell.set_period(period ^ ((period ^ clamped) & keep_mask));
+      out_of_limits |= changes & static_cast<unsigned>(clamped != retuned);
+      const std::int32_t take_clamped = -static_cast<std::int32_t>(changes);  // all ones or 0
+      cell.set_period(period ^ ((period ^ clamped) & take_clamped));
     }
   }
-  out_of_limits = clamps != 0;
-  out << (out_of_limits ? "done, some periods out of limits\n" : "done\n");
+  out << (out_of_limits != 0 ? "done, some periods out of limits\n" : "done\n");
 }
 
 }  // namespace vandrel
