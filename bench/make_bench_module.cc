@@ -1,11 +1,11 @@
 // Writes the end-to-end benchmark's module: tag "32CH", 256 patterns (a
 // 2 MiB grid) of realistic cells, then 1 MiB of sample data.
 // Usage: make_bench_module OUTPUT
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "bench_cells.h"
+#include "module_builder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 1;
@@ -16,8 +16,5 @@ int main(int argc, char** argv) {
   std::memcpy(bytes.data() + 1080, "32CH", 4);
   vandrel::bench::fill_cells(std::span(bytes).subspan(kHeader, kGrid), vandrel::bench::Cells::Realistic);
   for (std::size_t i = kHeader + kGrid; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
-  std::FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr) return 1;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && ok ? 0 : 1;
+  return vandrel::tools::write_bytes(argv[1], bytes) ? 0 : 1;
 }

@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstring>
-#include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "bench_cells.h"
@@ -14,19 +12,14 @@
 #include "module/pattern_grid.h"
 #include "transforms/remap_channels.h"
 #include "transforms/retune_periods.h"
+#include "null_stream.h"
 
 namespace {
 
 using vandrel::ModuleImage;
 using vandrel::ModuleLayout;
 
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-};
-
-NullBuffer null_buffer;
-std::ostream null_out(&null_buffer);
+vandrel::tools::NullStream null_out;
 
 using vandrel::bench::Cells;
 

@@ -86,9 +86,5 @@ int main(int argc, char** argv) {
     std::fputs("usage: make_demo_module OUTPUT\n", stdout);
     return 1;
   }
-  const Bytes bytes = demo().build();
-  std::FILE* file = std::fopen(argv[1], "wb");
-  if (file == nullptr) return 1;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && ok ? 0 : 1;
+  return vandrel::tools::write_bytes(argv[1], demo().build()) ? 0 : 1;
 }

@@ -4,25 +4,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "driver/conversion_steps.h"
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
 #include "transforms/retune_periods.h"
+#include "null_stream.h"
 
 namespace {
 
 using vandrel::ModuleImage;
 using vandrel::ModuleLayout;
-
-// Console output is not checked here; it goes nowhere.
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-};
 
 void require(bool condition) {
   if (!condition) std::abort();
@@ -76,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view list(reinterpret_cast<const char*>(data + 2), list_length);
   const std::vector<std::uint8_t> source(data + 2 + list_length, data + size);
 
-  NullBuffer null_buffer;
-  std::ostream out(&null_buffer);
+  vandrel::tools::NullStream out;  // console messages are not checked here
   ModuleImage image;
   require(ModuleImage::copy_of(source, &image));
   ModuleLayout layout;

@@ -51,11 +51,7 @@ int main(int argc, char** argv) {
       {"flt4-nothing", seed(nothing, notes(ModuleBuilder().tag("FLT4").song({0}).trailing({1, 2, 3}), 4).build())},
   };
   for (const auto& [name, bytes] : seeds) {
-    const std::string path = std::string(argv[1]) + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 1;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !ok) return 1;
+    if (!vandrel::tools::write_bytes(std::string(argv[1]) + "/" + name, bytes)) return 1;
   }
   return 0;
 }

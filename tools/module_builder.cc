@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 
 namespace vandrel::tools {
 namespace {
@@ -141,6 +142,13 @@ Bytes ModuleBuilder::build() const {
   }
   out.insert(out.end(), trailing_.begin(), trailing_.end());
   return out;
+}
+
+bool write_bytes(const std::string& path, const Bytes& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace vandrel::tools

@@ -73,6 +73,9 @@ class ModuleBuilder {
   Bytes trailing_;
 };
 
+// Writes `bytes` to a new or truncated file at `path`; false on any error.
+bool write_bytes(const std::string& path, const Bytes& bytes);
+
 }  // namespace vandrel::tools
 
 #endif  // VANDREL_TOOLS_MODULE_BUILDER_H_
