@@ -3,9 +3,9 @@
 #include "driver/output_writer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 namespace vandrel {
 namespace fs = std::filesystem;
@@ -40,10 +40,12 @@ bool write_and_close(std::FILE* file, std::span<const std::uint8_t> bytes) {
 // Creates a new, exclusively opened file beside `target`. Returns nullptr
 // when none can be made there.
 std::FILE* create_temp_beside(const fs::path& target, fs::path* temp_path) {
-  std::random_device entropy;
+  // The name only needs to be unlikely to exist already; exclusive creation
+  // makes a clash harmless, and the next attempt takes another name.
+  const auto ticks = static_cast<unsigned long>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const unsigned long suffix =
-        (static_cast<unsigned long>(entropy()) << 16) ^ entropy();
+    const unsigned long suffix = (ticks + static_cast<unsigned long>(attempt) * 0x9E3779B9ul) & 0xFFFFFFFFul;
     char name_suffix[32];
     std::snprintf(name_suffix, sizeof name_suffix, ".vandrel-%08lx", suffix);
     std::string name = ".";
