@@ -1,9 +1,10 @@
-// Parsing of the orders list into sections of key entries that point into
-// the file's text; queries scan those entries.
+// The orders list's syntax, applied to the text in memory one section at a
+// time, as questions about that section arrive.
 #include "orders/orders_list_reader.h"
 
 #include <cstdio>
-#include <unordered_map>
+#include <new>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "orders/integer_text.h"
@@ -56,8 +57,6 @@ std::string_view next_line(std::string_view text, std::size_t* pos) {
   return text.substr(start, end - start);
 }
 
-const std::vector<std::string_view> kNoKeys;
-
 }  // namespace
 
 bool OrdersListReader::open(const std::filesystem::path& path,
@@ -69,12 +68,23 @@ bool OrdersListReader::open(const std::filesystem::path& path,
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   std::vector<char> text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.insert(text.end(), buffer, buffer + got);
+  bool read_error = false;
+  try {
+    // Room for the whole file at once, so the text takes its size and no
+    // more; a file too large for memory cannot be read and is no list.
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) text.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+      text.insert(text.end(), buffer, buffer + got);
+    }
+    read_error = std::ferror(file) != 0;
+  } catch (const std::bad_alloc&) {
+    read_error = true;
+  } catch (const std::length_error&) {
+    read_error = true;
   }
-  const bool read_error = std::ferror(file) != 0;
   std::fclose(file);
   if (read_error) return false;
   out->emplace(OrdersListReader(std::move(text)));
@@ -85,66 +95,57 @@ OrdersListReader OrdersListReader::from_text(std::string_view text) {
   return OrdersListReader(std::vector<char>(text.begin(), text.end()));
 }
 
-OrdersListReader::OrdersListReader(std::vector<char> text) : text_(std::move(text)) { parse(); }
+OrdersListReader::OrdersListReader(std::vector<char> text) : text_(std::move(text)) {}
 
-void OrdersListReader::parse() {
+const OrdersListReader::Section& OrdersListReader::section(std::string_view name) const {
+  for (const Section& known : sections_) {
+    if (same_name(known.name, name)) return known;
+  }
+  // First question about this section: gather its keys from every heading
+  // that names it. Only sections asked for are kept, so memory beyond the
+  // text grows with them alone, whatever else the file holds.
+  Section& found = sections_.emplace_back();
+  found.name = name;
   std::string_view text(text_.data(), text_.size());
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-
-  std::unordered_map<std::string, std::size_t> section_index;  // by folded name
-  Section* current = nullptr;
+  bool inside = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::string_view line = trim_blanks(next_line(text, &pos));
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      if (close == std::string_view::npos) continue;
-      const std::string_view name = trim_blanks(line.substr(1, close - 1));
-      const auto [it, added] = section_index.try_emplace(folded(name), sections_.size());
-      if (added) sections_.push_back({name, {}, {}});
-      current = &sections_[it->second];
+      if (close != std::string_view::npos) inside = same_name(trim_blanks(line.substr(1, close - 1)), name);
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (current == nullptr || equals == std::string_view::npos) continue;
-    const std::string_view name = trim_blanks(line.substr(0, equals));
-    if (name.empty()) continue;
+    if (!inside || equals == std::string_view::npos) continue;
+    const std::string_view key = trim_blanks(line.substr(0, equals));
+    if (key.empty()) continue;
     std::string_view value = unquote(trim_blanks(line.substr(equals + 1)));
     if (value.size() > kMaxValueLength) value = value.substr(0, kMaxValueLength);
-    current->entries.push_back({name, value});
+    found.entries.push_back({key, value});
   }
 
-  for (Section& section : sections_) {
-    std::unordered_set<std::string> listed;
-    std::size_t used = 1;  // the terminator that ends the whole list
-    for (const Entry& entry : section.entries) {
-      if (!listed.insert(folded(entry.name)).second) continue;
-      used += entry.name.size() + 1;
-      if (used > kKeyListBytes) break;
-      section.keys.push_back(entry.name);
-    }
+  std::unordered_set<std::string> listed;
+  std::size_t used = 1;  // the terminator that ends the whole list
+  for (const Entry& entry : found.entries) {
+    if (!listed.insert(folded(entry.name)).second) continue;
+    used += entry.name.size() + 1;
+    if (used > kKeyListBytes) break;
+    found.keys.push_back(entry.name);
   }
+  return found;
 }
 
-const OrdersListReader::Section* OrdersListReader::find_section(std::string_view name) const {
-  for (const Section& section : sections_) {
-    if (same_name(section.name, name)) return &section;
-  }
-  return nullptr;
-}
-
-const std::vector<std::string_view>& OrdersListReader::key_list(std::string_view section) const {
-  const Section* found = find_section(section);
-  return found == nullptr ? kNoKeys : found->keys;
+const std::vector<std::string_view>& OrdersListReader::key_list(std::string_view name) const {
+  return section(name).keys;
 }
 
 std::string_view OrdersListReader::value_text(std::string_view section,
                                               std::string_view key) const {
-  if (const Section* found = find_section(section)) {
-    for (const Entry& entry : found->entries) {
-      if (same_name(entry.name, key)) return entry.value;
-    }
+  for (const Entry& entry : this->section(section).entries) {
+    if (same_name(entry.name, key)) return entry.value;
   }
   return {};
 }

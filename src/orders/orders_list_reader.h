@@ -4,6 +4,7 @@
 #define VANDREL_ORDERS_ORDERS_LIST_READER_H_
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,17 +63,18 @@ class OrdersListReader {
     std::string_view value;
   };
   struct Section {
-    std::string_view name;
+    std::string name;                    // as first asked for
     std::vector<Entry> entries;          // every key line, repeats included
     std::vector<std::string_view> keys;  // the key list, as bounded above
   };
 
   explicit OrdersListReader(std::vector<char> text);
-  void parse();
-  const Section* find_section(std::string_view name) const;
+  // The named section's keys (none when it is absent), read from the text
+  // on first use and kept for later questions.
+  const Section& section(std::string_view name) const;
 
   std::vector<char> text_;  // the views below point into this buffer
-  std::vector<Section> sections_;
+  mutable std::deque<Section> sections_;  // a deque: references stay valid
 };
 
 }  // namespace vandrel

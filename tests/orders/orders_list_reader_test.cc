@@ -70,6 +70,17 @@ TEST(ListReader, RepeatedKeyIsListedOnceAtItsFirstPlace) {
   EXPECT_FALSE(reader.section_has_keys("U"));
 }
 
+TEST(ListReader, KeyListStaysValidWhileOtherSectionsAreAskedFor) {
+  std::string text = "[S]\na=1\nb=2\n";
+  for (int i = 0; i < 100; ++i) text += "[T" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+  const OrdersListReader reader = OrdersListReader::from_text(text);
+  const std::vector<std::string_view>& keys = reader.key_list("S");
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(reader.value_text("T" + std::to_string(i), "K"), std::to_string(i));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string_view>{"a", "b"}));
+}
+
 TEST(ListReader, HeadingWithoutKeysHasNoKeys) {
   const OrdersListReader reader = OrdersListReader::from_text("[S]\n; nothing\njunk\n[T]\nk=1\n");
   EXPECT_FALSE(reader.section_has_keys("S"));
