@@ -96,14 +96,10 @@ ExitStatus write_output_image(const std::string& path, const ModuleImage& image,
   const fs::file_status existing = fs::status(target, ec);
   const bool replaceable = existing.type() == fs::file_type::regular ||
                            existing.type() == fs::file_type::not_found;
-  bool ok;
   fs::path temp_path;
   std::FILE* temp = replaceable ? create_temp_beside(target, &temp_path) : nullptr;
-  if (temp != nullptr) {
-    ok = replace_via_temp(temp, temp_path, target, existing, image);
-  } else {
-    ok = write_directly(target, image);
-  }
+  const bool ok = temp != nullptr ? replace_via_temp(temp, temp_path, target, existing, image)
+                                  : write_directly(target, image);
   return ok ? ExitStatus::Success : ExitStatus::OutputCreateFailed;
 }
 
