@@ -3,33 +3,54 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "module/pattern_grid.h"
 
 namespace vandrel {
+namespace {
+
+using SourceOffsets = std::array<std::size_t, kMaxChannels>;
+
+// Every row of the grid, for a channel count known when compiling: the row
+// copy and the per-cell copies then have fixed sizes and compile to plain
+// moves instead of a library call per row, which on rows of a few cells
+// would cost more than the cells.
+template <int kChannels>
+void remap_rows(ModuleImage& image, const ModuleLayout& layout, const SourceOffsets& from) {
+  constexpr std::size_t kRowBytes = kChannels * kCellSize;
+  std::array<std::uint8_t, kRowBytes> row_buffer;
+  const std::size_t rows = row_count(layout);
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::span<std::uint8_t> cells = image.range(cell_offset(layout, row, 0), kRowBytes);
+    std::memcpy(row_buffer.data(), cells.data(), kRowBytes);
+    for (std::size_t c = 0; c < static_cast<std::size_t>(kChannels); ++c) {
+      std::memcpy(cells.data() + c * kCellSize, row_buffer.data() + from[c], kCellSize);
+    }
+  }
+}
+
+using RowRemapper = void (*)(ModuleImage&, const ModuleLayout&, const SourceOffsets&);
+
+// remap_rows for every channel count 0..32; only 4..32 occur.
+template <std::size_t... kCounts>
+constexpr std::array<RowRemapper, sizeof...(kCounts)> remappers(std::index_sequence<kCounts...>) {
+  return {&remap_rows<static_cast<int>(kCounts)>...};
+}
+constexpr auto kRemappers = remappers(std::make_index_sequence<kMaxChannels + 1>());
+
+}  // namespace
 
 void remap_channels(ModuleImage& image, const ModuleLayout& layout,
                     const ChannelConversion& channel, std::ostream& out) {
   out << "Channel swap ... ";
-  // The map as byte offsets into the saved row, taken out of the loop.
-  const int channels = layout.channels;
-  std::array<std::size_t, kMaxChannels> source_offset;
-  for (int c = 0; c < channels; ++c) {
-    source_offset[static_cast<std::size_t>(c)] =
+  // The map as byte offsets into the saved row.
+  SourceOffsets from{};
+  for (int c = 0; c < layout.channels; ++c) {
+    from[static_cast<std::size_t>(c)] =
         static_cast<std::size_t>(channel.channel_map[static_cast<std::size_t>(c)]) * kCellSize;
   }
-  std::array<std::uint8_t, kMaxChannels * kCellSize> row_buffer;
-  const std::size_t rows = row_count(layout);
-  const std::size_t row_bytes = row_size(layout);
-  for (std::size_t row = 0; row < rows; ++row) {
-    const std::span<std::uint8_t> cells = image.range(cell_offset(layout, row, 0), row_bytes);
-    std::memcpy(row_buffer.data(), cells.data(), row_bytes);
-    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
-      std::uint32_t word;
-      std::memcpy(&word, row_buffer.data() + source_offset[c], kCellSize);
-      std::memcpy(cells.data() + c * kCellSize, &word, kCellSize);
-    }
-  }
+  kRemappers[static_cast<std::size_t>(layout.channels)](image, layout, from);
   out << "done\n";
 }
 

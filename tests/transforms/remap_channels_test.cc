@@ -93,6 +93,16 @@ TEST(RemapWalk, ThirtyTwoChannelsAnyCellReachesAnyChannel) {
   expect_gather(distinct_cells("32CH", 32, 2), rotated);
 }
 
+TEST(RemapWalk, EveryChannelCountRotates) {
+  for (int channels = 4; channels <= 32; ++channels) {
+    SCOPED_TRACE(channels);
+    const std::string tag = channels < 10 ? std::to_string(channels) + "CHN" : std::to_string(channels) + "CH";
+    std::vector<int> rotated(static_cast<std::size_t>(channels));
+    for (int c = 0; c < channels; ++c) rotated[static_cast<std::size_t>(c)] = (c + 1) % channels;
+    expect_gather(distinct_cells(tag, channels, 2), rotated);
+  }
+}
+
 TEST(RemapWalk, RotationIsBCDANeverBCDB) {
   ModuleBuilder module;
   module.song({0})
