@@ -13,6 +13,7 @@ namespace vandrel {
 
 inline constexpr int kRowsPerPattern = 64;
 inline constexpr std::size_t kCellSize = 4;
+inline constexpr int kMinChannels = 4;
 inline constexpr int kMaxChannels = 32;
 
 inline std::size_t row_count(const ModuleLayout& layout) {

@@ -19,7 +19,7 @@ using SourceOffsets = std::array<std::size_t, kMaxChannels>;
 template <int kChannels>
 void remap_rows(ModuleImage& image, const ModuleLayout& layout, const SourceOffsets& from) {
   constexpr std::size_t kRowBytes = kChannels * kCellSize;
-  std::array<std::uint8_t, kRowBytes> row_buffer;
+  std::array<std::uint8_t, kMaxChannels * kCellSize> row_buffer;
   const std::size_t rows = row_count(layout);
   for (std::size_t row = 0; row < rows; ++row) {
     const std::span<std::uint8_t> cells = image.range(cell_offset(layout, row, 0), kRowBytes);
@@ -32,12 +32,14 @@ void remap_rows(ModuleImage& image, const ModuleLayout& layout, const SourceOffs
 
 using RowRemapper = void (*)(ModuleImage&, const ModuleLayout&, const SourceOffsets&);
 
-// remap_rows for every channel count 0..32; only 4..32 occur.
-template <std::size_t... kCounts>
-constexpr std::array<RowRemapper, sizeof...(kCounts)> remappers(std::index_sequence<kCounts...>) {
-  return {&remap_rows<static_cast<int>(kCounts)>...};
+// remap_rows for every channel count kMinChannels..kMaxChannels, indexed
+// by the count less kMinChannels.
+template <std::size_t... kSteps>
+constexpr std::array<RowRemapper, sizeof...(kSteps)> remappers(std::index_sequence<kSteps...>) {
+  return {&remap_rows<kMinChannels + static_cast<int>(kSteps)>...};
 }
-constexpr auto kRemappers = remappers(std::make_index_sequence<kMaxChannels + 1>());
+constexpr auto kRemappers =
+    remappers(std::make_index_sequence<kMaxChannels - kMinChannels + 1>());
 
 }  // namespace
 
@@ -50,7 +52,7 @@ void remap_channels(ModuleImage& image, const ModuleLayout& layout,
     from[static_cast<std::size_t>(c)] =
         static_cast<std::size_t>(channel.channel_map[static_cast<std::size_t>(c)]) * kCellSize;
   }
-  kRemappers[static_cast<std::size_t>(layout.channels)](image, layout, from);
+  kRemappers[static_cast<std::size_t>(layout.channels - kMinChannels)](image, layout, from);
   out << "done\n";
 }
 
