@@ -43,9 +43,8 @@ TEST(DetectionRun, NearMissesAreUntaggedFourChannelModules) {
   }
 }
 
-TEST(DetectionRun, TagBytesArePrintedRaw) {
-  // A tag that passes detection may still hold no letters worth printing
-  // differently; the id shows exactly the four bytes.
+TEST(DetectionRun, OrderEntry255GivesTheLargestPatternCount) {
+  // 256 patterns of 1 KiB each must all be present and are all copied.
   const tools::Bytes module = ModuleBuilder().tag("N.T.").song({255}).build();
   EXPECT_EQ(copy_and_report(module), copy_run_prefix(summary(4, "N.T.", 256)) + kWriteDone);
 }
