@@ -13,9 +13,9 @@ namespace {
 using SourceOffsets = std::array<std::size_t, kMaxChannels>;
 
 // Every row of the grid, for a channel count known when compiling: the row
-// copy and the per-cell copies then have fixed sizes and compile to plain
-// moves instead of a library call per row, which on rows of a few cells
-// would cost more than the cells.
+// is saved and written back in fixed four-byte moves, with no library call
+// per row (which on rows of a few cells costs more than the cells), and the
+// saved cells are read back with loads of the size they were stored with.
 template <int kChannels>
 void remap_rows(ModuleImage& image, const ModuleLayout& layout, const SourceOffsets& from) {
   constexpr std::size_t kRowBytes = kChannels * kCellSize;
@@ -23,7 +23,9 @@ void remap_rows(ModuleImage& image, const ModuleLayout& layout, const SourceOffs
   const std::size_t rows = row_count(layout);
   for (std::size_t row = 0; row < rows; ++row) {
     const std::span<std::uint8_t> cells = image.range(cell_offset(layout, row, 0), kRowBytes);
-    std::memcpy(row_buffer.data(), cells.data(), kRowBytes);
+    for (std::size_t at = 0; at < kRowBytes; at += kCellSize) {
+      std::memcpy(row_buffer.data() + at, cells.data() + at, kCellSize);
+    }
     for (std::size_t c = 0; c < static_cast<std::size_t>(kChannels); ++c) {
       std::memcpy(cells.data() + c * kCellSize, row_buffer.data() + from[c], kCellSize);
     }
