@@ -34,10 +34,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vandrel ] || fail "Package field"
 [ "$(field Version)" = "$version" ] || fail "Version field: $(field Version) != $version"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer field"
-field Depends | grep -q 'libc6' || fail "Depends lacks libc6 (dpkg-shlibdeps not run?)"
-field Description | grep -q 'tracker modules' || fail "Description field"
-dpkg-deb -c "$deb" | grep -q './usr/bin/vandrel$' || fail "package lacks usr/bin/vandrel"
-dpkg-deb -c "$deb" | grep -q './usr/share/man/man1/vandrel.1' || fail "package lacks the manual page"
+grep -q 'libc6' <<<"$(field Depends)" || fail "Depends lacks libc6 (dpkg-shlibdeps not run?)"
+grep -q 'tracker modules' <<<"$(field Description)" || fail "Description field"
+# The listing is taken whole first: grep -q stops reading early, and under
+# pipefail the writer's broken pipe would count as a failure.
+contents=$(dpkg-deb -c "$deb")
+grep -q './usr/bin/vandrel$' <<<"$contents" || fail "package lacks usr/bin/vandrel"
+grep -q './usr/share/man/man1/vandrel.1' <<<"$contents" || fail "package lacks the manual page"
 
 echo "-- installed binary converts the example"
 dpkg -x "$deb" "$scratch/root"
