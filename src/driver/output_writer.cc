@@ -45,7 +45,8 @@ std::FILE* create_temp_beside(const fs::path& target, fs::path* temp_path) {
   const auto ticks = static_cast<unsigned long>(
       std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const unsigned long suffix = (ticks + static_cast<unsigned long>(attempt) * 0x9E3779B9ul) & 0xFFFFFFFFul;
+    const unsigned long suffix =
+        (ticks + static_cast<unsigned long>(attempt) * 0x9E3779B9ul) & 0xFFFFFFFFul;
     char name_suffix[32];
     std::snprintf(name_suffix, sizeof name_suffix, ".vandrel-%08lx", suffix);
     std::string name = ".";

@@ -17,8 +17,8 @@ struct RunResources {
   std::optional<OrdersListReader> orders_reader;  // while the list is read
 };
 
-// Closes the source file, releases the image and the reader, in that order; only what is
-// held is released, and every member is empty afterwards.
+// Closes the source file, releases the image and the reader, in that
+// order; only what is held is released, and every member is empty after.
 void release_resources(RunResources& resources);
 
 // Closes the source file if it is held and empties the member.

@@ -15,6 +15,8 @@ constexpr int kSampleNumbers = 256;
 
 struct SampleRetuning {
   unsigned retune = 0;  // 1 when the sample's notes are retuned
+  // For samples left alone any valid retuner does: the walk computes its
+  // result and then discards it.
   PeriodRetuner retuner{500, 8000};
 };
 
