@@ -12,7 +12,8 @@ namespace vandrel {
 // REQUIRES: image_holds_grid(image, layout), channel.active, and every
 //           channel_map entry below layout.channels lies in 0..channels-1
 // Each row is saved whole before any of its cells is written, so the result
-// is a gather from the unchanged row for every map, cycles included.
+// is a gather from the unchanged row for every map, cycles included. Runs
+// the chosen walk of transforms/transform_kernels.h.
 void remap_channels(ModuleImage& image, const ModuleLayout& layout,
                     const ChannelConversion& channel);
 

@@ -10,37 +10,14 @@
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
-#include "transforms/exact_divisor.h"
 
 namespace vandrel {
 
-// One sample's retuning: period P becomes round(base_freq * P / rate), an
-// exact half rounded up, that is floor((2 * base_freq * P + rate) / (2 * rate)).
-class PeriodRetuner {
- public:
-  // REQUIRES: 500 <= rate <= 50000, 8000 <= base_freq <= 9000
-  PeriodRetuner(std::int32_t rate, std::int32_t base_freq)
-      : rate_(static_cast<std::uint32_t>(rate)),
-        twice_base_(2 * static_cast<std::uint32_t>(base_freq)),
-        divisor_(2 * static_cast<std::uint32_t>(rate)) {}
-
-  // REQUIRES: 0 <= period <= 4095
-  // At most 2 * 9000 * 4095 + 50000 = 73,760,000 < 2^27 is divided by
-  // 1,000..100,000, within what ExactDivisor serves exactly.
-  std::int32_t retune(std::int32_t period) const {
-    return static_cast<std::int32_t>(
-        divisor_.divide(twice_base_ * static_cast<std::uint32_t>(period) + rate_));
-  }
-
- private:
-  std::uint32_t rate_;
-  std::uint32_t twice_base_;
-  ExactDivisor divisor_;
-};
-
 // REQUIRES: 1 <= period <= 4095, 500 <= rate <= 50000,
 //           8000 <= base_freq <= 9000
-// The retuned period before clamping, 0..73,710.
+// The retuned period before clamping, 0..73,710: base_freq * period / rate
+// rounded to the nearest integer, an exact half rounded up, that is
+// floor((2 * base_freq * period + rate) / (2 * rate)).
 std::int32_t retuned_period(std::int32_t period, std::int32_t rate, std::int32_t base_freq);
 
 // What the walk did to the notes of one sample number.
@@ -69,7 +46,8 @@ struct RetuneReport {
 // Walks every stored pattern in storage order, remembering per channel the
 // last sample named, and retunes each note whose sample has a rate other
 // than base_freq. Notes of sample numbers above 31, which have no rate, are
-// left as they are. Fills *report from scratch.
+// left as they are. Fills *report from scratch. Runs the chosen walk of
+// transforms/transform_kernels.h.
 void retune_periods(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
                     RetuneReport* report);
 

@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "transforms/exact_divisor.h"
 #include "transforms/retune_periods.h"
 
 namespace vandrel {
@@ -76,28 +75,6 @@ TEST(RetunedPeriod, MatchesTheRuleAtEveryExactHalf) {
     }
   }
   EXPECT_GT(halves, 1000);
-}
-
-TEST(ExactDivisor, AgreesWithDivisionAcrossItsWholeRange) {
-  std::mt19937 random(7);
-  const std::uint32_t divisors[] = {ExactDivisor::kMinDivisor, 257, 1000, 1001, 16726 * 2,
-                                    99999, 100000, ExactDivisor::kMaxDivisor};
-  std::uniform_int_distribution<std::uint32_t> numerator(0, ExactDivisor::kMaxNumerator);
-  for (const std::uint32_t d : divisors) {
-    const ExactDivisor divisor(d);
-    // The last numerator below each of the top multiples is where the
-    // rounding error is largest; check those, then random numerators.
-    const std::uint32_t top = ExactDivisor::kMaxNumerator / d;
-    for (std::uint32_t q = top; q > 0 && top - q < 2000; --q) {
-      for (const std::uint32_t n : {q * d - 1, q * d}) {
-        ASSERT_EQ(divisor.divide(n), n / d) << n << " / " << d;
-      }
-    }
-    for (int i = 0; i < 200'000; ++i) {
-      const std::uint32_t n = numerator(random);
-      ASSERT_EQ(divisor.divide(n), n / d) << n << " / " << d;
-    }
-  }
 }
 
 }  // namespace
