@@ -12,6 +12,8 @@
 #include "module/pattern_grid.h"
 
 #define VANDREL_AVX2 __attribute__((target("avx2")))
+// For the small steps of a walk's inner loop, which must not become calls.
+#define VANDREL_AVX2_STEP __attribute__((target("avx2"), always_inline)) inline
 
 namespace vandrel::avx2 {
 
@@ -29,22 +31,23 @@ struct RowSlots {
   int lanes(int slot) const { return slot + 1 < count ? kLanes : tail_lanes; }
 };
 
-VANDREL_AVX2 inline RowSlots row_slots(const ModuleLayout& layout) {
-  const int count = (layout.channels + kLanes - 1) / kLanes;
-  const int tail_lanes = layout.channels - (count - 1) * kLanes;
+// REQUIRES: 1 <= channels <= 32
+VANDREL_AVX2 inline RowSlots row_slots(int channels) {
+  const int count = (channels + kLanes - 1) / kLanes;
+  const int tail_lanes = channels - (count - 1) * kLanes;
   const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(tail_lanes),
                                           _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   return {count, tail_lanes, mask};
 }
 
 // The cells of a row slot; lanes beyond the row read as empty cells.
-VANDREL_AVX2 inline __m256i load_slot(const std::uint8_t* at, int lanes, const RowSlots& slots) {
+VANDREL_AVX2_STEP __m256i load_slot(const std::uint8_t* at, int lanes, const RowSlots& slots) {
   if (lanes == kLanes) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   return _mm256_maskload_epi32(reinterpret_cast<const int*>(at), slots.tail_mask);
 }
 
 // Stores the first `lanes` (1..8) cells of `cells`, nothing beyond.
-VANDREL_AVX2 inline void store_slot(std::uint8_t* at, __m256i cells, int lanes) {
+VANDREL_AVX2_STEP void store_slot(std::uint8_t* at, __m256i cells, int lanes) {
   if (lanes == kLanes) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), cells);
     return;

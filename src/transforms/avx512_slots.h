@@ -11,6 +11,8 @@
 #include "module/pattern_grid.h"
 
 #define VANDREL_AVX512 __attribute__((target("avx512f,avx512bw")))
+// For the small steps of a walk's inner loop, which must not become calls.
+#define VANDREL_AVX512_STEP __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 
 namespace vandrel::avx512 {
 
@@ -27,19 +29,20 @@ struct RowSlots {
   __mmask16 lanes(int slot) const { return slot + 1 < count ? __mmask16{0xFFFF} : tail_lanes; }
 };
 
-inline RowSlots row_slots(const ModuleLayout& layout) {
-  const int count = (layout.channels + kLanes - 1) / kLanes;
-  const int tail = layout.channels - (count - 1) * kLanes;
+// REQUIRES: 1 <= channels <= 32
+inline RowSlots row_slots(int channels) {
+  const int count = (channels + kLanes - 1) / kLanes;
+  const int tail = channels - (count - 1) * kLanes;
   return {count, static_cast<__mmask16>((1u << tail) - 1)};
 }
 
 // The cells of a row slot; lanes beyond the row read as empty cells.
-VANDREL_AVX512 inline __m512i load_slot(const std::uint8_t* at, __mmask16 lanes) {
+VANDREL_AVX512_STEP __m512i load_slot(const std::uint8_t* at, __mmask16 lanes) {
   return _mm512_maskz_loadu_epi32(lanes, at);
 }
 
 // Stores the cells of `cells` in `lanes`, nothing beyond.
-VANDREL_AVX512 inline void store_slot(std::uint8_t* at, __m512i cells, __mmask16 lanes) {
+VANDREL_AVX512_STEP void store_slot(std::uint8_t* at, __m512i cells, __mmask16 lanes) {
   _mm512_mask_storeu_epi32(at, lanes, cells);
 }
 

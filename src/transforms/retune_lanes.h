@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "orders/conversion_orders.h"
 #include "transforms/retune_periods.h"
@@ -16,60 +17,51 @@ namespace vandrel {
 // Sample numbers 0..31, as a vector walk looks them up.
 inline constexpr std::size_t kSampleTableSize = kMaxSampleNumber + 1;
 
-// base_freq / rate correctly rounded to float: both are exact in float
-// (below 2^24), so the quotient carries one rounding, at most 2^-24 of it.
-inline float rate_ratio(std::int32_t base_freq, std::int32_t rate) {
-  return static_cast<float>(base_freq) / static_cast<float>(rate);
-}
+// The vector walks compute the rule floor(N / D), N = 2 * base_freq * P +
+// rate and D = 2 * rate, from a float estimate: float(N) / float(D) +
+// kEstimateLift, truncated. float(N) (N < 2^27) and the division each round
+// by at most 2^-24, so the quotient lies within 2^-23 * 73,710.5 < 0.0088 of
+// N / D; adding 1/32 rounds once more, by at most 0.0039 (half the float
+// spacing below 131,072). The estimate thus lies between N / D + 0.018 and
+// N / D + 0.045: above the exact quotient and less than one above it, so
+// its integer part is the rounded period q or q + 1, and q + 1 exactly when
+// N - (q + 1) * D is negative. That one remainder check makes the result
+// exact for every input; N, D and the products stay below 2^31.
+inline constexpr float kEstimateLift = 1.0f / 32;
 
 struct RetuneTables {
   // The rate of each sample whose notes are retuned; 0 for those that keep
   // their notes: sample 0 and every sample at base_freq.
   alignas(64) std::array<std::int32_t, kSampleTableSize> rate{};
-  // rate_ratio(base_freq, rate); 0 where rate is 0.
-  alignas(64) std::array<float, kSampleTableSize> ratio{};
 };
 
 // REQUIRES: rate.active
 RetuneTables retune_tables(const RateConversion& rate);
 
-// How a lane's note is counted: its bin is the sample number, plus
-// kClampedLow or kClampedHigh when a limit changed the period; bin 0 takes
-// every lane that retuned nothing.
-inline constexpr std::int32_t kClampedLow = 32;
-inline constexpr std::int32_t kClampedHigh = 64;
-inline constexpr std::size_t kTallyBins = 128;
-
-// The counts of a walk with kLanes lanes, one table per lane, so that a
-// lane's count never waits for its neighbour's.
-template <std::size_t kLanes>
-class LaneTally {
- public:
-  // REQUIRES: every bins[l] < kTallyBins
-  void count(const std::array<std::int32_t, kLanes>& bins) {
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      ++counts_[lane][static_cast<std::size_t>(bins[lane])];
-    }
-  }
-
-  // Adds the counts to report's samples and sets out_of_limits.
-  void add_to(RetuneReport* report) const {
-    for (const auto& lane : counts_) {
-      for (std::size_t sample = 1; sample < kSampleTableSize; ++sample) {
-        SampleRetuneCounts& counts = report->samples[sample];
-        counts.clamped_low += lane[sample + kClampedLow];
-        counts.clamped_high += lane[sample + kClampedHigh];
-        counts.notes_retuned += lane[sample] + lane[sample + kClampedLow] + lane[sample + kClampedHigh];
-      }
-    }
-    for (const SampleRetuneCounts& counts : report->samples) {
-      report->out_of_limits = report->out_of_limits || counts.clamped() != 0;
-    }
-  }
-
- private:
-  std::array<std::array<std::uint32_t, kTallyBins>, kLanes> counts_{};
+// The samples whose notes are retuned, in rising order.
+struct RatedSamples {
+  std::array<int, kMaxSampleNumber> numbers{};
+  int count = 0;
 };
+
+RatedSamples rated_samples(const RetuneTables& tables);
+
+// The vector walks count notes per sample in vector lanes: a lane adds, to
+// the counter of the sample it remembers, kNoteWeight for a retuned note
+// plus kClampedLowWeight or kClampedHighWeight when a limit changed it, so a
+// counter holds three counts in fields of ten bits. A walk empties its
+// counters into the report at least every kRowsBetweenEmptying slot rows,
+// in which a lane adds at most four weights, so no field passes 1023.
+inline constexpr std::int32_t kNoteWeight = 1;
+inline constexpr std::int32_t kClampedLowWeight = 1 << 10;
+inline constexpr std::int32_t kClampedHighWeight = 1 << 20;
+inline constexpr std::size_t kRowsBetweenEmptying = 255;
+
+// Adds the three counts of each lane's counter to `counts`.
+void add_weights(std::span<const std::int32_t> lanes, SampleRetuneCounts* counts);
+
+// Sets out_of_limits from the samples' clamp counts.
+void set_out_of_limits(RetuneReport* report);
 
 // Which samples have had their first clamp recorded; a walk asks before it
 // leaves its vectors, which happens at most once per sample.

@@ -23,6 +23,13 @@ std::vector<TransformKernels> vector_kernels() {
 
 class KernelTest : public testing::TestWithParam<TransformKernels> {};
 
+}  // namespace
+
+// Failure messages name the set.
+void PrintTo(const TransformKernels& kernels, std::ostream* out) { *out << kernels.name; }
+
+namespace {
+
 std::string kernel_name(const testing::TestParamInfo<TransformKernels>& info) {
   return info.param.name;
 }
@@ -171,6 +178,34 @@ TEST_P(KernelTest, RetuningMatchesTheReferenceOnTheLargestGrid) {
   std::mt19937 random(5);
   const Grid grid = random_grid(random, 32, 256, 1084, 1, 4095);
   expect_retuned_alike(GetParam(), grid, random_rates(random, false));
+}
+
+TEST_P(KernelTest, RetuningCountsEveryClampOfTheLargestGrids) {
+  // Every cell a note of sample 1 raised or lowered to a limit: the counts
+  // grow as fast as they can, in every lane, over 16,384 rows.
+  for (const int channels : {4, 5, 8, 17, 32}) {
+    for (const int period : {1, 4095}) {
+      SCOPED_TRACE("channels " + std::to_string(channels) + ", period " + std::to_string(period));
+      Grid grid;
+      grid.layout.channels = channels;
+      grid.layout.patterns = 256;
+      grid.bytes.assign(grid_end(grid.layout), 0);
+      for (std::size_t at = grid.layout.pattern_data_offset; at < grid.bytes.size(); at += kCellSize) {
+        grid.bytes[at] = static_cast<std::uint8_t>(period >> 8);
+        grid.bytes[at + 1] = static_cast<std::uint8_t>(period & 0xFF);
+        grid.bytes[at + 2] = 0x10;  // sample 1
+      }
+      RateConversion rate;
+      rate.active = true;
+      rate.min_per = 108;
+      rate.max_per = 907;
+      rate.base_freq = 9000;
+      rate.sample_rate.fill(9000);
+      rate.sample_rate[0] = period == 1 ? 50000 : 500;
+      const RetuneReport report = expect_retuned_alike(GetParam(), grid, rate);
+      EXPECT_EQ(report.samples[1].clamped(), static_cast<std::uint32_t>(channels) * 256 * 64);
+    }
+  }
 }
 
 TEST_P(KernelTest, RemappingMatchesTheReferenceOnRandomGrids) {
