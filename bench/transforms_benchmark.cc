@@ -1,13 +1,17 @@
 // Throughput of both transforms, with every walk this processor runs, over
 // the largest grid (256 patterns of 32 channels, 2 MiB) and a typical one
 // (64 patterns of 4 channels, 64 KiB). Every iteration also copies the same
-// grid with memcpy, timed apart, so the counter x_memcpy (walk time over
-// copy time) compares the two under the same load.
+// grid with memcpy, timed apart, so the counter x_memcpy (the median over
+// iterations of walk time over copy time) compares the two under the same
+// load.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_cells.h"
@@ -54,11 +58,22 @@ vandrel::RateConversion four_retuned_samples() {
   return rate;
 }
 
-// A rotation: every output slot of a vector walk takes from two source slots.
-vandrel::ChannelConversion rotation(int channels) {
+// The maps: a rotation, where every output slot of a vector walk takes from
+// two source slots, and an exchange of the first two and the last two
+// channels (the end-to-end benchmark's map), where each takes from one.
+enum class Map { Rotation, TwoSwaps };
+
+vandrel::ChannelConversion channel_map(Map map, int channels) {
   vandrel::ChannelConversion channel;
   channel.active = true;
-  for (int c = 0; c < channels; ++c) channel.channel_map[static_cast<std::size_t>(c)] = (c + 1) % channels;
+  for (int c = 0; c < channels; ++c) {
+    channel.channel_map[static_cast<std::size_t>(c)] = map == Map::Rotation ? (c + 1) % channels : c;
+  }
+  if (map == Map::TwoSwaps) {
+    std::swap(channel.channel_map[0], channel.channel_map[1]);
+    std::swap(channel.channel_map[static_cast<std::size_t>(channels - 2)],
+              channel.channel_map[static_cast<std::size_t>(channels - 1)]);
+  }
   return channel;
 }
 
@@ -66,10 +81,16 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
 // Times `walk` on the grid, restored to its first cells before each pass
-// (untimed), beside a timed memcpy of the grid in the same iteration.
+// (untimed), beside a timed memcpy of the grid in the same iteration. The
+// iteration's time is the walk's, or with no walk the copy's.
 template <typename Walk>
-void against_memcpy(benchmark::State& state, Grid& grid, Walk walk) {
+void against_memcpy(benchmark::State& state, Grid& grid, Walk walk, bool copy_only = false) {
   const std::span<std::uint8_t> cells = grid.image.range(
       grid.layout.pattern_data_offset, vandrel::grid_end(grid.layout) - grid.layout.pattern_data_offset);
   const std::vector<std::uint8_t> original(cells.begin(), cells.end());
@@ -80,7 +101,7 @@ void against_memcpy(benchmark::State& state, Grid& grid, Walk walk) {
   const auto grid_at = reinterpret_cast<std::uintptr_t>(cells.data());
   const auto room_at = reinterpret_cast<std::uintptr_t>(copy_room.data());
   std::uint8_t* copy = copy_room.data() + (grid_at + kPage / 2 - room_at) % kPage;
-  double walking = 0, copying = 0;
+  std::vector<double> ratios, copy_times;
   for (auto _ : state) {
     std::memcpy(cells.data(), original.data(), original.size());
     const Clock::time_point copy_start = Clock::now();
@@ -91,25 +112,82 @@ void against_memcpy(benchmark::State& state, Grid& grid, Walk walk) {
     walk();
     benchmark::ClobberMemory();
     const double walked = seconds_since(walk_start);
-    state.SetIterationTime(walked);
-    walking += walked;
-    copying += copied;
+    state.SetIterationTime(copy_only ? copied : walked);
+    ratios.push_back(walked / copied);
+    copy_times.push_back(copied);
   }
-  state.counters["x_memcpy"] = walking / copying;
-  state.counters["memcpy_us"] = copying / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["x_memcpy"] = median(ratios);
+  state.counters["memcpy_us"] = median(copy_times) * 1e6;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * cells.size()));
 }
 
-void register_walks(const vandrel::TransformKernels& kernels, int patterns, int channels) {
-  const std::string grid_name = std::to_string(channels) + "ch_" + std::to_string(patterns) + "pat";
-  benchmark::RegisterBenchmark(
-      ("remap/" + grid_name + "/" + kernels.name).c_str(),
-      [=](benchmark::State& state) {
-        Grid grid = make_grid(patterns, channels, Cells::Realistic);
-        const vandrel::ChannelConversion channel = rotation(channels);
-        against_memcpy(state, grid, [&] { kernels.remap(grid.image, grid.layout, channel); });
-      })
+std::string grid_name(int patterns, int channels) {
+  return std::to_string(channels) + "ch_" + std::to_string(patterns) + "pat";
+}
+
+// memcpy of the grid alone, to the same place as beside the walks.
+void register_memcpy(int patterns, int channels) {
+  benchmark::RegisterBenchmark(("memcpy/" + grid_name(patterns, channels)).c_str(),
+                               [=](benchmark::State& state) {
+                                 Grid grid = make_grid(patterns, channels, Cells::Realistic);
+                                 against_memcpy(state, grid, [] {}, true);
+                                 state.counters.erase("x_memcpy");
+                               })
       ->UseManualTime();
+}
+
+// The console's table, then each walk's median time over the median time of
+// its grid's memcpy alone, and the median ratio within each iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const auto ratio = run.counters.find("x_memcpy");
+      std::string name = run.benchmark_name();
+      name = name.substr(0, name.find("/manual_time"));
+      results_.push_back({name, run.GetAdjustedRealTime(),
+                          ratio == run.counters.end() ? 0.0 : ratio->second.value});
+    }
+  }
+
+  void print_ratios() const {
+    std::printf("\n%-44s %12s %16s %18s\n", "walk", "time (us)", "x memcpy alone", "x memcpy beside");
+    for (const Result& result : results_) {
+      if (result.name.rfind("memcpy/", 0) == 0) continue;
+      const std::string grid = result.name.substr(result.name.find('/') + 1);
+      const std::string copy = "memcpy/" + grid.substr(0, grid.find('/'));
+      for (const Result& base : results_) {
+        if (base.name.rfind(copy, 0) != 0) continue;
+        std::printf("%-44s %12.1f %16.2f %18.2f\n", result.name.c_str(), result.ns / 1000,
+                    result.ns / base.ns, result.beside);
+      }
+    }
+  }
+
+ private:
+  struct Result {
+    std::string name;
+    double ns;      // median time per iteration (manual time, in ns)
+    double beside;  // median ratio to the memcpy in the same iteration
+  };
+  std::vector<Result> results_;
+};
+
+void register_walks(const vandrel::TransformKernels& kernels, int patterns, int channels) {
+  const std::string grid_name = ::grid_name(patterns, channels);
+  for (const Map map : {Map::Rotation, Map::TwoSwaps}) {
+    const char* kind = map == Map::Rotation ? "rotation" : "two_swaps";
+    benchmark::RegisterBenchmark(
+        ("remap_" + std::string(kind) + "/" + grid_name + "/" + kernels.name).c_str(),
+        [=](benchmark::State& state) {
+          Grid grid = make_grid(patterns, channels, Cells::Realistic);
+          const vandrel::ChannelConversion channel = channel_map(map, channels);
+          against_memcpy(state, grid, [&] { kernels.remap(grid.image, grid.layout, channel); });
+        })
+        ->UseManualTime();
+  }
   for (const Cells cells : {Cells::Realistic, Cells::EveryNoteRetuned}) {
     const char* kind = cells == Cells::Realistic ? "realistic" : "every_note";
     benchmark::RegisterBenchmark(
@@ -129,11 +207,15 @@ void register_walks(const vandrel::TransformKernels& kernels, int patterns, int 
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  register_memcpy(256, 32);  // the largest grid, 2 MiB
+  register_memcpy(64, 4);    // a typical one, 64 KiB
   for (const vandrel::TransformKernels& kernels : vandrel::runnable_kernels()) {
-    register_walks(kernels, 256, 32);  // the largest grid, 2 MiB
-    register_walks(kernels, 64, 4);    // a typical one, 64 KiB
+    register_walks(kernels, 256, 32);
+    register_walks(kernels, 64, 4);
   }
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,8 +1,7 @@
 // The remapping walk with AVX2: the grid in wide rows of grouped grid rows
-// (transforms/grouped_rows.h), each loaded whole as slots of eight cells;
-// each output slot is gathered from the saved slots its cells come from,
-// one lane permute and blend per such source slot. Gives the reference
-// walk's image.
+// (transforms/grouped_rows.h), taken as slots of eight cells; each output
+// slot is gathered from the source slots its cells come from, one lane
+// permute and blend per such source slot. Gives the reference walk's image.
 #include "transforms/transform_kernels.h"
 
 #if VANDREL_X86_KERNELS
@@ -18,23 +17,26 @@ namespace {
 using avx2::kLanes;
 using avx2::kMaxSlots;
 
-// One step of gathering: the lanes of output slot `out` that come from
-// source slot `source`, and where each lane's cell lies in that slot.
+// One step of gathering an output slot: the lanes that come from source
+// slot `source`, and where each lane's cell lies in that slot.
 struct Step {
-  int out, source;
-  __m256i position;  // a permute takes bits 0..2
-  __m256i lanes;     // all ones in the lanes taken
+  int source;
+  __m256i source_cells;  // all ones in the source slot's lanes that are cells
+  __m256i position;      // a permute takes bits 0..2
+  __m256i lanes;         // all ones in the lanes taken
 };
 
-// The steps for every output slot, made once per walk; a map that keeps
-// cells within their slot takes one step per slot.
+// The steps of every output slot, made once per walk: those of output slot
+// k are steps[ends[k - 1]..ends[k] - 1]. A map that keeps every cell within
+// its slot takes one step per slot.
 struct Plan {
   Step steps[kMaxSlots * kMaxSlots];
-  int count = 0;
+  int ends[kMaxSlots] = {};
 };
 
 VANDREL_AVX2 Plan plan(const GroupedRows& rows, const avx2::RowSlots& slots) {
   Plan plan;
+  int count = 0;
   for (int out = 0; out < slots.count; ++out) {
     for (int source = 0; source < slots.count; ++source) {
       alignas(32) std::array<std::int32_t, kLanes> position{}, lanes{};
@@ -47,36 +49,46 @@ VANDREL_AVX2 Plan plan(const GroupedRows& rows, const avx2::RowSlots& slots) {
         taken = true;
       }
       if (!taken) continue;
-      plan.steps[plan.count++] = {out, source,
-                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(position.data())),
-                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.data()))};
+      const __m256i source_cells = source + 1 < slots.count ? _mm256_set1_epi32(-1) : slots.tail_mask;
+      plan.steps[count++] = {source, source_cells,
+                             _mm256_load_si256(reinterpret_cast<const __m256i*>(position.data())),
+                             _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.data()))};
     }
+    plan.ends[out] = count;
   }
   return plan;
 }
 
-// The walk for wide rows of kSlots slots.
+// The source slot of a step, read from the row in the image, which no
+// store has changed yet, and permuted; a masked load reads no byte beyond
+// the row.
+VANDREL_AVX2_STEP __m256i moved(const std::uint8_t* cells, const Step& step) {
+  const auto* at = reinterpret_cast<const int*>(cells + step.source * avx2::kSlotBytes);
+  return _mm256_permutevar8x32_epi32(_mm256_maskload_epi32(at, step.source_cells), step.position);
+}
+
+// The walk for wide rows of kSlots slots: every output slot of a row is
+// gathered, from the row as loaded, before the first is stored, so every
+// cell comes from the unchanged row.
 template <int kSlots>
 VANDREL_AVX2 void remap_rows(ModuleImage& image, const GroupedRows& rows, const Plan& plan,
                              const avx2::RowSlots& slots) {
   for (std::size_t row = 0; row < rows.count; ++row) {
     std::uint8_t* cells = image.range(rows.row_offset(row), rows.row_bytes()).data();
-    __m256i saved[kSlots], gathered[kSlots];
+    __m256i gathered[kSlots];
+    int i = 0;
 #pragma GCC unroll 4
-    for (int slot = 0; slot < kSlots; ++slot) {
-      const int lanes = slot + 1 < kSlots ? kLanes : slots.tail_lanes;
-      saved[slot] = avx2::load_slot(cells + slot * avx2::kSlotBytes, lanes, slots);
-      gathered[slot] = _mm256_setzero_si256();
-    }
-    for (int i = 0; i < plan.count; ++i) {
-      const Step& step = plan.steps[i];
-      const __m256i moved = _mm256_permutevar8x32_epi32(saved[step.source], step.position);
-      gathered[step.out] = _mm256_blendv_epi8(gathered[step.out], moved, step.lanes);
+    for (int out = 0; out < kSlots; ++out) {
+      gathered[out] = moved(cells, plan.steps[i++]);
+      for (; i < plan.ends[out]; ++i) {
+        gathered[out] = _mm256_blendv_epi8(gathered[out], moved(cells, plan.steps[i]),
+                                           plan.steps[i].lanes);
+      }
     }
 #pragma GCC unroll 4
-    for (int slot = 0; slot < kSlots; ++slot) {
-      const int lanes = slot + 1 < kSlots ? kLanes : slots.tail_lanes;
-      avx2::store_slot(cells + slot * avx2::kSlotBytes, gathered[slot], lanes);
+    for (int out = 0; out < kSlots; ++out) {
+      const int lanes = out + 1 < kSlots ? kLanes : slots.tail_lanes;
+      avx2::store_slot(cells + out * avx2::kSlotBytes, gathered[out], lanes);
     }
   }
 }
