@@ -9,8 +9,9 @@
 #include "driver/conversion_steps.h"
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
-#include "transforms/retune_periods.h"
 #include "driver/console.h"
+#include "transforms/retune_periods.h"
+#include "transforms/transform_kernels.h"
 
 namespace {
 
@@ -61,6 +62,34 @@ void check_remapped(const std::vector<std::uint8_t>& before, const ModuleImage& 
   }
 }
 
+bool same_counts(const vandrel::SampleRetuneCounts& a, const vandrel::SampleRetuneCounts& b) {
+  return a.notes_retuned == b.notes_retuned && a.clamped_low == b.clamped_low &&
+         a.clamped_high == b.clamped_high && a.first_clamp_row == b.first_clamp_row &&
+         a.first_clamp_channel == b.first_clamp_channel &&
+         a.first_clamp_period == b.first_clamp_period &&
+         a.first_clamp_retuned == b.first_clamp_retuned;
+}
+
+// The walks the run chose give the reference walks' image and report.
+void check_against_reference(const std::vector<std::uint8_t>& source, const ModuleImage& image,
+                             const ModuleLayout& layout, const vandrel::ConversionOrders& orders,
+                             const vandrel::RetuneReport& report) {
+  ModuleImage expected;
+  require(ModuleImage::copy_of(source, &expected));
+  vandrel::RetuneReport expected_report;
+  if (orders.rate_conversion.active) {
+    vandrel::retune_reference(expected, layout, orders.rate_conversion, &expected_report);
+    require(report.out_of_limits == expected_report.out_of_limits);
+    for (std::size_t s = 0; s < report.samples.size(); ++s) {
+      require(same_counts(report.samples[s], expected_report.samples[s]));
+    }
+  }
+  if (orders.channel_conversion.active) {
+    vandrel::remap_reference(expected, layout, orders.channel_conversion);
+  }
+  require(std::memcmp(image.all().data(), expected.all().data(), image.size()) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The conversions as a run applies them.
   vandrel::RetuneReport report;
   vandrel::apply_conversions(image, layout, orders, out, &report);
+  check_against_reference(source, image, layout, orders, report);
   check_outside_grid(source, image, layout);
   const auto& rate = orders.rate_conversion;
   const auto& channel = orders.channel_conversion;
