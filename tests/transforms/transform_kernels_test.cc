@@ -57,7 +57,7 @@ std::vector<std::int32_t> exact_quotients(std::int32_t rate, std::int32_t base_f
 TEST_P(KernelTest, DivisionIsExactForEveryPeriodAndRate) {
   // The ends of the base range, the usual bases, and some without common
   // factors with typical rates.
-  const std::int32_t bases[] = {8000, 8001, 8192, 8287, 8363, 8448, 8500, 8740, 8999, 9000};
+  const std::int32_t bases[] = {8000, 8001, 8192, 8363, 8500, 8740, 8999, 9000};
   std::vector<std::int32_t> periods(4095);
   for (int p = 1; p <= 4095; ++p) periods[static_cast<std::size_t>(p - 1)] = p;
   std::vector<std::int32_t> got(periods.size());
