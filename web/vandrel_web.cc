@@ -39,7 +39,7 @@ std::string_view text_at(const char* data, std::size_t size) { return {data, siz
 // One conversion's results, held until vandrel_run_free.
 struct WebRun {
   vandrel::MemoryRun run;
-  ByteView console, reason, output, check_json;
+  ByteView console, reason, output;
   std::vector<ByteView> warnings;
 };
 
@@ -56,7 +56,6 @@ EMSCRIPTEN_KEEPALIVE WebRun* vandrel_convert(const std::uint8_t* module, std::si
   web->console = view_of(web->run.console);
   web->reason = view_of(web->run.reason);
   web->output = view_of(web->run.output);
-  web->check_json = view_of(web->run.check_json);
   for (const std::string& warning : web->run.warnings) web->warnings.push_back(view_of(warning));
   return web;
 }
@@ -67,9 +66,6 @@ EMSCRIPTEN_KEEPALIVE int vandrel_run_status(const WebRun* web) {
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_console(const WebRun* web) { return &web->console; }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_reason(const WebRun* web) { return &web->reason; }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_output(const WebRun* web) { return &web->output; }
-EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_check_json(const WebRun* web) {
-  return &web->check_json;
-}
 EMSCRIPTEN_KEEPALIVE std::size_t vandrel_run_warning_count(const WebRun* web) {
   return web->warnings.size();
 }

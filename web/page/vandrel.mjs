@@ -10,7 +10,6 @@ export async function loadVandrel(options = {}) {
   return new Vandrel(await createVandrelWasm(options));
 }
 
-const kUtf8Decoder = new TextDecoder();
 const kUtf8 = new TextEncoder();
 
 // A text as the bytes the tool would read from a file: UTF-8.
@@ -25,10 +24,9 @@ class Vandrel {
 
   // Converts `module` by the orders list `orders` (both Uint8Array), the
   // list being called `ordersName` in warnings. Returns { status, console,
-  // reason, warnings, output, check }: console, reason and every warning as
+  // reason, warnings, output }: console, reason and every warning as
   // Uint8Array, byte for byte what the command line prints; output the
-  // converted module (empty unless status is 0); check the parsed
-  // --check --json report.
+  // converted module (empty unless status is 0).
   convert(module, orders, ordersName) {
     const w = this.wasm;
     return this.withCopies([module, orders, bytesOfText(ordersName)], ([m, o, n]) => {
@@ -38,14 +36,12 @@ class Vandrel {
         for (let i = 0; i < w._vandrel_run_warning_count(run); ++i) {
           warnings.push(this.bytesAt(w._vandrel_run_warning(run, i)));
         }
-        const check = this.bytesAt(w._vandrel_run_check_json(run));
         return {
           status: w._vandrel_run_status(run),
           console: this.bytesAt(w._vandrel_run_console(run)),
           reason: this.bytesAt(w._vandrel_run_reason(run)),
           warnings,
           output: this.bytesAt(w._vandrel_run_output(run)),
-          check: check.length ? JSON.parse(kUtf8Decoder.decode(check)) : null,
         };
       } finally {
         w._vandrel_run_free(run);
