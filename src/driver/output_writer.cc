@@ -91,6 +91,7 @@ bool replace_via_temp(std::FILE* temp, const fs::path& temp_path,
 
 ExitStatus write_output_image(const std::string& path, const ModuleImage& image,
                               std::ostream& out) {
+  // "Writting" is spelt so on purpose: existing scripts match this line; do not correct it.
   out << "Writting output file ... ";
   const fs::path target = resolve_links(path);
   std::error_code ec;

@@ -21,6 +21,7 @@ ExitStatus fail(RunResources& resources, ExitStatus status, std::ostream& out) {
 }  // namespace
 
 ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
+  // The banner reads exactly so on purpose: existing scripts match it; do not change it.
   out << "Vandrel V" VANDREL_VERSION_MAJOR "." VANDREL_VERSION_MINOR " by Quarnby.\n\n";
   RunResources resources;
   if (args.size() != 3) {
