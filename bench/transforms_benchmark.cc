@@ -12,14 +12,12 @@
 #include "module/pattern_grid.h"
 #include "transforms/remap_channels.h"
 #include "transforms/retune_periods.h"
-#include "null_stream.h"
 
 namespace {
 
 using vandrel::ModuleImage;
 using vandrel::ModuleLayout;
 
-vandrel::tools::NullStream null_out;
 
 using vandrel::bench::Cells;
 
@@ -82,7 +80,7 @@ void BM_RemapChannels(benchmark::State& state) {
     channel.channel_map[static_cast<std::size_t>(c)] = (c + 1) % grid.layout.channels;  // a rotation
   }
   for (auto _ : state) {
-    vandrel::remap_channels(grid.image, grid.layout, channel, null_out);
+    vandrel::remap_channels(grid.image, grid.layout, channel);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * grid_bytes(grid)));
@@ -94,8 +92,9 @@ void retune_benchmark(benchmark::State& state, Cells cells) {
   Grid grid = make_grid(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), cells);
   const std::vector<std::uint8_t> original(grid.image.all().begin(), grid.image.all().end());
   const vandrel::RateConversion rate = four_retuned_samples();
+  vandrel::RetuneReport report;
   for (auto _ : state) {
-    vandrel::retune_periods(grid.image, grid.layout, rate, null_out);
+    vandrel::retune_periods(grid.image, grid.layout, rate, &report);
     benchmark::ClobberMemory();
     state.PauseTiming();
     std::memcpy(grid.image.all().data(), original.data(), original.size());

@@ -10,7 +10,7 @@
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
 #include "transforms/retune_periods.h"
-#include "null_stream.h"
+#include "driver/console.h"
 
 namespace {
 
@@ -69,11 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view list(reinterpret_cast<const char*>(data + 2), list_length);
   const std::vector<std::uint8_t> source(data + 2 + list_length, data + size);
 
-  vandrel::tools::NullStream out;  // console messages are not checked here
+  vandrel::CapturedConsole out;  // console messages are not checked here
   ModuleImage image;
   require(ModuleImage::copy_of(source, &image));
   ModuleLayout layout;
-  if (vandrel::describe_module(image, out, &layout) != vandrel::ExitStatus::Success) return 0;
+  if (!vandrel::describe_module(image, out, &layout).ok()) return 0;
 
   vandrel::ConversionOrders orders;
   const vandrel::OrdersListReader reader = vandrel::OrdersListReader::from_text(list);
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The conversions as a run applies them.
-  vandrel::apply_conversions(image, layout, orders, out);
+  vandrel::RetuneReport report;
+  vandrel::apply_conversions(image, layout, orders, out, &report);
   check_outside_grid(source, image, layout);
   const auto& rate = orders.rate_conversion;
   const auto& channel = orders.channel_conversion;
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ModuleImage retuned;
     require(ModuleImage::copy_of(source, &retuned));
     if (rate.active) {
-      vandrel::retune_periods(retuned, layout, rate, out);
+      vandrel::retune_periods(retuned, layout, rate, &report);
       check_retuned(source, retuned, layout, rate);
     }
     const std::vector<std::uint8_t> between(retuned.all().begin(), retuned.all().end());

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "driver/run_messages.h"
+
 namespace vandrel {
 namespace fs = std::filesystem;
 namespace {
@@ -90,9 +92,8 @@ bool replace_via_temp(std::FILE* temp, const fs::path& temp_path,
 }  // namespace
 
 ExitStatus write_output_image(const std::string& path, const ModuleImage& image,
-                              std::ostream& out) {
-  // "Writting" is spelt so on purpose: existing scripts match this line; do not correct it.
-  out << "Writting output file ... ";
+                              Console& console) {
+  console.print(kWritingOutput);
   const fs::path target = resolve_links(path);
   std::error_code ec;
   const fs::file_status existing = fs::status(target, ec);

@@ -3,9 +3,9 @@
 #ifndef VANDREL_DRIVER_OUTPUT_WRITER_H_
 #define VANDREL_DRIVER_OUTPUT_WRITER_H_
 
-#include <ostream>
 #include <string>
 
+#include "driver/console.h"
 #include "driver/exit_status.h"
 #include "module/module_image.h"
 
@@ -20,7 +20,7 @@ namespace vandrel {
 // OutputCreateFailed when anything fails; the old file then stays as it was
 // and no temporary file remains.
 ExitStatus write_output_image(const std::string& path, const ModuleImage& image,
-                              std::ostream& out);
+                              Console& console);
 
 }  // namespace vandrel
 

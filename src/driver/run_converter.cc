@@ -1,31 +1,54 @@
 // The fixed run sequence; the first failure ends it through one procedure
-// that releases what is held and prints the status's message.
+// that releases what is held and prints the status's message and reason.
 #include "driver/run_converter.h"
 
 #include "driver/conversion_steps.h"
 #include "driver/output_writer.h"
+#include "driver/run_messages.h"
 #include "driver/run_resources.h"
 #include "driver/source_loader.h"
-#include "driver/version.h"
-#include "orders/read_conversion_orders.h"
+#include "orders/orders_list_path.h"
 
 namespace vandrel {
 namespace {
 
-ExitStatus fail(RunResources& resources, ExitStatus status, std::ostream& out) {
+ExitStatus fail(RunResources& resources, const Outcome& outcome, Console& console) {
   release_resources(resources);
-  out << failure_message(status);
-  return status;
+  report_failure(outcome, console);
+  return outcome.status;
+}
+
+// Opens the list named on the command line, below the current directory.
+OrdersOpener open_orders_file(const std::string& name) {
+  return [&name](std::optional<OrdersListReader>* reader) {
+    const std::optional<std::filesystem::path> path = orders_list_path(name);
+    if (!path) {
+      return Outcome::failure(ExitStatus::OrdersOpenFailed,
+                              "cannot open conversion orders list '" + name +
+                                  "': the current directory cannot be found");
+    }
+    if (!OrdersListReader::open(*path, reader)) {
+      return Outcome::failure(ExitStatus::OrdersOpenFailed,
+                              "cannot open conversion orders list '" + name + "' (looked up as '" +
+                                  path->string() + "')");
+    }
+    return Outcome::success();
+  };
 }
 
 }  // namespace
 
-ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
-  // The banner reads exactly so on purpose: existing scripts match it; do not change it.
-  out << "Vandrel V" VANDREL_VERSION_MAJOR "." VANDREL_VERSION_MINOR " by Quarnby.\n\n";
+ExitStatus run_converter(std::span<const std::string> args, Console& console) {
+  // Scripts match the banner as it stands; it is kept on purpose.
+  console.print(kBanner);
   RunResources resources;
   if (args.size() != 3) {
-    return fail(resources, ExitStatus::InvalidParameterCount, out);
+    return fail(resources,
+                Outcome::failure(ExitStatus::InvalidParameterCount,
+                                 "expected 3 arguments, got " + std::to_string(args.size()) +
+                                     "\nUsage: vandrel SOURCE OUTPUT ORDERS\n"
+                                     "Try 'vandrel --help' for more information."),
+                console);
   }
   const std::string& source_path = args[0];
   const std::string& output_path = args[1];
@@ -33,31 +56,23 @@ ExitStatus run_converter(std::span<const std::string> args, std::ostream& out) {
 
   if (const ExitStatus status = load_source_image(source_path, resources);
       status != ExitStatus::Success) {
-    return fail(resources, status, out);
+    return fail(resources, Outcome::failure(status, "cannot read '" + source_path + "'"), console);
   }
-  out << "Source ProTracker file loaded ...\n";
-  ModuleImage& image = *resources.image;
+  console.print(kSourceLoaded);
 
-  ModuleLayout layout;
-  if (const ExitStatus status = describe_module(image, out, &layout);
-      status != ExitStatus::Success) {
-    return fail(resources, status, out);
+  ConvertedModule converted;
+  if (Outcome outcome = convert_loaded_image(*resources.image, open_orders_file(orders_name),
+                                             &resources.orders_reader, console, &converted);
+      !outcome.ok()) {
+    return fail(resources, outcome, console);
   }
 
-  ConversionOrders orders;
-  if (const ExitStatus status = read_conversion_orders(orders_name, layout.channels,
-                                                       &resources.orders_reader, out, &orders);
+  if (const ExitStatus status = write_output_image(output_path, *resources.image, console);
       status != ExitStatus::Success) {
-    return fail(resources, status, out);
-  }
-  apply_conversions(image, layout, orders, out);
-
-  if (const ExitStatus status = write_output_image(output_path, image, out);
-      status != ExitStatus::Success) {
-    return fail(resources, status, out);
+    return fail(resources, Outcome::failure(status, "cannot write '" + output_path + "'"), console);
   }
   resources.image.reset();
-  out << "done\n\n";
+  console.print(kOutputWritten);
   return ExitStatus::Success;
 }
 

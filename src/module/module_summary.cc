@@ -3,16 +3,16 @@
 
 namespace vandrel {
 
-void print_module_summary(const ModuleLayout& layout, std::ostream& out) {
-  out << " - channels: " << layout.channels;
+std::string module_summary(const ModuleLayout& layout) {
+  std::string text = " - channels: " + std::to_string(layout.channels);
   if (layout.instruments == 31) {
-    out << " (id \"";
-    for (const std::uint8_t byte : layout.tag) out.put(static_cast<char>(byte));
-    out << "\")";
+    text += " (id \"";
+    for (const std::uint8_t byte : layout.tag) text.push_back(static_cast<char>(byte));
+    text += "\")";
   }
-  out << "\n";
-  out << " - instruments: " << layout.instruments << "\n";
-  out << " - patterns: " << layout.patterns << "\n";
+  text += "\n - instruments: " + std::to_string(layout.instruments);
+  text += "\n - patterns: " + std::to_string(layout.patterns) + "\n";
+  return text;
 }
 
 }  // namespace vandrel

@@ -2,15 +2,16 @@
 #ifndef VANDREL_MODULE_MODULE_SUMMARY_H_
 #define VANDREL_MODULE_MODULE_SUMMARY_H_
 
-#include <ostream>
+#include <string>
 
 #include "module/module_layout.h"
 
 namespace vandrel {
 
-// Prints the channel count (with the tag for 31-instrument modules), the
-// instrument count and the pattern count, one line each.
-void print_module_summary(const ModuleLayout& layout, std::ostream& out);
+// The channel count (with the tag for 31-instrument modules), the
+// instrument count and the pattern count, one line each. The tag's bytes
+// are given raw, whatever they are.
+std::string module_summary(const ModuleLayout& layout);
 
 }  // namespace vandrel
 

@@ -2,8 +2,6 @@
 // (channel remapping), in their fixed order; the first failure ends it.
 #include "orders/read_conversion_orders.h"
 
-#include "orders/orders_list_path.h"
-
 namespace vandrel {
 namespace {
 
@@ -81,22 +79,6 @@ ExitStatus validate_conversion_orders(const OrdersListReader& reader, int channe
       !validate_channel_conversion(reader, channels, &orders->channel_conversion)) {
     return ExitStatus::OrdersInvalid;
   }
-  return ExitStatus::Success;
-}
-
-ExitStatus read_conversion_orders(const std::string& name, int channels,
-                                  std::optional<OrdersListReader>* orders_reader,
-                                  std::ostream& out, ConversionOrders* orders) {
-  const std::optional<std::filesystem::path> path = orders_list_path(name);
-  if (!path || !OrdersListReader::open(*path, orders_reader)) {
-    return ExitStatus::OrdersOpenFailed;
-  }
-  if (const ExitStatus status = validate_conversion_orders(**orders_reader, channels, orders);
-      status != ExitStatus::Success) {
-    return status;
-  }
-  orders_reader->reset();
-  out << "Conversion orders loaded ...\n";
   return ExitStatus::Success;
 }
 

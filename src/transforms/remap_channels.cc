@@ -46,8 +46,7 @@ constexpr auto kRemappers =
 }  // namespace
 
 void remap_channels(ModuleImage& image, const ModuleLayout& layout,
-                    const ChannelConversion& channel, std::ostream& out) {
-  out << "Channel swap ... ";
+                    const ChannelConversion& channel) {
   // The map as byte offsets into the saved row.
   SourceOffsets from{};
   for (int c = 0; c < layout.channels; ++c) {
@@ -55,7 +54,6 @@ void remap_channels(ModuleImage& image, const ModuleLayout& layout,
         static_cast<std::size_t>(channel.channel_map[static_cast<std::size_t>(c)]) * kCellSize;
   }
   kRemappers[static_cast<std::size_t>(layout.channels - kMinChannels)](image, layout, from);
-  out << "done\n";
 }
 
 }  // namespace vandrel

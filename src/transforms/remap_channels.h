@@ -3,8 +3,6 @@
 #ifndef VANDREL_TRANSFORMS_REMAP_CHANNELS_H_
 #define VANDREL_TRANSFORMS_REMAP_CHANNELS_H_
 
-#include <ostream>
-
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
@@ -14,10 +12,9 @@ namespace vandrel {
 // REQUIRES: image_holds_grid(image, layout), channel.active, and every
 //           channel_map entry below layout.channels lies in 0..channels-1
 // Each row is saved whole before any of its cells is written, so the result
-// is a gather from the unchanged row for every map, cycles included. Prints
-// "Channel swap ... " and then "done\n".
+// is a gather from the unchanged row for every map, cycles included.
 void remap_channels(ModuleImage& image, const ModuleLayout& layout,
-                    const ChannelConversion& channel, std::ostream& out);
+                    const ChannelConversion& channel);
 
 }  // namespace vandrel
 

@@ -193,7 +193,8 @@ TEST(FaultTable, EveryFailureLeavesTheDirectoryAsItWas) {
     const ProcessResult run = run_vandrel(dir, args, c.options);
     EXPECT_EQ(run.exit_code, c.status);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
+    // Standard output is the protocol; the reason goes to the error stream.
+    EXPECT_EQ(run.err.rfind("vandrel: ", 0), 0u) << run.err;
     EXPECT_EQ(snapshot(dir.path()), before);
   }
 }

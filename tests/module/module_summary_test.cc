@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace vandrel {
 namespace {
 
@@ -14,9 +12,7 @@ TEST(ModuleSummary, TaggedModuleShowsTheFourTagBytes) {
   layout.channels = 12;
   layout.instruments = 31;
   layout.patterns = 256;
-  std::ostringstream out;
-  print_module_summary(layout, out);
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(module_summary(layout),
             " - channels: 12 (id \"12CH\")\n - instruments: 31\n - patterns: 256\n");
 }
 
@@ -26,9 +22,7 @@ TEST(ModuleSummary, UntaggedModuleShowsNoId) {
   layout.channels = 4;
   layout.instruments = 15;
   layout.patterns = 1;
-  std::ostringstream out;
-  print_module_summary(layout, out);
-  EXPECT_EQ(out.str(), " - channels: 4\n - instruments: 15\n - patterns: 1\n");
+  EXPECT_EQ(module_summary(layout), " - channels: 4\n - instruments: 15\n - patterns: 1\n");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "module/pattern_grid.h"
 #include "module_builder.h"
@@ -44,9 +43,7 @@ void expect_gather(const ModuleBuilder& module, const std::vector<int>& map) {
   ChannelConversion conversion;
   conversion.active = true;
   for (std::size_t c = 0; c < map.size(); ++c) conversion.channel_map[c] = map[c];
-  std::ostringstream out;
-  remap_channels(image, layout, conversion, out);
-  EXPECT_EQ(out.str(), "Channel swap ... done\n");
+  remap_channels(image, layout, conversion);
 
   const auto result = image.all();
   for (std::size_t i = 0; i < layout.pattern_data_offset; ++i) ASSERT_EQ(result[i], source[i]) << i;
@@ -117,8 +114,7 @@ TEST(RemapWalk, RotationIsBCDANeverBCDB) {
   ChannelConversion conversion;
   conversion.active = true;
   conversion.channel_map = {1, 2, 3, 0};
-  std::ostringstream out;
-  remap_channels(image, layout, conversion, out);
+  remap_channels(image, layout, conversion);
   const auto row0 = image.range(cell_offset(layout, 0, 0), 16);
   EXPECT_EQ(row0[0], 0xB0);
   EXPECT_EQ(row0[4], 0xC0);

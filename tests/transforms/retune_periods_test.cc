@@ -1,10 +1,8 @@
 // The retuning walk over built modules: the per-channel sample memory across
-// pattern boundaries, the cells it must leave alone, clamping and messages.
+// pattern boundaries, the cells it must leave alone, clamping and its report.
 #include "transforms/retune_periods.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 #include "module/pattern_grid.h"
 #include "module_builder.h"
@@ -29,7 +27,7 @@ RateConversion rates(std::initializer_list<std::pair<int, int>> sample_rates, in
 
 struct Retuned {
   tools::Bytes bytes;
-  std::string console;
+  RetuneReport report;
   ModuleLayout layout;
 };
 
@@ -38,9 +36,9 @@ Retuned retune(const ModuleBuilder& builder, const RateConversion& rate) {
   const tools::Bytes source = builder.build();
   EXPECT_TRUE(ModuleImage::copy_of(source, &image));
   const ModuleLayout layout = detect_layout(image);
-  std::ostringstream out;
-  retune_periods(image, layout, rate, out);
-  return {tools::Bytes(image.all().begin(), image.all().end()), out.str(), layout};
+  RetuneReport report;
+  retune_periods(image, layout, rate, &report);
+  return {tools::Bytes(image.all().begin(), image.all().end()), report, layout};
 }
 
 int period_at(const Retuned& r, int pattern, int row, int channel) {
@@ -59,7 +57,7 @@ TEST(RetuneWalk, SampleMemoryRunsInStorageOrderAcrossPatterns) {
   const Retuned r = retune(module, rates({{3, 16726}}));
   EXPECT_EQ(period_at(r, 1, 0, 2), 214);
   EXPECT_EQ(period_at(r, 1, 1, 2), 428);
-  EXPECT_EQ(r.console, "Converting periods ... done\n");
+  EXPECT_FALSE(r.report.out_of_limits);
 }
 
 TEST(RetuneWalk, CellsThatStayByteForByte) {
@@ -84,7 +82,7 @@ TEST(RetuneWalk, CellsThatStayByteForByte) {
     EXPECT_EQ(cell_bytes(r.bytes, row, channel), cell_bytes(source, row, channel))
         << row << "," << channel;
   }
-  EXPECT_EQ(r.console, "Converting periods ... done\n");
+  EXPECT_FALSE(r.report.out_of_limits);
   // Nothing but the two retuned periods changed.
   const tools::Bytes expected =
       ModuleBuilder(module).cell(0, 1, 1, {0, 214, 0, 0}).cell(0, 2, 0, {2, 214, 0, 0}).build();
@@ -133,10 +131,41 @@ TEST(RetuneWalk, ClampsAndTheirMessage) {
     module.song({0}).cell(0, 5, 1, {7, c.period});
     const Retuned r = retune(module, rates({{7, c.rate}}, c.min_per, c.max_per, c.base));
     EXPECT_EQ(period_at(r, 0, 5, 1), c.expected) << c.what;
-    EXPECT_EQ(r.console, c.clamped ? "Converting periods ... done, some periods out of limits\n"
-                                   : "Converting periods ... done\n")
-        << c.what;
+    EXPECT_EQ(r.report.out_of_limits, c.clamped) << c.what;
+    const SampleRetuneCounts& counts = r.report.samples[7];
+    EXPECT_EQ(counts.notes_retuned, 1u) << c.what;
+    EXPECT_EQ(counts.clamped(), c.clamped ? 1u : 0u) << c.what;
   }
+}
+
+TEST(RetuneWalk, ReportCountsNotesAndClampsPerSample) {
+  // Sample 3 at 4,000 Hz: 1,000 becomes 2,091 (clamped to 1,814), 500 gives
+  // 1,045 (kept). Sample 4 at 44,100 Hz: 113 gives 21 (raised to 54).
+  ModuleBuilder module;
+  module.song({0, 1})
+      .cell(0, 2, 1, {3, 500})
+      .cell(0, 9, 1, {0, 1000})  // first clamp of sample 3: pattern 0, row 9
+      .cell(1, 0, 1, {0, 1000})
+      .cell(1, 4, 3, {4, 113})
+      .cell(1, 5, 3, {0, 0})  // no note: not counted
+      .cell(1, 6, 2, {5, 428});  // sample 5 has no rate
+  const Retuned r = retune(module, rates({{3, 4000}, {4, 44100}}));
+  EXPECT_TRUE(r.report.out_of_limits);
+  const SampleRetuneCounts& three = r.report.samples[3];
+  EXPECT_EQ(three.notes_retuned, 3u);
+  EXPECT_EQ(three.clamped_high, 2u);
+  EXPECT_EQ(three.clamped_low, 0u);
+  EXPECT_EQ(three.first_clamp_row, 9u);
+  EXPECT_EQ(three.first_clamp_channel, 1);
+  EXPECT_EQ(three.first_clamp_period, 1000);
+  EXPECT_EQ(three.first_clamp_retuned, 2091);
+  const SampleRetuneCounts& four = r.report.samples[4];
+  EXPECT_EQ(four.notes_retuned, 1u);
+  EXPECT_EQ(four.clamped_low, 1u);
+  EXPECT_EQ(four.first_clamp_row, 64u + 4u);
+  EXPECT_EQ(four.first_clamp_channel, 3);
+  EXPECT_EQ(four.first_clamp_retuned, 21);
+  EXPECT_EQ(r.report.samples[5].notes_retuned, 0u);
 }
 
 TEST(RetuneWalk, SampleNumbersAbove31AreRememberedButNeverRetuned) {
