@@ -15,13 +15,15 @@ warnings=$(groff -man -Tutf8 -ww "$source_dir/docs/vandrel.1" 2>&1 >/dev/null)
 if command -v mandoc >/dev/null; then
   mandoc -Tlint -Wwarning "$source_dir/docs/vandrel.1" || fail "mandoc lint"
 fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+grep -q "^\.TH VANDREL 1 [0-9-]* \"Vandrel $version\" " "$source_dir/docs/vandrel.1" ||
+  fail "the manual page's footer does not name version $version"
 for status in 0 1 2 3 4 5 6 7; do
   grep -q "^\.B $status\$" "$source_dir/docs/vandrel.1" || fail "manual page lacks exit status $status"
   grep -q "^| $status |" "$source_dir/README.md" || fail "README lacks exit status $status"
 done
 
 echo "-- changelog and copyright"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 changelog_version=$(dpkg-parsechangelog -l "$source_dir/docs/changelog" -S Version)
 [ "$changelog_version" = "$version" ] || fail "docs/changelog's latest entry is $changelog_version, the project is $version"
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$source_dir/docs/copyright" ||
