@@ -42,20 +42,33 @@ for module in "${good[@]}"; do
 done
 differ expected/a/song.mod modules/a/song.mod || { echo "FAIL: the list converts nothing"; exit 1; }
 
-echo "-- converted copies in a mirrored tree"
-status=0
-console=$("$examples/batch-convert.sh" double-rate.ini modules converted) || status=$?
-check "status 1 when a module fails (got $status)" [ "$status" -eq 1 ]
-check "failure list" lines_equal "$console" \
-"modules/broken.mod: status 7 (log: converted/broken.mod.log)
+# run_batch STATUS ARGS...: runs the script, checks its exit status and
+# keeps its standard output in $console.
+run_batch() {
+  local expected=$1 status=0
+  shift
+  console=$("$examples/batch-convert.sh" "$@") || status=$?
+  check "exit status $expected (got $status)" [ "$status" -eq "$expected" ]
+}
+# check_logs_and_failure RESULT_DIR: the broken module is the only failure,
+# and every module's log in RESULT_DIR tells how its run ended.
+check_logs_and_failure() {
+  check "failure list" lines_equal "$console" "modules/broken.mod: status 7 (log: $1/broken.mod.log)
 5 of 6 modules converted, 1 not"
+  check "the broken module's log says why" grep -qx 'Invalid ProTracker source file!' "$1/broken.mod.log"
+  for module in "${good[@]}"; do
+    check "log of $module" grep -qx 'Writting output file ... done' "$1/$module.log"
+  done
+}
+
+echo "-- converted copies in a mirrored tree"
+run_batch 1 double-rate.ini modules converted
+check_logs_and_failure converted
 for module in "${good[@]}"; do
   check "converted/$module is the conversion of modules/$module" cmp -s "converted/$module" "expected/$module"
-  check "log of $module" grep -qx 'Writting output file ... done' "converted/$module.log"
 done
 check "a/song.mod and b/song.mod stay apart" differ converted/a/song.mod converted/b/song.mod
 check "no output for the broken module" [ ! -e converted/broken.mod ]
-check "the broken module's log says why" grep -qx 'Invalid ProTracker source file!' converted/broken.mod.log
 check "only modules are converted" [ ! -e converted/notes.txt ]
 check "sources unchanged" diff -r originals modules
 
@@ -65,31 +78,21 @@ rm -rf converted
 check "absolute orders path" cmp -s converted/a/song.mod expected/a/song.mod
 
 echo "-- results inside the source tree are refused"
-status=0
-"$examples/batch-convert.sh" double-rate.ini modules modules/out 2>/dev/null || status=$?
-check "status 2 for an output inside the sources (got $status)" [ "$status" -eq 2 ]
+run_batch 2 double-rate.ini modules modules/out 2>/dev/null
 check "nothing created inside the sources" [ ! -e modules/out ]
 
 echo "-- in place, with backups"
-status=0
-console=$("$examples/batch-convert.sh" --in-place double-rate.ini modules backup) || status=$?
-check "status 1 when a module fails (got $status)" [ "$status" -eq 1 ]
-check "failure list" lines_equal "$console" \
-"modules/broken.mod: status 7 (log: backup/broken.mod.log)
-5 of 6 modules converted, 1 not"
+run_batch 1 --in-place double-rate.ini modules backup
+check_logs_and_failure backup
 for module in "${good[@]}"; do
   check "modules/$module converted in place" cmp -s "modules/$module" "expected/$module"
   check "backup of $module is the original" cmp -s "backup/$module" "originals/$module"
-  check "log of $module" grep -qx 'Writting output file ... done' "backup/$module.log"
 done
 check "the broken module is left as it was" cmp -s modules/broken.mod originals/broken.mod
 check "no backup kept for the broken module" [ ! -e backup/broken.mod ]
-check "the broken module's log says why" grep -qx 'Invalid ProTracker source file!' backup/broken.mod.log
 
 echo "-- in place again: nothing is converted twice, no backup overwritten"
-status=0
-console=$("$examples/batch-convert.sh" --in-place double-rate.ini modules backup) || status=$?
-check "status 1 when modules are skipped (got $status)" [ "$status" -eq 1 ]
+run_batch 1 --in-place double-rate.ini modules backup
 check "skipped modules listed" lines_equal "$console" \
 "modules/LOUD/TUNE.MOD: skipped, backup backup/LOUD/TUNE.MOD already exists
 modules/a/song.mod: skipped, backup backup/a/song.mod already exists
