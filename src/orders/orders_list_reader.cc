@@ -203,9 +203,11 @@ const OrdersListReader::Section& OrdersListReader::section(std::string_view name
     if (unseen == 0) {
       const auto [listed, is_new] = first_line.try_emplace(folded(key), record.line);
       if (!is_new) {
+        // Copied out: clang 14 (emscripten's) cannot capture a structured binding.
+        const std::uint32_t first = listed->second;
         found.notes.add_made(record.line, [&] {
           return "[" + found.name + "] " + shown(key) + " repeats line " +
-                 std::to_string(listed->second) + "; the value there is used";
+                 std::to_string(first) + "; the value there is used";
         });
         return true;
       }
