@@ -20,9 +20,8 @@ void report_failure(const Outcome& outcome, Console& console) {
 Outcome describe_module(const ModuleImage& image, Console& console, ModuleLayout* layout) {
   if (!image_holds_header(image)) {
     return Outcome::failure(ExitStatus::SourceInvalid,
-                            "the file is shorter than a module header (" +
-                                std::to_string(image.size()) + " bytes of " +
-                                std::to_string(kMinimumImageSize) + ")");
+                            "shorter than a module header: " + std::to_string(image.size()) +
+                                " bytes of " + std::to_string(kMinimumImageSize));
   }
   *layout = detect_layout(image);
   console.print(module_summary(*layout));

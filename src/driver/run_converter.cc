@@ -81,6 +81,7 @@ ExitStatus run_converter(std::span<const std::string> args, Console& console) {
   if (Outcome outcome = convert_loaded_image(*resources.image, orders_name, open_orders_file(orders_name),
                                              &resources.orders_reader, console, &converted);
       !outcome.ok()) {
+    if (outcome.status == ExitStatus::SourceInvalid) outcome.reason = source_path + ": " + outcome.reason;
     return fail(resources, outcome, console);
   }
 
