@@ -79,8 +79,7 @@ let converted, savedOrders;
 test('a dropped module shows its summary and instrument table', async () => {
   await dropFiles([{ name: 'demo.mod', bytes: demo }]);
   const table = page.getByRole('table', { name: 'Instruments of demo.mod' });
-  await table.waitFor();
-  await assert.doesNotReject(table.getByRole('cell', { name: 'saw bass' }).waitFor());
+  await table.getByRole('cell', { name: 'saw bass' }).waitFor();
   // One source select per channel, listing exactly the channels 1..4.
   const options = await page.getByLabel('Source of channel 3', { exact: true })
     .locator('option').allTextContents();
@@ -89,8 +88,8 @@ test('a dropped module shows its summary and instrument table', async () => {
 
 test('an orders list loaded from a file fills in the form', async () => {
   await page.getByLabel('Load orders list').setInputFiles(path.join(kExamples, 'double-rate.ini'));
-  const rate = page.getByLabel('Rate of sample 3', { exact: true });
-  await assert.doesNotReject(() => page.waitForFunction((n) => n.value === '16726', await rate.elementHandle()));
+  const rate = await page.getByLabel('Rate of sample 3', { exact: true }).elementHandle();
+  await page.waitForFunction((input) => input.value === '16726', rate);
   assert.equal(await page.getByLabel('Retune periods').isChecked(), true);
   assert.equal(await page.getByLabel('Remap channels').isChecked(), false);
 });
@@ -127,12 +126,11 @@ test('playback reports the module length, and Stop ends it', async () => {
   const length = `length ${(4 * 64 * 6 * 0.02).toFixed(2)} s`;
   const status = page.getByRole('status');
   await page.getByRole('button', { name: 'Play original' }).click();
-  await assert.doesNotReject(status.filter({ hasText: `Playing demo.mod (original): ${length}` }).waitFor());
+  await status.filter({ hasText: `Playing demo.mod (original): ${length}` }).waitFor();
   await page.getByRole('button', { name: 'Play converted' }).click();
-  await assert.doesNotReject(
-    status.filter({ hasText: `Playing demo-converted.mod (converted): ${length}` }).waitFor());
+  await status.filter({ hasText: `Playing demo-converted.mod (converted): ${length}` }).waitFor();
   await page.getByRole('button', { name: 'Stop' }).click();
-  await assert.doesNotReject(status.filter({ hasText: 'Stopped' }).waitFor());
+  await status.filter({ hasText: 'Stopped' }).waitFor();
 });
 
 test('a damaged module is refused with its reason', async () => {
