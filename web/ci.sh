@@ -20,4 +20,4 @@ echo "Site: build/web/site ($(stat -c %s build/web/site/vandrel_web.wasm) bytes 
      "$(stat -c %s build/web/site/vandrel_web.mjs) bytes of loader)"
 
 cd web
-node --test test/conversion.test.mjs test/page.test.mjs
+node --test test/conversion.test.mjs test/orders_form.test.mjs test/page.test.mjs

@@ -47,6 +47,7 @@ before(async () => {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
   context.on('request', (request) => requests.push(request.url()));
   page = await context.newPage();
+  page.setDefaultTimeout(20000);  // a step that never comes fails the test, not the run
   await page.goto(`${origin}/`);
   await page.locator('body[data-ready="true"]').waitFor();
 });
