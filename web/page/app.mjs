@@ -64,7 +64,7 @@ async function addModules(files) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const info = state.vandrel.describe(bytes, file.name);
     if (info.error) {
-      alert($('load-alerts'), `${file.name} cannot be converted: ${info.error.message}`);
+      alert($('load-alerts'), `${file.name} cannot be converted: ${info.error.reason}`);
       continue;
     }
     state.modules.push({ name: file.name, bytes, info });
@@ -92,16 +92,24 @@ function periodRange(sample) {
   return sample.notes ? `${sample.lowest_period}..${sample.highest_period}` : '';
 }
 
+// A record with no name, no sample data and no notes is left out.
+function isEmptyRecord(sample) {
+  return sample.name === '' && sample.length === 0 && sample.notes === 0;
+}
+
 function instrumentTable(info) {
   const head = ['Number', 'Name', 'Length', 'Finetune', 'Volume', 'Loop start', 'Loop length',
                 'Notes', 'Periods', 'Channels'];
-  const rows = info.samples.map((s) => el('tr', {},
+  const used = info.samples.filter((s) => !isEmptyRecord(s));
+  const rows = used.map((s) => el('tr', {},
     el('th', { scope: 'row' }, String(s.number)), el('td', {}, printableString(s.name)),
     el('td', {}, decimal(s.length)), el('td', {}, String(s.finetune)), el('td', {}, String(s.volume)),
     el('td', {}, decimal(s.loop_start)), el('td', {}, decimal(s.loop_length)),
     el('td', {}, String(s.notes)), el('td', {}, periodRange(s)), el('td', {}, s.channels.join(' '))));
+  const empty = info.samples.length - used.length;
   return el('table', { class: 'instruments' },
-    el('caption', {}, `Instruments of ${info.path}`),
+    el('caption', {}, `Instruments of ${info.path}` +
+                      (empty ? ` (${empty} empty records left out)` : '')),
     el('thead', {}, el('tr', {}, ...head.map((h) => el('th', { scope: 'col' }, h)))),
     el('tbody', {}, ...rows));
 }
@@ -194,9 +202,10 @@ function readForm() {
   remap.map = remap.map.map((_, c) => Number($(`source-${c + 1}`).value));
 }
 
-// A change in the form writes the list text anew.
+// A change in the form writes the list text anew: the page's own list.
 function formChanged() {
   readForm();
+  state.ordersName = 'orders.ini';
   const text = ordersListText(state.orders);
   $('orders-text').value = text;
   setOrdersBytes(bytesOfText(text));
@@ -234,22 +243,27 @@ function consoleText(name, run) {
   return text;
 }
 
-function octaves(rate, base) {
-  const value = Math.log2(rate / base);
-  return `${Math.abs(value).toFixed(2)} octaves ${value > 0 ? 'up' : 'down'}`;
+function semitones(value) {
+  return `${Math.abs(value).toFixed(2)} semitones ${value > 0 ? 'up' : 'down'}`;
 }
 
-function checkReport(name, check, base) {
-  const items = check.retune.map((r) => {
-    let text = `Sample ${r.sample} at ${decimal(r.rate)} Hz (${octaves(r.rate, base)}): ` +
-               `${decimal(r.notes_retuned)} notes retuned, ${decimal(r.clamped_low)} clamped at the lowest ` +
-               `period, ${decimal(r.clamped_high)} at the highest`;
+// The --check report of one run: each retuned sample, the channel map, and
+// how much changed.
+function checkReport(name, check) {
+  const items = [];
+  const limits = check.rate_conversion;
+  for (const r of check.retune ?? []) {
+    let text = `Sample ${r.sample} at ${decimal(r.rate)} Hz (${semitones(r.semitones)}): ` +
+               `${decimal(r.notes_retuned)} notes retuned, ${decimal(r.clamped_low)} clamped at ` +
+               `${limits.min_per}, ${decimal(r.clamped_high)} at ${limits.max_per}`;
     if (r.first_clamp) {
       const f = r.first_clamp;
-      text += `; the first in pattern ${f.pattern}, row ${f.row}, channel ${f.channel} (period ${f.period})`;
+      text += ` (the first at pattern ${f.pattern}, row ${f.row}, channel ${f.channel}: ` +
+              `period ${f.period} gave ${f.retuned})`;
     }
-    return el('li', {}, text);
-  });
+    if (r.lowest_period !== null) text += `; periods now ${r.lowest_period}..${r.highest_period}`;
+    items.push(el('li', {}, text));
+  }
   if (check.remap) {
     const { map, dropped, duplicated } = check.remap;
     items.push(el('li', {}, `Channels: ${map.map((source, c) => `${c + 1} from ${source}`).join(', ')}; ` +
@@ -278,7 +292,7 @@ function convertAll() {
     state.urls.downloads.push(url);
     $('downloads').append(el('p', {}, el('a', { href: url, download: convertedName(name) },
                                          `Download ${convertedName(name)}`)));
-    if (run.check) $('reports').append(checkReport(name, run.check, state.orders.retune.base_freq));
+    if (run.check) $('reports').append(checkReport(name, run.check));
     state.converted.push({ name, source: bytes, output: run.output });
   }
   $('console').textContent = log;

@@ -25,12 +25,15 @@ export function scratchDirectory() {
 
 const kWarning = Buffer.from('vandrel: warning: ');
 const kError = Buffer.from('vandrel: ');
+const kSourceNamed = Buffer.from('source.mod: ');
 
 // Runs the native tool on `module` (bytes) with the orders list `orders`
 // (bytes) saved as `ordersName` in the run's current directory. Returns
 // { status, console, reason, warnings, output } as Buffers (output empty
 // when no file was written), split from the error stream as the library
 // splits its run: warning lines, and the first other line as the reason.
+// A reason that begins with the source's name loses it: a run in memory
+// knows no file names (the page names the file itself).
 export function runNative(module, orders, ordersName) {
   const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'vandrel-native-'));
   try {
@@ -40,12 +43,14 @@ export function runNative(module, orders, ordersName) {
     if (run.error) throw run.error;
     const lines = splitLines(run.stderr);
     const warnings = lines.filter((l) => startsWith(l, kWarning)).map((l) => l.subarray(kWarning.length));
-    const errors = lines.filter((l) => !startsWith(l, kWarning) && startsWith(l, kError));
+    const errors = lines.filter((l) => !startsWith(l, kWarning) && startsWith(l, kError))
+      .map((l) => l.subarray(kError.length))
+      .map((l) => (startsWith(l, kSourceNamed) ? l.subarray(kSourceNamed.length) : l));
     const outputPath = path.join(directory, 'output.mod');
     return {
       status: run.status,
       console: run.stdout,
-      reason: errors.length ? errors[0].subarray(kError.length) : Buffer.alloc(0),
+      reason: errors.length ? errors[0] : Buffer.alloc(0),
       warnings,
       output: fs.existsSync(outputPath) ? fs.readFileSync(outputPath) : Buffer.alloc(0),
     };

@@ -119,7 +119,10 @@ test('the form writes the orders list, and Convert gives the native output', asy
   assert.ok(!converted.bytes.equals(demo), 'the conversion changed the module');
   const log = await page.getByRole('log', { name: 'Console' }).textContent();
   assert.ok(log.includes(native.console.toString('latin1')), 'the console shows the run as the tool prints it');
-  if (kScreenshot) await page.screenshot({ path: kScreenshot, fullPage: true });
+  if (kScreenshot) {
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: kScreenshot, fullPage: true });
+  }
 });
 
 test('playback reports the module length, and Stop ends it', async () => {
