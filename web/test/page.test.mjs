@@ -4,13 +4,16 @@
 // list the page saved; a damaged file's reason; playback reporting the
 // module's length; and no request to any other host.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
-import { kExamples, kSite, runNative } from './native.mjs';
+import { kCaseMaker, kExamples, kSite, runNative, scratchDirectory } from './native.mjs';
+
+const { convertedName } = await import(path.join(kSite, 'orders_form.mjs'));
 
 const kChromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 // Where the README's screenshot is saved, when asked for.
@@ -107,7 +110,7 @@ test('the form writes the orders list, and Convert gives the native output', asy
   assert.match(list, /\[CHCONV\]\nactive=1\n1=2\n2=1\n/);
   assert.doesNotMatch(list, /^[13]=16726$/m);
 
-  await page.getByRole('button', { name: 'Convert' }).click();
+  await page.getByRole('button', { name: 'Convert', exact: true }).click();
   converted = await download(page.getByRole('link', { name: 'Download demo-converted.mod' }));
   savedOrders = await download(page.getByRole('link', { name: 'Save orders list' }));
   assert.equal(converted.name, 'demo-converted.mod');
@@ -133,7 +136,7 @@ test('playback reports the module length, and Stop ends it', async () => {
   await status.filter({ hasText: `Playing demo.mod (original): ${length}` }).waitFor();
   await page.getByRole('button', { name: 'Play converted' }).click();
   await status.filter({ hasText: `Playing demo-converted.mod (converted): ${length}` }).waitFor();
-  await page.getByRole('button', { name: 'Stop' }).click();
+  await page.getByRole('button', { name: 'Stop', exact: true }).click();
   await status.filter({ hasText: 'Stopped' }).waitFor();
 });
 
@@ -141,11 +144,27 @@ test('a damaged module is refused with its reason', async () => {
   const damaged = demo.subarray(0, 1000);
   const native = runNative(damaged, fs.readFileSync(path.join(kExamples, 'copy.ini')), 'copy.ini');
   assert.notEqual(native.status, 0);
-  await page.getByLabel('Modules', { exact: true }).setInputFiles(
-    { name: 'damaged.mod', mimeType: 'application/octet-stream', buffer: damaged });
+  await dropFiles([{ name: 'damaged.mod', bytes: damaged }]);
   const alert = page.getByRole('alert').filter({ hasText: 'damaged.mod' });
   await alert.waitFor();
   assert.ok((await alert.textContent()).includes(native.reason.toString()), 'the reason in plain words');
+});
+
+test('modules picked together are each converted by the one list', async () => {
+  const cases = scratchDirectory();
+  assert.equal(spawnSync(kCaseMaker, [cases]).status, 0);
+  const picked = ['untagged.mod', 'okta.mod'].map((name) => ({
+    name, mimeType: 'application/octet-stream', buffer: fs.readFileSync(path.join(cases, name)) }));
+  await page.getByLabel('Modules', { exact: true }).setInputFiles(picked);
+  await page.getByRole('table', { name: 'Instruments of okta.mod' }).waitFor();
+  await page.getByRole('button', { name: 'Convert', exact: true }).click();
+  const expected = [{ name: 'demo.mod', buffer: demo }, ...picked];
+  for (const { name, buffer } of expected) {
+    const file = await download(page.getByRole('link', { name: `Download ${convertedName(name)}` }));
+    const native = runNative(buffer, savedOrders.bytes, savedOrders.name);
+    assert.equal(native.status, 0, name);
+    assert.ok(file.bytes.equals(native.output), name);
+  }
 });
 
 test('no request left 127.0.0.1', () => {
