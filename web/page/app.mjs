@@ -83,6 +83,9 @@ function summaryText(info) {
     `song length ${info.song_length} (orders ${info.orders.join(' ')})`,
   ];
   if (info.unplayed_patterns.length) parts.push(`never played: ${info.unplayed_patterns.join(' ')}`);
+  if (info.unknown_samples.length) {
+    parts.push(`notes name samples without an instrument: ${info.unknown_samples.map((s) => s.number).join(' ')}`);
+  }
   if (info.trailing_bytes) parts.push(`${decimal(info.trailing_bytes)} bytes after the sample data`);
   if (info.missing_bytes) parts.push(`${decimal(info.missing_bytes)} bytes of sample data missing`);
   return parts.join(', ');
@@ -131,8 +134,17 @@ function renderModules() {
 
 // ---- The orders form
 
+// An instrument record's name; notes may name a sample that has none.
+function sampleName(sample) {
+  if (!sample) return '';
+  return 'name' in sample ? printableString(sample.name) : '(no instrument)';
+}
+
 function renderSampleRows() {
-  const samples = state.modules.length ? state.modules[0].info.samples : [];
+  // Notes may name samples past the instrument records; a rate applies to
+  // them too.
+  const info = state.modules.length ? state.modules[0].info : { samples: [], unknown_samples: [] };
+  const samples = [...info.samples, ...info.unknown_samples];
   const rows = [];
   for (let n = 1; n <= kSampleNumbers; ++n) {
     const sample = samples.find((s) => s.number === n);
@@ -140,7 +152,7 @@ function renderSampleRows() {
                                id: `rate-${n}`, 'aria-label': `Rate of sample ${n}` });
     const common = el('select', { id: `common-rate-${n}`, 'aria-label': `Common rate for sample ${n}` });
     rows.push(el('tr', {}, el('th', { scope: 'row' }, String(n)),
-      el('td', {}, sample ? printableString(sample.name) : ''),
+      el('td', {}, sampleName(sample)),
       el('td', {}, sample ? String(sample.notes) : ''),
       el('td', {}, sample ? periodRange(sample) : ''),
       el('td', {}, rate), el('td', {}, common)));
