@@ -27,12 +27,18 @@ OrdersOpener open_orders_file(const std::string& name) {
                               "cannot open conversion orders list '" + name +
                                   "': the current directory cannot be found");
     }
-    if (!OrdersListReader::open(*path, reader)) {
-      return Outcome::failure(ExitStatus::OrdersOpenFailed,
-                              "cannot open conversion orders list '" + name + "' (looked up as '" +
-                                  path->string() + "')");
+    std::string why;
+    const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);
+    if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
+    std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
+                         path->string() + "'): " + why;
+    if (name.starts_with('/') || name.starts_with('~')) {
+      reason += "\nhint: lists are always looked up below the current directory";
     }
-    return Outcome::success();
+    return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
+                                ? ExitStatus::SystemError
+                                : ExitStatus::OrdersOpenFailed,
+                            std::move(reason));
   };
 }
 
@@ -66,9 +72,10 @@ ExitStatus run_converter(std::span<const std::string> args, Console& console) {
   console.print(kSourceLoaded);
 
   ConvertedModule converted;
-  if (Outcome outcome = convert_loaded_image(*resources.image, open_orders_file(orders_name),
+  if (Outcome outcome = convert_loaded_image(*resources.image, orders_name, open_orders_file(orders_name),
                                              &resources.orders_reader, console, &converted);
       !outcome.ok()) {
+    if (outcome.status == ExitStatus::SourceInvalid) outcome.reason = source_path + ": " + outcome.reason;
     return fail(resources, outcome, console);
   }
 
