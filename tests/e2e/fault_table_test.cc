@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <map>
 
 #include "environment_checks.h"
+#include "test_names.h"
 #include "vandrel_cli.h"
 
 namespace vandrel::testing {
@@ -64,15 +64,22 @@ tools::Bytes cut(const tools::Bytes& bytes, std::size_t size) {
   return tools::Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
-// What the run must have written to the error stream: exactly `text`, or
-// text that starts with it where the system's words vary. "{dir}" stands
-// for the scratch directory.
+// What the run must have written to the error stream: exactly `text`; or
+// text that starts with it, where the system's words vary; or that ends
+// with it, after warnings too many to list. "{dir}" stands for the scratch
+// directory.
 struct ErrorText {
+  enum class Match { Exact, Start, End };
   std::string text;
-  bool prefix = false;
+  Match match = Match::Exact;
 };
 ErrorText reason(const std::string& line) { return {"vandrel: " + line + "\n"}; }
-ErrorText reason_starting(const std::string& start) { return {"vandrel: " + start, true}; }
+ErrorText reason_starting(const std::string& start) {
+  return {"vandrel: " + start, ErrorText::Match::Start};
+}
+ErrorText reason_after_warnings(const std::string& line) {
+  return {"vandrel: " + line + "\n", ErrorText::Match::End};
+}
 
 // Fills the directory (and the run's options, where the case needs them)
 // and returns the arguments of the run.
@@ -191,7 +198,7 @@ tools::Bytes garbage(std::size_t size) {
 }
 
 ErrorText short_header(int size) {
-  return reason("the file is shorter than a module header (" + std::to_string(size) + " bytes of 1084)");
+  return reason("in.mod: shorter than a module header: " + std::to_string(size) + " bytes of 1084");
 }
 const ErrorText kDenied = reason("cannot open 'out.mod' for writing: Permission denied");
 
@@ -257,35 +264,38 @@ const FaultCase kCases[] = {
     {"cut inside the tag", source(cut(kTagged, 1083)), 7, kHeaderFail, short_header(1083)},
     {"untagged, cut before its pattern data", source(cut(kUntagged, 599)), 7, kHeaderFail, short_header(599)},
     {"header only", source(cut(kTagged, 1084)), 7, kTaggedPrefix + kSourceInvalid,
-     reason("the patterns it announces need 5180 bytes, the file has 1084")},
+     reason("in.mod: the patterns it announces need 5180 bytes, the file has 1084")},
     {"cut after the first row", source(cut(kTagged, 1084 + 32)), 7, kTaggedPrefix + kSourceInvalid,
-     reason("the patterns it announces need 5180 bytes, the file has 1116")},
+     reason("in.mod: the patterns it announces need 5180 bytes, the file has 1116")},
     {"cut after the first pattern", source(cut(kTagged, 1084 + 2048)), 7, kTaggedPrefix + kSourceInvalid,
-     reason("the patterns it announces need 5180 bytes, the file has 3132")},
+     reason("in.mod: the patterns it announces need 5180 bytes, the file has 3132")},
     {"one byte short of the grid", source(cut(kTagged, 1084 + 2 * 2048 - 1)), 7, kTaggedPrefix + kSourceInvalid,
-     reason("the patterns it announces need 5180 bytes, the file has 5179")},
+     reason("in.mod: the patterns it announces need 5180 bytes, the file has 5179")},
     {"untagged, one byte short", source(cut(kUntagged, kUntagged.size() - 1)), 7,
      kBanner + kLoaded + summary(4, "", 1) + kSourceInvalid,
-     reason("the patterns it announces need 1624 bytes, the file has 1623")},
+     reason("in.mod: the patterns it announces need 1624 bytes, the file has 1623")},
     {"missing list", list("none.ini", [](const ScratchDir&) {}), 4, kModulePrefix + kOrdersOpenFailed,
-     reason("cannot open conversion orders list 'none.ini' (looked up as '{dir}/none.ini')")},
+     reason("cannot open conversion orders list 'none.ini' (looked up as '{dir}/none.ini'): No such file or directory")},
     {"list is a directory", list("lists", [](const ScratchDir& dir) { fs::create_directory(dir / "lists"); }), 4,
      kModulePrefix + kOrdersOpenFailed,
-     reason("cannot open conversion orders list 'lists' (looked up as '{dir}/lists')")},
+     reason("cannot open conversion orders list 'lists' (looked up as '{dir}/lists'): Is a directory")},
     {"list is a device", list("../../../../../../../../dev/zero", [](const ScratchDir&) {}), 4,
      kModulePrefix + kOrdersOpenFailed,
-     reason_starting("cannot open conversion orders list '../../../../../../../../dev/zero'")},
+     reason("cannot open conversion orders list '../../../../../../../../dev/zero' (looked up as "
+            "'{dir}/../../../../../../../../dev/zero'): not a regular file")},
     {"empty list", list("empty.ini", [](const ScratchDir& dir) { dir.write("empty.ini", std::string()); }), 5,
-     kModulePrefix + kOrdersInvalid, reason_starting("")},
+     kModulePrefix + kOrdersInvalid, reason("empty.ini: section [SRCONV] is missing or has no keys")},
     {"binary garbage list",
      list("garbage.ini", [](const ScratchDir& dir) { dir.write("garbage.ini", garbage(100000)); }), 5,
-     kModulePrefix + kOrdersInvalid, reason_starting("")},
+     kModulePrefix + kOrdersInvalid, reason_after_warnings("garbage.ini: section [SRCONV] is missing or has no keys")},
     {"list with a 1 MiB line",
      list("long.ini",
           [](const ScratchDir& dir) {
             dir.write("long.ini", "[SRCONV]\n" + std::string(1 << 20, 'k') + "\n[CHCONV]\nactive=0\n");
           }),
-     5, kModulePrefix + kOrdersInvalid, reason_starting("")},
+     5, kModulePrefix + kOrdersInvalid,
+     {"vandrel: warning: long.ini:2: line is not a section, key or comment: " + std::string(40, 'k') +
+      "...\nvandrel: long.ini: section [SRCONV] is missing or has no keys\n"}},
     {"output in a missing directory", source(kModule, "missing/out.mod"), 6, kWriteFailRun,
      reason("cannot create 'missing/out.mod': No such file or directory")},
     {"output under /proc", source(kModule, "/proc/vandrel-out.mod"), 6, kWriteFailRun,
@@ -373,7 +383,7 @@ const FaultCase kCases[] = {
      why_no_other_user},
     // The directory is the user's, so a rename would work; the file is
     // write-protected, and is therefore kept.
-    {"a write-protected file of the user's own",
+    {"a write-protected file that the user owns",
      as_other_user([](const ScratchDir& dir) {
        give_to_other_user(dir.path());
        give_to_other_user(dir / "out.mod");
@@ -381,16 +391,16 @@ const FaultCase kCases[] = {
                        fs::perm_options::replace);
      }),
      6, kWriteFailRun, kDenied, 0, why_no_other_user},
-    {"another user's file in the user's directory",
+    {"a file of another owner in a directory the user owns",
      as_other_user([](const ScratchDir& dir) { give_to_other_user(dir.path()); }), 6, kWriteFailRun, kDenied,
      0, why_no_other_user},
     // Signals at exact moments of the write: the log shows how far the run
     // got, and no copy of the module stays behind.
-    {"SIGTERM while a temporary file is named, before the rename", killed(interrupted_at(kRenames, "SIGTERM")),
+    {"SIGTERM while a temporary file is named before the rename", killed(interrupted_at(kRenames, "SIGTERM")),
      -1, kKilledInWrite, {""}, SIGTERM, why_no_strace},
-    {"SIGINT while a temporary file is named, before the rename", killed(interrupted_at(kRenames, "SIGINT")),
+    {"SIGINT while a temporary file is named before the rename", killed(interrupted_at(kRenames, "SIGINT")),
      -1, kKilledInWrite, {""}, SIGINT, why_no_strace},
-    {"SIGHUP while a temporary file is named, before the rename", killed(interrupted_at(kRenames, "SIGHUP")),
+    {"SIGHUP while a temporary file is named before the rename", killed(interrupted_at(kRenames, "SIGHUP")),
      -1, kKilledInWrite, {""}, SIGHUP, why_no_strace},
     {"SIGTERM while the data are flushed", killed(interrupted_at("fsync", "SIGTERM")), -1, kKilledInWrite,
      {""}, SIGTERM, why_no_strace},
@@ -439,31 +449,24 @@ TEST_P(FaultTable, LeavesTheDirectoryAsItWas) {
   if (const std::size_t at = err.find("{dir}"); at != std::string::npos) {
     err.replace(at, 5, dir.path().string());
   }
-  if (c.err.prefix) {
-    EXPECT_EQ(run.err.substr(0, err.size()), err) << run.err;
-  } else {
-    EXPECT_EQ(run.err, err);
+  switch (c.err.match) {
+    case ErrorText::Match::Exact:
+      EXPECT_EQ(run.err, err);
+      break;
+    case ErrorText::Match::Start:
+      EXPECT_EQ(run.err.substr(0, err.size()), err) << run.err;
+      break;
+    case ErrorText::Match::End:
+      EXPECT_TRUE(run.err.size() >= err.size() && run.err.ends_with(err)) << run.err;
+      break;
   }
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
-// The case's words as a test name: "a loop of links" -> "ALoopOfLinks".
-std::string case_name(const ::testing::TestParamInfo<FaultCase>& info) {
-  std::string name;
-  bool word_start = true;
-  for (const char* c = info.param.what; *c != '\0'; ++c) {
-    const unsigned char letter = static_cast<unsigned char>(*c);
-    if (!std::isalnum(letter)) {
-      word_start = true;
-      continue;
-    }
-    name += word_start ? static_cast<char>(std::toupper(letter)) : *c;
-    word_start = false;
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FaultTable, ::testing::ValuesIn(kCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, FaultTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return description_test_name(info.param.what);
+                         });
 
 // A 16 MB list of keys, under address-space limits that may or may not hold
 // what the reader makes of it: either the run converts, or it ends with
@@ -490,7 +493,9 @@ TEST(MemoryLimit, LargeListConvertsOrEndsWithStatus3) {
     } else {
       EXPECT_EQ(run.exit_code, 3) << run.err;
       EXPECT_EQ(run.out, kModulePrefix + "System error!\n\n");
-      EXPECT_EQ(run.err, "vandrel: out of memory\n");
+      // One reason line, from whichever step ran out.
+      EXPECT_EQ(run.err.rfind("vandrel: ", 0), 0u) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
       EXPECT_EQ(read_file(dir / "out.mod"), tools::Bytes(kEarlier.begin(), kEarlier.end()));
       EXPECT_EQ(dir.entries(), (std::vector<std::string>{"big.ini", "in.mod", "out.mod"}));
     }
