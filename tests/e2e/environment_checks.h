@@ -35,6 +35,11 @@ inline std::string why_no_other_user() {
   return why;
 }
 
+// A wrapper (valgrind) keeps descriptors of its own among the standard ones.
+inline std::string why_wrapped() {
+  return test_wrapper().empty() ? "" : "runs are wrapped, and the wrapper holds descriptors of its own";
+}
+
 // strace stops the run at a chosen system call and delivers a signal there,
 // which pins a signal to an exact moment of the write.
 inline std::string why_no_strace() {

@@ -424,7 +424,7 @@ const FaultCase kCases[] = {
        options.closed_descriptors = {0, 1, 2};
        return list("none.ini", [](const ScratchDir&) {})(dir, options);
      },
-     4, "", {""}},
+     4, "", {""}, 0, why_wrapped},
 };
 
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
