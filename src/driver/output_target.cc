@@ -88,7 +88,8 @@ Outcome find_new_entry(const std::string& path, OutputTarget* target) {
   SplitPath split = split_path(path);
   target->directory = UniqueFd(open(split.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!target->directory.held()) return refused("cannot create " + in_quotes(path), errno);
-  if (!is_entry_name(split.name)) return refused("cannot create " + in_quotes(path), EISDIR);
+  // Only an empty path gets here without a name: "." and ".." always exist.
+  if (!is_entry_name(split.name)) return refused("cannot create " + in_quotes(path), ENOENT);
   target->kind = OutputTarget::Kind::Create;
   target->name = std::move(split.name);
   return Outcome::success();

@@ -300,6 +300,8 @@ const FaultCase kCases[] = {
      reason("cannot create 'missing/out.mod': No such file or directory")},
     {"output under /proc", source(kModule, "/proc/vandrel-out.mod"), 6, kWriteFailRun,
      reason_starting("cannot create '/proc/vandrel-out.mod': ")},
+    {"empty output name", source(kModule, ""), 6, kWriteFailRun,
+     reason("cannot create '': No such file or directory")},
     {"output is a directory", source(kModule, "."), 6, kWriteFailRun,
      reason("cannot open '.' for writing: Is a directory")},
     {"output to /dev/full", source(kModule, "/dev/full"), 6, kWriteFailRun,
