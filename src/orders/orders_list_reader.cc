@@ -124,9 +124,14 @@ OrdersListReader OrdersListReader::from_text(std::string_view text) {
   return OrdersListReader(std::vector<char>(text.begin(), text.end()));
 }
 
-OrdersListReader::OrdersListReader(std::vector<char> text) : text_(std::move(text)) { parse(); }
+OrdersListReader::OrdersListReader(std::vector<char> text) : text_(std::move(text)) {
+  // Counted first, so the records take exactly their room: a vector left to
+  // grow by doubling would hold up to twice that at its peak.
+  records_.reserve(parse(false));
+  parse(true);
+}
 
-void OrdersListReader::parse() {
+std::size_t OrdersListReader::parse(bool store) {
   const std::string_view whole(text_.data(), text_.size());
   std::string_view text = whole;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -136,6 +141,10 @@ void OrdersListReader::parse() {
   bool in_section = false;
   std::uint32_t line_number = 0;
   std::size_t pos = 0;
+  std::size_t records = 0;
+  const auto note = [&](auto make_text) {
+    if (store) syntax_notes_.add_made(line_number, make_text);
+  };
   while (pos < text.size()) {
     ++line_number;
     const std::string_view line = trim_blanks(next_line(text, &pos));
@@ -143,32 +152,36 @@ void OrdersListReader::parse() {
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       if (close == std::string_view::npos) {
-        syntax_notes_.add_made(line_number,
-                               [&] { return "heading without ']' is ignored: " + shown(line); });
+        note([&] { return "heading without ']' is ignored: " + shown(line); });
         continue;
       }
       const std::string_view name = trim_blanks(line.substr(1, close - 1));
-      records_.push_back({line_number, at(name), static_cast<std::uint32_t>(name.size()), kHeading, 0});
+      ++records;
+      if (store) {
+        records_.push_back(
+            {line_number, at(name), static_cast<std::uint32_t>(name.size()), kHeading, 0});
+      }
       in_section = true;
       continue;
     }
     const std::size_t equals = line.find('=');
     const std::string_view key = trim_blanks(line.substr(0, equals));
     if (equals == std::string_view::npos || key.empty()) {
-      syntax_notes_.add_made(line_number, [&] {
-        return "line is not a section, key or comment: " + shown(line);
-      });
+      note([&] { return "line is not a section, key or comment: " + shown(line); });
       continue;
     }
     if (!in_section) {
-      syntax_notes_.add_made(line_number,
-                             [&] { return "key '" + shown(key) + "' before any section is not read"; });
+      note([&] { return "key '" + shown(key) + "' before any section is not read"; });
       continue;
     }
-    const std::string_view value = unquote(trim_blanks(line.substr(equals + 1)));
-    records_.push_back({line_number, at(key), static_cast<std::uint32_t>(key.size()), at(value),
-                        static_cast<std::uint32_t>(value.size())});
+    ++records;
+    if (store) {
+      const std::string_view value = unquote(trim_blanks(line.substr(equals + 1)));
+      records_.push_back({line_number, at(key), static_cast<std::uint32_t>(key.size()), at(value),
+                          static_cast<std::uint32_t>(value.size())});
+    }
   }
+  return records;
 }
 
 std::string_view OrdersListReader::name_of(const Record& record) const {

@@ -101,7 +101,9 @@ class OrdersListReader {
   };
 
   explicit OrdersListReader(std::vector<char> text);
-  void parse();
+  // Parses the text; records the headings, keys and notes when `store`.
+  // Returns the number of records.
+  std::size_t parse(bool store);
   std::string_view name_of(const Record& record) const;
   std::string_view value_of(const Record& record) const;
   // The named section (none when it is absent), gathered from the records on
