@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
+#include "module/module_header.h"
 #include "vandrel_cli.h"
 
 namespace vandrel::testing {
@@ -45,6 +47,7 @@ tools::Bytes with_trailing(ModuleBuilder module) {
 const tools::Bytes kTagged = with_trailing(ModuleBuilder().tag("8CHN").channels(8).song({0, 1}));
 const tools::Bytes kModule = with_trailing(ModuleBuilder().song({0, 1}));
 const tools::Bytes kUntagged = ModuleBuilder().tag("").song({0}).build();
+constexpr std::size_t kTaggedData = pattern_data_at(kTaggedInstruments);
 
 tools::Bytes cut(const tools::Bytes& bytes, std::size_t size) {
   return tools::Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
@@ -108,6 +111,28 @@ tools::Bytes garbage(std::size_t size) {
   return bytes;
 }
 
+// A module of another family: a 31-instrument header with a tag this
+// converter does not know, so it is laid out as a 15-instrument module.
+tools::Bytes foreign(const std::string& tag, int channels) {
+  return with_trailing(ModuleBuilder()
+                           .tag(tag)
+                           .channels(channels)
+                           .song({0, 1})
+                           .sample(1, {"lead", tools::Bytes(512), 64, 0, 0, 0})
+                           .sample(2, {"bass", tools::Bytes(256), 48, 0, 0, 0}));
+}
+
+// What a run prints for a file detected as a 15-instrument module whose
+// header is then refused: its summary (the pattern count from the
+// 15-instrument order table) and the refusal.
+std::string refused_untagged(const tools::Bytes& bytes) {
+  const auto orders = bytes.begin() + order_table_at(kUntaggedInstruments);
+  const int patterns = 1 + *std::max_element(orders, orders + kOrderTableLength);
+  return kBanner + kLoaded + summary(4, "", patterns) + kSourceInvalid;
+}
+
+const tools::Bytes kNoModule = garbage(270000);
+
 const FaultCase kCases[] = {
     {"no arguments", [](const ScratchDir& dir) { source(kModule)(dir); return std::vector<std::string>{}; },
      {}, 1, kBanner + "Invalid parameter count!\n\n"},
@@ -136,15 +161,23 @@ const FaultCase kCases[] = {
      piped(kModule), 3, kBanner + "System error!\n\n"},
     {"empty source", source({}), {}, 7, kHeaderFail},
     {"one byte", source({0x4D}), {}, 7, kHeaderFail},
-    {"cut inside the order table", source(cut(kTagged, 1000)), {}, 7, kHeaderFail},
-    {"cut inside the tag", source(cut(kTagged, 1083)), {}, 7, kHeaderFail},
-    {"untagged, cut before its pattern data", source(cut(kUntagged, 599)), {}, 7, kHeaderFail},
-    {"header only", source(cut(kTagged, 1084)), {}, 7, kTaggedPrefix + kSourceInvalid},
-    {"cut after the first row", source(cut(kTagged, 1084 + 32)), {}, 7, kTaggedPrefix + kSourceInvalid},
-    {"cut after the first pattern", source(cut(kTagged, 1084 + 2048)), {}, 7, kTaggedPrefix + kSourceInvalid},
-    {"one byte short of the grid", source(cut(kTagged, 1084 + 2 * 2048 - 1)), {}, 7, kTaggedPrefix + kSourceInvalid},
+    {"cut inside the order table", source(cut(kTagged, order_table_at(kTaggedInstruments) + 48)), {}, 7, kHeaderFail},
+    {"cut inside the tag", source(cut(kTagged, kTagOffset + 3)), {}, 7, kHeaderFail},
+    {"untagged, cut before its pattern data", source(cut(kUntagged, pattern_data_at(kUntaggedInstruments) - 1)), {}, 7, kHeaderFail},
+    {"header only", source(cut(kTagged, kTaggedData)), {}, 7, kTaggedPrefix + kSourceInvalid},
+    {"cut after the first row", source(cut(kTagged, kTaggedData + 32)), {}, 7, kTaggedPrefix + kSourceInvalid},
+    {"cut after the first pattern", source(cut(kTagged, kTaggedData + 2048)), {}, 7, kTaggedPrefix + kSourceInvalid},
+    {"one byte short of the grid", source(cut(kTagged, kTaggedData + 2 * 2048 - 1)), {}, 7, kTaggedPrefix + kSourceInvalid},
     {"untagged, one byte short", source(cut(kUntagged, kUntagged.size() - 1)), {}, 7,
      kBanner + kLoaded + summary(4, "", 1) + kSourceInvalid},
+    {"OCTA module", source(foreign("OCTA", 8)), {}, 7, refused_untagged(foreign("OCTA", 8))},
+    {"CD61 module", source(foreign("CD61", 6)), {}, 7, refused_untagged(foreign("CD61", 6))},
+    {"FA08 module", source(foreign("FA08", 8)), {}, 7, refused_untagged(foreign("FA08", 8))},
+    {"2CHN module", source(foreign("2CHN", 2)), {}, 7, refused_untagged(foreign("2CHN", 2))},
+    {"3CHN module", source(foreign("3CHN", 3)), {}, 7, refused_untagged(foreign("3CHN", 3))},
+    {"FLT3 module", source(foreign("FLT3", 3)), {}, 7, refused_untagged(foreign("FLT3", 3))},
+    {"TDZ1 module", source(foreign("TDZ1", 1)), {}, 7, refused_untagged(foreign("TDZ1", 1))},
+    {"random file of 270000 bytes", source(kNoModule), {}, 7, refused_untagged(kNoModule)},
     {"missing list", list("none.ini", [](const ScratchDir&) {}), {}, 4, kModulePrefix + kOrdersOpenFailed},
     {"list is a directory", list("lists", [](const ScratchDir& dir) { fs::create_directory(dir / "lists"); }), {}, 4,
      kModulePrefix + kOrdersOpenFailed},
