@@ -20,6 +20,12 @@ int signed_nibble(std::uint8_t byte) {
 
 }  // namespace
 
+std::string_view name_without_padding(const InstrumentRecord& record) {
+  std::size_t length = record.name.size();
+  while (length > 0 && record.name[length - 1] == 0) --length;
+  return {reinterpret_cast<const char*>(record.name.data()), length};
+}
+
 InstrumentRecord read_instrument_record(const ModuleImage& image, int number) {
   const std::size_t at = instrument_record_at(number);
   InstrumentRecord record;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "module/module_header.h"
 #include "module/module_image.h"
@@ -21,6 +22,10 @@ struct InstrumentRecord {
   std::size_t loop_start = 0;  // in bytes
   std::size_t loop_length = 0; // in bytes; 2 (one word) means no loop
 };
+
+// The name's bytes without the zero bytes that pad it; any other byte,
+// printable or not, is kept.
+std::string_view name_without_padding(const InstrumentRecord& record);
 
 // REQUIRES: image_holds_header(image), 1 <= number <= layout.instruments
 InstrumentRecord read_instrument_record(const ModuleImage& image, int number);

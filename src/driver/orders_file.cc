@@ -1,0 +1,26 @@
+// The orders list below the current directory, with the reason a failure
+// to open it gets.
+#include "driver/orders_file.h"
+
+#include "orders/orders_list_path.h"
+
+namespace vandrel {
+
+OrdersOpener orders_file_opener(const std::string& name) {
+  return [&name](std::optional<OrdersListReader>* reader) {
+    const std::optional<std::filesystem::path> path = orders_list_path(name);
+    if (!path) {
+      return Outcome::failure(ExitStatus::OrdersOpenFailed,
+                              "cannot open conversion orders list '" + name +
+                                  "': the current directory cannot be found");
+    }
+    if (!OrdersListReader::open(*path, reader)) {
+      return Outcome::failure(ExitStatus::OrdersOpenFailed,
+                              "cannot open conversion orders list '" + name + "' (looked up as '" +
+                                  path->string() + "')");
+    }
+    return Outcome::success();
+  };
+}
+
+}  // namespace vandrel
