@@ -3,6 +3,9 @@
 // the write.
 #include "driver/check_mode.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "driver/check_report.h"
 #include "driver/conversion_steps.h"
 #include "driver/orders_file.h"
@@ -26,7 +29,8 @@ ExitStatus check_conversion(const std::string& source_path, const std::string& o
   };
   if (const ExitStatus status = load_source_image(source_path, resources);
       status != ExitStatus::Success) {
-    return fail(Outcome::failure(status, "cannot read '" + source_path + "'"));
+    return fail(Outcome::failure(status,
+                                 "cannot open '" + source_path + "': " + std::strerror(errno)));
   }
   run.print(kSourceLoaded);
   ModuleImage source;
@@ -36,9 +40,13 @@ ExitStatus check_conversion(const std::string& source_path, const std::string& o
   if (!ModuleImage::copy_of(resources.image->all(), &source)) return fail(no_memory);
 
   ConvertedModule converted;
-  if (const Outcome outcome = convert_loaded_image(*resources.image, orders_file_opener(orders_name),
-                                                   &resources.orders_reader, run, &converted);
+  if (Outcome outcome = convert_loaded_image(*resources.image, orders_name,
+                                             orders_file_opener(orders_name),
+                                             &resources.orders_reader, run, &converted);
       !outcome.ok()) {
+    if (outcome.status == ExitStatus::SourceInvalid) {
+      outcome.reason = source_path + ": " + outcome.reason;
+    }
     return fail(outcome);
   }
   if (!make_check_report(source.all(), *resources.image, converted, report)) return fail(no_memory);

@@ -42,7 +42,7 @@ Outcome describe_module(const ModuleImage& image, Console& console, ModuleLayout
 
 // REQUIRES: describe_module succeeded for image and layout; orders valid
 // Retunes periods, then remaps channels, each only when active, printing
-// each step's lines.
+// each step's lines, and a warning for each sample whose notes were clamped.
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
                        const ConversionOrders& orders, Console& console, RetuneReport* retune);
 
@@ -52,7 +52,9 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
 // *orders_reader, validates it, releases the reader and prints "Conversion
 // orders loaded ...", then applies the conversions. On failure whatever
 // reader was opened is left in *orders_reader for the caller to release.
-Outcome convert_loaded_image(ModuleImage& image, const OrdersOpener& open_orders,
+// `orders_name` names the list, as the user gave it, in warnings and reasons.
+Outcome convert_loaded_image(ModuleImage& image, std::string_view orders_name,
+                             const OrdersOpener& open_orders,
                              std::optional<OrdersListReader>* orders_reader, Console& console,
                              ConvertedModule* result);
 

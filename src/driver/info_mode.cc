@@ -2,6 +2,9 @@
 // released before the next one is read.
 #include "driver/info_mode.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "driver/conversion_steps.h"
 #include "driver/info_report.h"
 #include "driver/run_resources.h"
@@ -17,10 +20,12 @@ InfoEntry describe_file(const std::string& path, Console& text_console) {
   entry.path = path;
   RunResources resources;
   if (const ExitStatus status = load_source_image(path, resources); status != ExitStatus::Success) {
-    entry.outcome = Outcome::failure(status, "cannot read '" + path + "'");
+    entry.outcome = Outcome::failure(status, "cannot open '" + path + "': " + std::strerror(errno));
   } else {
     text_console.print(" - size: " + std::to_string(resources.image->size()) + " bytes\n");
     describe_entry(*resources.image, text_console, &entry);
+    // As in a conversion, a refused module's reason names the file.
+    if (!entry.outcome.ok()) entry.outcome.reason = path + ": " + entry.outcome.reason;
   }
   release_resources(resources);
   return entry;
@@ -41,7 +46,7 @@ ExitStatus run_info_mode(std::span<const std::string> paths, bool json, Console&
       text_console.print(info_text(entry) + "\n");
     } else {
       text_console.print(failure_message(entry.outcome.status));
-      console.error(path + ": " + entry.outcome.reason);
+      console.error(entry.outcome.reason);
       if (first_failure == ExitStatus::Success) first_failure = entry.outcome.status;
     }
     if (json) write_info_json(entry, writer);

@@ -23,7 +23,6 @@ MemoryRun finish(const CapturedConsole& console, ExitStatus status) {
 
 MemoryRun convert_in_memory(std::span<const std::uint8_t> module, std::string_view orders_text,
                             std::string_view orders_name) {
-  (void)orders_name;  // names the list in warnings
   CapturedConsole console;
   console.print(kBanner);
   ModuleImage image;
@@ -42,7 +41,7 @@ MemoryRun convert_in_memory(std::span<const std::uint8_t> module, std::string_vi
     return Outcome::success();
   };
   ConvertedModule converted;
-  if (const Outcome outcome = convert_loaded_image(image, from_text, &reader, console, &converted);
+  if (const Outcome outcome = convert_loaded_image(image, orders_name, from_text, &reader, console, &converted);
       !outcome.ok()) {
     report_failure(outcome, console);
     return finish(console, outcome.status);

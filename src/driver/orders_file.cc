@@ -14,12 +14,18 @@ OrdersOpener orders_file_opener(const std::string& name) {
                               "cannot open conversion orders list '" + name +
                                   "': the current directory cannot be found");
     }
-    if (!OrdersListReader::open(*path, reader)) {
-      return Outcome::failure(ExitStatus::OrdersOpenFailed,
-                              "cannot open conversion orders list '" + name + "' (looked up as '" +
-                                  path->string() + "')");
+    std::string why;
+    const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);
+    if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
+    std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
+                         path->string() + "'): " + why;
+    if (name.starts_with('/') || name.starts_with('~')) {
+      reason += "\nhint: lists are always looked up below the current directory";
     }
-    return Outcome::success();
+    return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
+                                ? ExitStatus::SystemError
+                                : ExitStatus::OrdersOpenFailed,
+                            std::move(reason));
   };
 }
 

@@ -2,6 +2,9 @@
 // that releases what is held and prints the status's message and reason.
 #include "driver/run_converter.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "driver/conversion_steps.h"
 #include "driver/output_writer.h"
 #include "driver/run_messages.h"
@@ -27,43 +30,58 @@ OrdersOpener open_orders_file(const std::string& name) {
                               "cannot open conversion orders list '" + name +
                                   "': the current directory cannot be found");
     }
-    if (!OrdersListReader::open(*path, reader)) {
-      return Outcome::failure(ExitStatus::OrdersOpenFailed,
-                              "cannot open conversion orders list '" + name + "' (looked up as '" +
-                                  path->string() + "')");
+    std::string why;
+    const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);
+    if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
+    std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
+                         path->string() + "'): " + why;
+    if (name.starts_with('/') || name.starts_with('~')) {
+      reason += "\nhint: lists are always looked up below the current directory";
     }
-    return Outcome::success();
+    return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
+                                ? ExitStatus::SystemError
+                                : ExitStatus::OrdersOpenFailed,
+                            std::move(reason));
   };
 }
 
 }  // namespace
 
+ExitStatus refuse_command_line(const std::string& reason, Console& console) {
+  console.print(kBanner);
+  report_failure(Outcome::failure(ExitStatus::InvalidParameterCount,
+                                  reason +
+                                      "\nUsage: vandrel SOURCE OUTPUT ORDERS\n"
+                                      "Try 'vandrel --help' for more information."),
+                 console);
+  return ExitStatus::InvalidParameterCount;
+}
+
 ExitStatus run_converter(std::span<const std::string> args, Console& console) {
+  if (args.size() != 3) {
+    return refuse_command_line(
+        "expected 3 arguments (SOURCE OUTPUT ORDERS), got " + std::to_string(args.size()), console);
+  }
   // Scripts match the banner as it stands; it is kept on purpose.
   console.print(kBanner);
   RunResources resources;
-  if (args.size() != 3) {
-    return fail(resources,
-                Outcome::failure(ExitStatus::InvalidParameterCount,
-                                 "expected 3 arguments, got " + std::to_string(args.size()) +
-                                     "\nUsage: vandrel SOURCE OUTPUT ORDERS\n"
-                                     "Try 'vandrel --help' for more information."),
-                console);
-  }
   const std::string& source_path = args[0];
   const std::string& output_path = args[1];
   const std::string& orders_name = args[2];
 
   if (const ExitStatus status = load_source_image(source_path, resources);
       status != ExitStatus::Success) {
-    return fail(resources, Outcome::failure(status, "cannot read '" + source_path + "'"), console);
+    return fail(resources,
+                Outcome::failure(status, "cannot open '" + source_path + "': " + std::strerror(errno)),
+                console);
   }
   console.print(kSourceLoaded);
 
   ConvertedModule converted;
-  if (Outcome outcome = convert_loaded_image(*resources.image, open_orders_file(orders_name),
+  if (Outcome outcome = convert_loaded_image(*resources.image, orders_name, open_orders_file(orders_name),
                                              &resources.orders_reader, console, &converted);
       !outcome.ok()) {
+    if (outcome.status == ExitStatus::SourceInvalid) outcome.reason = source_path + ": " + outcome.reason;
     return fail(resources, outcome, console);
   }
 
