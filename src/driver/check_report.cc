@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "driver/json_writer.h"
+#include "module/module_info.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
 
@@ -112,7 +113,7 @@ std::string retuned_sample_text(const RetunedSample& entry, const RateConversion
   std::string text = "   sample " + std::to_string(entry.sample) + ": rate " +
                      std::to_string(entry.rate) + " (" + two_decimals(std::fabs(semitones)) +
                      " semitones " + (semitones > 0 ? "up" : "down") + "), " +
-                     std::to_string(counts.notes_retuned) + " notes retuned, " +
+                     notes_text(counts.notes_retuned) + " retuned, " +
                      std::to_string(counts.clamped_low) + " clamped at " +
                      std::to_string(rate.min_per) + ", " + std::to_string(counts.clamped_high) +
                      " clamped at " + std::to_string(rate.max_per);

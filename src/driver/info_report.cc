@@ -41,6 +41,21 @@ std::string number_list(const Numbers& numbers) {
   return text;
 }
 
+// Rising numbers with each run of consecutive ones as "first..last".
+std::string number_ranges(const std::vector<int>& numbers) {
+  if (numbers.empty()) return "none";
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t last = i;
+    while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+    if (!text.empty()) text.push_back(' ');
+    text += std::to_string(numbers[i]);
+    if (last > i) text += ".." + std::to_string(numbers[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
 std::vector<int> channels_of(const SampleUse& use) {
   std::vector<int> channels;
   for (int channel = 0; channel < 32; ++channel) {
@@ -74,8 +89,8 @@ std::string sample_table_heading() {
 
 // Notes of a sample number that no record describes.
 std::string unknown_sample_row(int number, const SampleUse& use) {
-  return "   sample " + std::to_string(number) + ": " + std::to_string(use.notes) +
-         " notes, periods " + period_range(use) + ", channels " +
+  return "   sample " + std::to_string(number) + ": " + notes_text(use.notes) +
+         ", periods " + period_range(use) + ", channels " +
          number_list(channels_of(use)) + "\n";
 }
 
@@ -135,10 +150,17 @@ std::string info_text(const InfoEntry& entry) {
   text += line("trailing bytes", std::to_string(info.trailing_bytes));
   text += line("missing bytes", std::to_string(info.missing_bytes));
   text += " - samples:\n" + sample_table_heading();
+  std::vector<int> empty;
   for (int number = 1; number <= entry.layout.instruments; ++number) {
-    text += sample_row(number, info.instruments[static_cast<std::size_t>(number - 1)],
-                       info.samples[static_cast<std::size_t>(number)]);
+    const InstrumentRecord& record = info.instruments[static_cast<std::size_t>(number - 1)];
+    const SampleUse& use = info.samples[static_cast<std::size_t>(number)];
+    if (record.length == 0 && name_without_padding(record).empty() && use.notes == 0) {
+      empty.push_back(number);
+    } else {
+      text += sample_row(number, record, use);
+    }
   }
+  text += line("empty records", number_ranges(empty));
   const std::vector<int> unknown = unknown_samples(entry);
   text += line("notes of samples without an instrument", unknown.empty() ? "none" : "");
   for (const int number : unknown) {

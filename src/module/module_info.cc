@@ -54,13 +54,13 @@ void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
   for (int number = 1; number < static_cast<int>(info.samples.size()); ++number) {
     const SampleUse& use = info.samples[static_cast<std::size_t>(number)];
     if (use.notes != 0 && number > layout.instruments) {
-      info.warnings.push_back(text(use.notes) + " notes name sample " + text(number) +
+      info.warnings.push_back(notes_text(use.notes) + " of sample " + text(number) +
                               ", but the module has only " + text(layout.instruments) +
                               " instruments");
     }
     if (use.notes_outside_classic != 0) {
       info.warnings.push_back("sample " + text(number) + ": " + text(use.notes_outside_classic) +
-                              " of its " + text(use.notes) + " notes have periods outside " +
+                              " of its " + notes_text(use.notes) + " outside the periods " +
                               text(kClassicLowestPeriod) + ".." + text(kClassicHighestPeriod) +
                               " (lowest " + text(use.lowest_period) + ", highest " +
                               text(use.highest_period) + ")");
@@ -74,6 +74,10 @@ void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
 }
 
 }  // namespace
+
+std::string notes_text(std::uint32_t count) {
+  return std::to_string(count) + (count == 1 ? " note" : " notes");
+}
 
 ModuleInfo analyse_module(const ModuleImage& image, const ModuleLayout& layout) {
   ModuleInfo info;

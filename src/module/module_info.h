@@ -47,6 +47,9 @@ struct ModuleInfo {
   std::vector<std::string> warnings;
 };
 
+// "1 note", "2 notes": a count of notes in words.
+std::string notes_text(std::uint32_t count);
+
 // REQUIRES: image_holds_grid(image, layout)
 ModuleInfo analyse_module(const ModuleImage& image, const ModuleLayout& layout);
 
