@@ -7,6 +7,7 @@
 #include "module/pattern_grid.h"
 #include "image_of.h"
 #include "module_builder.h"
+#include "test_names.h"
 
 namespace vandrel {
 namespace {
@@ -56,11 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"33CH", 4, 15}, TagCase{"09CH", 4, 15}, TagCase{"40CH", 4, 15},
         TagCase{"1ACH", 4, 15}, TagCase{"10CN", 4, 15}, TagCase{"8CN\0", 4, 15},
         TagCase{std::string("\0\0\0\0", 4), 4, 15}, TagCase{"\xFF\xFF\xFF\xFF", 4, 15}),
-    [](const auto& info) {
-      std::string name;
-      for (const char ch : info.param.tag) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return name + "_" + std::to_string(info.index);
-    });
+    [](const ::testing::TestParamInfo<TagCase>& info) { return testing::literal_test_name(info.param.tag); });
 
 TEST(PatternCount, ComesFromTheLargestOfAll128Entries) {
   struct Case {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "scratch_dir.h"
+#include "test_names.h"
 
 namespace vandrel {
 namespace {
@@ -58,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"whole names only", "[S]\nactive2=1\n", "S", "active", false, ""},
         SyntaxCase{"other section", "[S]\n[T]\nk=v\n", "S", "k", false, ""},
         SyntaxCase{"NUL bytes are ordinary", std::string("[S]\nk=1\0\n", 8), "S", "k", true,
-                   std::string("1\0", 2)}));
+                   std::string("1\0", 2)}),
+    [](const ::testing::TestParamInfo<SyntaxCase>& info) {
+      return testing::description_test_name(info.param.what);
+    });
 
 TEST(ListReader, RepeatedKeyIsListedOnceAtItsFirstPlace) {
   const OrdersListReader reader =

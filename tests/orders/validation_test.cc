@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.h"
+
 namespace vandrel {
 namespace {
 
@@ -27,6 +29,10 @@ TEST_P(Validation, AcceptsOrRefuses) {
   const std::optional<OrdersProblem> problem = validate_conversion_orders(
       OrdersListReader::from_text(c.text), c.channels, &orders, &warnings);
   EXPECT_EQ(problem.has_value(), !c.valid) << c.what;
+}
+
+std::string case_name(const ::testing::TestParamInfo<ValidationCase>& info) {
+  return testing::description_test_name(info.param.what);
 }
 
 // A list with active rates whose one SRCONV line is `line`.
@@ -63,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"CHCONV heading without keys", kRatesOff + "[CHCONV]\n", 4, false},
         ValidationCase{"CHCONV with an unrelated key only", kRatesOff + "[CHCONV]\n1=2\n", 4, false},
         ValidationCase{"key Active is active", kRatesOff + "[CHCONV]\nActive=0\n", 4, true},
-        ValidationCase{"key ACTIVE is active", "[SRCONV]\nACTIVE=0\n" + kChannelsOff, 4, true}));
+        ValidationCase{"key ACTIVE is active", "[SRCONV]\nACTIVE=0\n" + kChannelsOff, 4, true}),
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, Validation,
@@ -103,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"channel key 32 read on 32 channels", channels_with("32=33\n"), 32, false},
         ValidationCase{"channel value 32 on 32 channels", channels_with("32=32\n"), 32, true},
         ValidationCase{"empty channel value", channels_with("2=\n"), 4, false},
-        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, true}));
+        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, true}),
+    case_name);
 
 ConversionOrders valid_orders(const std::string& text, int channels) {
   ConversionOrders orders;
