@@ -37,6 +37,13 @@ std::vector<RetunedSample> samples_with_other_rates(const RateConversion& rate,
   return samples;
 }
 
+// Widens a sample's period range by one note. A lowest period of 0 marks
+// an empty range: no retuned period is 0, min_per being at least 20.
+void widen_range(RetunedSample& entry, std::int32_t period) {
+  entry.lowest_period = entry.lowest_period == 0 ? period : std::min(entry.lowest_period, period);
+  entry.highest_period = std::max(entry.highest_period, period);
+}
+
 // Replays the retuning alone on a copy of the source and takes the range of
 // each retuned sample's periods from it; the remapping that followed in the
 // real run may have dropped some of those notes.
@@ -48,18 +55,15 @@ bool find_period_ranges(std::span<const std::uint8_t> source, const ModuleLayout
   retune_periods(replay, layout, rate, &unused);
   std::array<RetunedSample*, kMaxSampleNumber + 1> by_number{};
   for (RetunedSample& entry : samples) by_number[static_cast<std::size_t>(entry.sample)] = &entry;
-  std::array<bool, kMaxSampleNumber + 1> seen{};
-  walk_cells_with_samples(replay, layout,
-                          [&](std::size_t, int, std::span<const std::uint8_t, 4> cell, int sample) {
-                            const int period = cell_period(cell);
-                            if (period == 0 || sample > kMaxSampleNumber) return;
-                            RetunedSample* entry = by_number[static_cast<std::size_t>(sample)];
-                            if (entry == nullptr) return;
-                            bool& first = seen[static_cast<std::size_t>(sample)];
-                            entry->lowest_period = first ? std::min(entry->lowest_period, period) : period;
-                            entry->highest_period = first ? std::max(entry->highest_period, period) : period;
-                            first = true;
-                          });
+  const auto visit = [&by_number](std::size_t, int, std::span<const std::uint8_t, 4> cell,
+                                  int sample) {
+    const int period = cell_period(cell);
+    if (period == 0 || sample > kMaxSampleNumber) return;
+    if (RetunedSample* entry = by_number[static_cast<std::size_t>(sample)]) {
+      widen_range(*entry, period);
+    }
+  };
+  walk_cells_with_samples(replay, layout, visit);
   return true;
 }
 
@@ -97,7 +101,9 @@ void count_changes(std::span<const std::uint8_t> source, const ModuleImage& conv
 std::string channel_list(const std::vector<int>& channels) {
   if (channels.empty()) return "none";
   std::string text;
-  for (const int channel : channels) text += (text.empty() ? "" : " ") + std::to_string(channel + 1);
+  for (const int channel : channels) {
+    text += (text.empty() ? "" : " ") + std::to_string(channel + 1);
+  }
   return text;
 }
 
@@ -164,8 +170,9 @@ void write_retune_json(const CheckReport& report, JsonWriter& json) {
       json.null();
     } else {
       json.begin_object();
-      json.key("pattern").number(static_cast<std::int64_t>(counts.first_clamp_row / kRowsPerPattern));
-      json.key("row").number(static_cast<std::int64_t>(counts.first_clamp_row % kRowsPerPattern));
+      const auto row = static_cast<std::int64_t>(counts.first_clamp_row);
+      json.key("pattern").number(row / kRowsPerPattern);
+      json.key("row").number(row % kRowsPerPattern);
       json.key("channel").number(counts.first_clamp_channel + 1);
       json.key("period").number(counts.first_clamp_period);
       json.key("retuned").number(counts.first_clamp_retuned);
@@ -264,7 +271,8 @@ std::string check_json(ExitStatus status, const CapturedConsole& run, const Chec
   json.key("reason");
   run.errors.empty() ? json.null() : json.string(run.errors.front());
   if (report == nullptr) {
-    for (const char* key : {"rate_conversion", "retune", "remap", "cells_changed", "bytes_changed"}) {
+    for (const char* key :
+         {"rate_conversion", "retune", "remap", "cells_changed", "bytes_changed"}) {
       json.key(key).null();
     }
   } else {
