@@ -2,9 +2,6 @@
 // that releases what is held and prints the status's message and reason.
 #include "driver/run_converter.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "driver/conversion_steps.h"
 #include "driver/output_writer.h"
 #include "driver/run_messages.h"
@@ -69,11 +66,8 @@ ExitStatus run_converter(std::span<const std::string> args, Console& console) {
   const std::string& output_path = args[1];
   const std::string& orders_name = args[2];
 
-  if (const ExitStatus status = load_source_image(source_path, resources);
-      status != ExitStatus::Success) {
-    return fail(resources,
-                Outcome::failure(status, "cannot open '" + source_path + "': " + std::strerror(errno)),
-                console);
+  if (Outcome loaded = load_source_image(source_path, resources); !loaded.ok()) {
+    return fail(resources, loaded, console);
   }
   console.print(kSourceLoaded);
 
@@ -85,9 +79,8 @@ ExitStatus run_converter(std::span<const std::string> args, Console& console) {
     return fail(resources, outcome, console);
   }
 
-  if (const ExitStatus status = write_output_image(output_path, *resources.image, console);
-      status != ExitStatus::Success) {
-    return fail(resources, Outcome::failure(status, "cannot write '" + output_path + "'"), console);
+  if (Outcome written = write_output_image(output_path, *resources.image, console); !written.ok()) {
+    return fail(resources, written, console);
   }
   resources.image.reset();
   console.print(kOutputWritten);
