@@ -3,9 +3,6 @@
 // the write.
 #include "driver/check_mode.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "driver/check_report.h"
 #include "driver/conversion_steps.h"
 #include "driver/orders_file.h"
@@ -27,10 +24,8 @@ ExitStatus check_conversion(const std::string& source_path, const std::string& o
     report_failure(outcome, run);
     return outcome.status;
   };
-  if (const ExitStatus status = load_source_image(source_path, resources);
-      status != ExitStatus::Success) {
-    return fail(Outcome::failure(status,
-                                 "cannot open '" + source_path + "': " + std::strerror(errno)));
+  if (const Outcome loaded = load_source_image(source_path, resources); !loaded.ok()) {
+    return fail(loaded);
   }
   run.print(kSourceLoaded);
   ModuleImage source;

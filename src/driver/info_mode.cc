@@ -2,8 +2,7 @@
 // released before the next one is read.
 #include "driver/info_mode.h"
 
-#include <cerrno>
-#include <cstring>
+#include <utility>
 
 #include "driver/conversion_steps.h"
 #include "driver/info_report.h"
@@ -19,8 +18,8 @@ InfoEntry describe_file(const std::string& path, Console& text_console) {
   InfoEntry entry;
   entry.path = path;
   RunResources resources;
-  if (const ExitStatus status = load_source_image(path, resources); status != ExitStatus::Success) {
-    entry.outcome = Outcome::failure(status, "cannot open '" + path + "': " + std::strerror(errno));
+  if (Outcome loaded = load_source_image(path, resources); !loaded.ok()) {
+    entry.outcome = std::move(loaded);
   } else {
     text_console.print(" - size: " + std::to_string(resources.image->size()) + " bytes\n");
     describe_entry(*resources.image, text_console, &entry);
