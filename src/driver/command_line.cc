@@ -1,7 +1,9 @@
 // Option parsing and the choice of mode.
 #include "driver/command_line.h"
 
+#include "driver/check_mode.h"
 #include "driver/help_text.h"
+#include "driver/info_mode.h"
 #include "driver/run_converter.h"
 #include "driver/version.h"
 
@@ -44,6 +46,14 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 }
 
 ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole& console) {
+  // Local hook for the info branch until the parser dispatches these modes.
+  if (!args.empty() && (args[0] == "--info" || args[0] == "--check")) {
+    const bool json = args.size() > 1 && args[1] == "--json";
+    const auto rest = args.subspan(json ? 2 : 1);
+    if (args[0] == "--info") return run_info_mode(rest, json, console);
+    if (rest.size() != 2) return ExitStatus::InvalidParameterCount;
+    return run_check_mode(rest[0], rest[1], json, console);
+  }
   const CommandLine line = parse_command_line(args);
   if (!line.unknown_option.empty()) {
     return refuse_command_line("unknown option '" + line.unknown_option + "'", console);
