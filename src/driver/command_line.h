@@ -12,12 +12,13 @@
 namespace vandrel {
 
 struct CommandLine {
-  enum class Mode { Convert, Help, Version };
+  enum class Mode { Convert, Help, Version, Info, Check };
   Mode mode = Mode::Convert;
   bool quiet = false;  // no warnings
+  bool json = false;   // --info and --check print one JSON document
   std::vector<std::string> operands;
-  // Set when the options could not be read: the offending argument.
-  std::string unknown_option;
+  // Set when the options cannot be used: what is wrong with them.
+  std::string problem;
 };
 
 // Options come first: an argument that begins with "--", or is "-h", is an

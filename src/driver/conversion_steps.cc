@@ -7,6 +7,7 @@
 #include "driver/run_messages.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
+#include "module/untagged_header.h"
 #include "orders/read_conversion_orders.h"
 #include "transforms/remap_channels.h"
 
@@ -25,6 +26,14 @@ Outcome describe_module(const ModuleImage& image, Console& console, ModuleLayout
   }
   *layout = detect_layout(image);
   console.print(module_summary(*layout));
+  if (layout->instruments == kUntaggedInstruments) {
+    if (const auto fault = untagged_header_fault(image)) {
+      return Outcome::failure(ExitStatus::SourceInvalid,
+                              "no format tag and the header is not that of a 15-instrument "
+                              "module: " +
+                                  describe_fault(*fault));
+    }
+  }
   if (!image_holds_grid(image, *layout)) {
     return Outcome::failure(ExitStatus::SourceInvalid,
                             "the patterns it announces need " + std::to_string(grid_end(*layout)) +

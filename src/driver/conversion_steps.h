@@ -36,7 +36,8 @@ void report_failure(const Outcome& outcome, Console& console);
 
 // Detects the layout and prints the summary. Fails with SourceInvalid,
 // before the summary, when the image is too short for the header, and after
-// it when it is too short for the pattern data the layout announces.
+// it when a module without a tag has a header no 15-instrument module has,
+// or when the image is too short for the pattern data the layout announces.
 Outcome describe_module(const ModuleImage& image, Console& console, ModuleLayout* layout);
 
 // REQUIRES: describe_module succeeded for image and layout; orders valid

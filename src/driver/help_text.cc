@@ -5,6 +5,8 @@ namespace vandrel {
 
 std::string_view help_text() {
   return R"(Usage: vandrel [--quiet] [--] SOURCE OUTPUT ORDERS
+  or:  vandrel --info [--json] MODULE...
+  or:  vandrel --check [--json] [--quiet] SOURCE ORDERS
   or:  vandrel --help | -h
   or:  vandrel --version
 Retune the note periods and remap the channels of a tracker module (15 or 31
@@ -16,6 +18,11 @@ instruments, 4 to 32 channels), copying every other byte unchanged.
             a separator and ORDERS as given (even when ORDERS starts with /)
 
 Options:
+  --info      describe each MODULE: layout, song, instruments, the notes each
+              sample plays; writes nothing
+  --check     everything a conversion of SOURCE by ORDERS does, in memory,
+              then a report of what it would change; writes nothing
+  --json      with --info or --check: one JSON document instead of text
   --quiet     no warnings on the error stream (errors are still shown)
   --help, -h  show this help and exit
   --version   show the version and exit

@@ -3,11 +3,11 @@
 #include "driver/run_converter.h"
 
 #include "driver/conversion_steps.h"
+#include "driver/orders_file.h"
 #include "driver/output_writer.h"
 #include "driver/run_messages.h"
 #include "driver/run_resources.h"
 #include "driver/source_loader.h"
-#include "orders/orders_list_path.h"
 
 namespace vandrel {
 namespace {
@@ -16,30 +16,6 @@ ExitStatus fail(RunResources& resources, const Outcome& outcome, Console& consol
   release_resources(resources);
   report_failure(outcome, console);
   return outcome.status;
-}
-
-// Opens the list named on the command line, below the current directory.
-OrdersOpener open_orders_file(const std::string& name) {
-  return [&name](std::optional<OrdersListReader>* reader) {
-    const std::optional<std::filesystem::path> path = orders_list_path(name);
-    if (!path) {
-      return Outcome::failure(ExitStatus::OrdersOpenFailed,
-                              "cannot open conversion orders list '" + name +
-                                  "': the current directory cannot be found");
-    }
-    std::string why;
-    const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);
-    if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
-    std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
-                         path->string() + "'): " + why;
-    if (name.starts_with('/') || name.starts_with('~')) {
-      reason += "\nhint: lists are always looked up below the current directory";
-    }
-    return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
-                                ? ExitStatus::SystemError
-                                : ExitStatus::OrdersOpenFailed,
-                            std::move(reason));
-  };
 }
 
 }  // namespace
@@ -72,7 +48,7 @@ ExitStatus run_converter(std::span<const std::string> args, Console& console) {
   console.print(kSourceLoaded);
 
   ConvertedModule converted;
-  if (Outcome outcome = convert_loaded_image(*resources.image, orders_name, open_orders_file(orders_name),
+  if (Outcome outcome = convert_loaded_image(*resources.image, orders_name, orders_file_opener(orders_name),
                                              &resources.orders_reader, console, &converted);
       !outcome.ok()) {
     if (outcome.status == ExitStatus::SourceInvalid) outcome.reason = source_path + ": " + outcome.reason;

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "environment_checks.h"
+#include "module/module_header.h"
 #include "test_names.h"
 #include "vandrel_cli.h"
 
@@ -59,6 +61,7 @@ tools::Bytes with_trailing(ModuleBuilder module) {
 const tools::Bytes kTagged = with_trailing(ModuleBuilder().tag("8CHN").channels(8).song({0, 1}));
 const tools::Bytes kModule = with_trailing(ModuleBuilder().song({0, 1}));
 const tools::Bytes kUntagged = ModuleBuilder().tag("").song({0}).build();
+constexpr std::size_t kTaggedData = pattern_data_at(kTaggedInstruments);
 
 tools::Bytes cut(const tools::Bytes& bytes, std::size_t size) {
   return tools::Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
@@ -200,6 +203,37 @@ tools::Bytes garbage(std::size_t size) {
 ErrorText short_header(int size) {
   return reason("in.mod: shorter than a module header: " + std::to_string(size) + " bytes of 1084");
 }
+// A module of another family: a 31-instrument header with a tag this
+// converter does not know, so it is laid out as a 15-instrument module.
+tools::Bytes foreign(const std::string& tag, int channels) {
+  return with_trailing(ModuleBuilder()
+                           .tag(tag)
+                           .channels(channels)
+                           .song({0, 1})
+                           .sample(1, {"lead", tools::Bytes(512), 64, 0, 0, 0})
+                           .sample(2, {"bass", tools::Bytes(256), 48, 0, 0, 0}));
+}
+
+// What a run prints for a file detected as a 15-instrument module whose
+// header is then refused: its summary (the pattern count from the
+// 15-instrument order table) and the refusal.
+std::string refused_untagged(const tools::Bytes& bytes) {
+  const auto orders = bytes.begin() + order_table_at(kUntaggedInstruments);
+  const int patterns = 1 + *std::max_element(orders, orders + kOrderTableLength);
+  return kBanner + kLoaded + summary(4, "", patterns) + kSourceInvalid;
+}
+
+const std::string kNotUntagged =
+    "in.mod: no format tag and the header is not that of a 15-instrument module: ";
+
+// The refusal of a tag whose first byte, `hex`, is a cell naming a sample above 15.
+ErrorText tag_refused(const std::string& hex) {
+  return reason(kNotUntagged + "byte 1080 is " + hex +
+                ", so the cell of pattern 0, row 30, channel 1 would name a sample above 15");
+}
+
+const tools::Bytes kNoModule = garbage(270000);
+
 const ErrorText kDenied = reason("cannot open 'out.mod' for writing: Permission denied");
 
 const FaultCase kCases[] = {
@@ -261,19 +295,29 @@ const FaultCase kCases[] = {
     {"empty source", source({}), 7, kHeaderFail, short_header(0)},
     {"one byte", source({0x4D}), 7, kHeaderFail, short_header(1)},
     {"cut inside the order table", source(cut(kTagged, 1000)), 7, kHeaderFail, short_header(1000)},
-    {"cut inside the tag", source(cut(kTagged, 1083)), 7, kHeaderFail, short_header(1083)},
-    {"untagged, cut before its pattern data", source(cut(kUntagged, 599)), 7, kHeaderFail, short_header(599)},
-    {"header only", source(cut(kTagged, 1084)), 7, kTaggedPrefix + kSourceInvalid,
+    {"cut inside the tag", source(cut(kTagged, kTagOffset + 3)), 7, kHeaderFail, short_header(1083)},
+    {"untagged, cut before its pattern data",
+     source(cut(kUntagged, pattern_data_at(kUntaggedInstruments) - 1)), 7, kHeaderFail, short_header(599)},
+    {"header only", source(cut(kTagged, kTaggedData)), 7, kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 1084")},
-    {"cut after the first row", source(cut(kTagged, 1084 + 32)), 7, kTaggedPrefix + kSourceInvalid,
+    {"cut after the first row", source(cut(kTagged, kTaggedData + 32)), 7, kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 1116")},
-    {"cut after the first pattern", source(cut(kTagged, 1084 + 2048)), 7, kTaggedPrefix + kSourceInvalid,
+    {"cut after the first pattern", source(cut(kTagged, kTaggedData + 2048)), 7, kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 3132")},
-    {"one byte short of the grid", source(cut(kTagged, 1084 + 2 * 2048 - 1)), 7, kTaggedPrefix + kSourceInvalid,
+    {"one byte short of the grid", source(cut(kTagged, kTaggedData + 2 * 2048 - 1)), 7, kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 5179")},
     {"untagged, one byte short", source(cut(kUntagged, kUntagged.size() - 1)), 7,
      kBanner + kLoaded + summary(4, "", 1) + kSourceInvalid,
      reason("in.mod: the patterns it announces need 1624 bytes, the file has 1623")},
+    {"OCTA module", source(foreign("OCTA", 8)), 7, refused_untagged(foreign("OCTA", 8)), tag_refused("0x4F")},
+    {"CD61 module", source(foreign("CD61", 6)), 7, refused_untagged(foreign("CD61", 6)), tag_refused("0x43")},
+    {"FA08 module", source(foreign("FA08", 8)), 7, refused_untagged(foreign("FA08", 8)), tag_refused("0x46")},
+    {"2CHN module", source(foreign("2CHN", 2)), 7, refused_untagged(foreign("2CHN", 2)), tag_refused("0x32")},
+    {"3CHN module", source(foreign("3CHN", 3)), 7, refused_untagged(foreign("3CHN", 3)), tag_refused("0x33")},
+    {"FLT3 module", source(foreign("FLT3", 3)), 7, refused_untagged(foreign("FLT3", 3)), tag_refused("0x46")},
+    {"TDZ1 module", source(foreign("TDZ1", 1)), 7, refused_untagged(foreign("TDZ1", 1)), tag_refused("0x54")},
+    {"random file of 270000 bytes", source(kNoModule), 7, refused_untagged(kNoModule),
+     reason_starting(kNotUntagged)},
     {"missing list", list("none.ini", [](const ScratchDir&) {}), 4, kModulePrefix + kOrdersOpenFailed,
      reason("cannot open conversion orders list 'none.ini' (looked up as '{dir}/none.ini'): No such file or directory")},
     {"list is a directory", list("lists", [](const ScratchDir& dir) { fs::create_directory(dir / "lists"); }), 4,

@@ -55,6 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 0\n" + kUsageHint},
         OptionCase{"FourOperands", {"--", "a", "b", "c", "d"}, 1, kRefused, false,
                    "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 4\n" + kUsageHint},
+        OptionCase{"JsonWithoutInspection", {"--json", "a", "b", "c"}, 1, kRefused, false,
+                   "vandrel: --json goes with --info or --check\n" + kUsageHint},
+        OptionCase{"InfoAndCheckTogether", {"--info", "--check", "a", "b"}, 1, kRefused, false,
+                   "vandrel: --info and --check cannot be combined\n" + kUsageHint},
+        OptionCase{"InfoWithoutModules", {"--info", "--json"}, 1, kRefused, false,
+                   "vandrel: expected at least 1 argument (MODULE...), got 0\n" + kUsageHint},
+        OptionCase{"CheckWithThreeOperands", {"--check", "a", "b", "c"}, 1, kRefused, false,
+                   "vandrel: expected 2 arguments (SOURCE ORDERS), got 3\n" + kUsageHint},
+        OptionCase{"HelpWinsOverModes", {"--check", "--help"}, 0, kHelpStart, true, ""},
         // Options come first only: later arguments are operands, whatever
         // they look like, so this names a missing source.
         OptionCase{"OptionLookingOperand", {"missing.mod", "--help", "x.ini"}, 2,
