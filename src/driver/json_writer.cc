@@ -2,7 +2,7 @@
 #include "driver/json_writer.h"
 
 #include <cassert>
-#include <charconv>
+#include <cstdio>
 
 namespace vandrel {
 
@@ -74,10 +74,10 @@ JsonWriter& JsonWriter::number(std::int64_t value) {
 
 JsonWriter& JsonWriter::fixed(double value, int decimals) {
   separate();
+  // snprintf, not to_chars: emscripten's libc++ has no floating-point to_chars.
   char digits[64];
-  const auto result =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-  out_.append(digits, result.ptr);
+  const int length = std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
+  out_.append(digits, static_cast<std::size_t>(length));
   return *this;
 }
 
