@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/memory_run.h"
+#include "driver/info_report.h"
 #include "orders/conversion_orders.h"
 #include "orders/orders_list_reader.h"
 #include "orders/read_conversion_orders.h"
@@ -36,10 +37,16 @@ std::string_view text_at(const char* data, std::size_t size) { return {data, siz
 
 }  // namespace
 
+// A text made for JavaScript, held until vandrel_text_free.
+struct WebText {
+  std::string text;
+  ByteView view;
+};
+
 // One conversion's results, held until vandrel_run_free.
 struct WebRun {
   vandrel::MemoryRun run;
-  ByteView console, reason, output;
+  ByteView console, reason, output, check_json;
   std::vector<ByteView> warnings;
 };
 
@@ -56,6 +63,7 @@ EMSCRIPTEN_KEEPALIVE WebRun* vandrel_convert(const std::uint8_t* module, std::si
   web->console = view_of(web->run.console);
   web->reason = view_of(web->run.reason);
   web->output = view_of(web->run.output);
+  web->check_json = view_of(web->run.check_json);
   for (const std::string& warning : web->run.warnings) web->warnings.push_back(view_of(warning));
   return web;
 }
@@ -66,6 +74,9 @@ EMSCRIPTEN_KEEPALIVE int vandrel_run_status(const WebRun* web) {
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_console(const WebRun* web) { return &web->console; }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_reason(const WebRun* web) { return &web->reason; }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_output(const WebRun* web) { return &web->output; }
+EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_check_json(const WebRun* web) {
+  return &web->check_json;
+}
 EMSCRIPTEN_KEEPALIVE std::size_t vandrel_run_warning_count(const WebRun* web) {
   return web->warnings.size();
 }
@@ -74,6 +85,18 @@ EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_warning(const WebRun* web, std:
   return &web->warnings[index];
 }
 EMSCRIPTEN_KEEPALIVE void vandrel_run_free(WebRun* web) { delete web; }
+
+// The module's `vandrel --info --json` element, for a module called `name`.
+// The caller frees the result.
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_module_info(const std::uint8_t* module, std::size_t module_size,
+                                                  const char* name, std::size_t name_size) {
+  auto* web = new WebText;
+  web->text = vandrel::module_info_json({module, module_size}, text_at(name, name_size));
+  web->view = view_of(web->text);
+  return web;
+}
+EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_text_view(const WebText* web) { return &web->view; }
+EMSCRIPTEN_KEEPALIVE void vandrel_text_free(WebText* web) { delete web; }
 
 // The orders list as the tool reads it, for the page's form: every key the
 // conversion may read, in the order below, as a pair of 32-bit words (a

@@ -11,6 +11,9 @@ export class ModulePlayer {
     this.player = null;
     this.ready = null;
     this.length = 0;
+    // Progress the worklet sent for what played before may arrive later: it
+    // is reported only while playing, once the module's length is known.
+    this.playing = false;
   }
 
   // Plays `bytes` (Uint8Array) once from the start, ending what played.
@@ -18,6 +21,8 @@ export class ModulePlayer {
     if (!this.player) this.ready = this.makePlayer();
     await this.ready;
     await this.player.context.resume();
+    this.playing = true;
+    this.length = null;
     this.player.play(bytes.slice().buffer);
   }
 
@@ -25,9 +30,10 @@ export class ModulePlayer {
   // the player lets go of the module.
   stop() {
     if (!this.player) return;
+    this.playing = false;
     this.player.stop();
     this.player.context.suspend();
-    this.report({ state: 'stopped', length: this.length, position: 0 });
+    this.report({ state: 'stopped', length: this.length ?? 0, position: 0 });
   }
 
   makePlayer() {
@@ -35,15 +41,20 @@ export class ModulePlayer {
       const player = new ChiptuneJsPlayer({ repeatCount: 0 });
       player.onInitialized(() => resolve());
       player.onMetadata((meta) => {
+        if (!this.playing) return;
         this.length = meta.dur;
         this.report({ state: 'playing', length: this.length, position: 0 });
       });
       player.onProgress((progress) => {
-        this.report({ state: 'playing', length: this.length, position: progress.pos });
+        if (this.playing && this.length !== null) {
+          this.report({ state: 'playing', length: this.length, position: progress.pos });
+        }
       });
       // The worklet reports the end on every render quantum after it; letting
       // go of the module reports it once.
       player.onEnded(() => {
+        if (!this.playing) return;
+        this.playing = false;
         player.stop();
         this.report({ state: 'ended', length: this.length, position: this.length });
       });

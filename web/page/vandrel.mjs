@@ -11,6 +11,7 @@ export async function loadVandrel(options = {}) {
 }
 
 const kUtf8 = new TextEncoder();
+const kUtf8Decoder = new TextDecoder();
 
 // A text as the bytes the tool would read from a file: UTF-8.
 export function bytesOfText(text) {
@@ -24,9 +25,10 @@ class Vandrel {
 
   // Converts `module` by the orders list `orders` (both Uint8Array), the
   // list being called `ordersName` in warnings. Returns { status, console,
-  // reason, warnings, output }: console, reason and every warning as
+  // reason, warnings, output, check }: console, reason and every warning as
   // Uint8Array, byte for byte what the command line prints; output the
-  // converted module (empty unless status is 0).
+  // converted module (empty unless status is 0); check the parsed
+  // --check --json object (null only when no memory could be had for it).
   convert(module, orders, ordersName) {
     const w = this.wasm;
     return this.withCopies([module, orders, bytesOfText(ordersName)], ([m, o, n]) => {
@@ -36,15 +38,31 @@ class Vandrel {
         for (let i = 0; i < w._vandrel_run_warning_count(run); ++i) {
           warnings.push(this.bytesAt(w._vandrel_run_warning(run, i)));
         }
+        const check = this.bytesAt(w._vandrel_run_check_json(run));
         return {
           status: w._vandrel_run_status(run),
           console: this.bytesAt(w._vandrel_run_console(run)),
           reason: this.bytesAt(w._vandrel_run_reason(run)),
           warnings,
           output: this.bytesAt(w._vandrel_run_output(run)),
+          check: check.length ? JSON.parse(kUtf8Decoder.decode(check)) : null,
         };
       } finally {
         w._vandrel_run_free(run);
+      }
+    });
+  }
+
+  // The module's inspection (one element of `vandrel --info --json`), for a
+  // module called `name`.
+  describe(module, name) {
+    const w = this.wasm;
+    return this.withCopies([module, bytesOfText(name)], ([m, n]) => {
+      const info = w._vandrel_module_info(m.at, m.size, n.at, n.size);
+      try {
+        return JSON.parse(kUtf8Decoder.decode(this.bytesAt(w._vandrel_text_view(info))));
+      } finally {
+        w._vandrel_text_free(info);
       }
     });
   }
