@@ -1,14 +1,17 @@
 // The WebAssembly build against the native tool: every generated module
 // (each layout family, damaged files) with every generated orders list, and
 // the examples with their lists, must give the same status, the same
-// console bytes, warnings and reason, and the same output bytes.
+// console bytes, warnings and reason, the same output bytes and the same
+// --check report; and each module the same --info description.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { kCaseMaker, kExamples, kSite, runNative, scratchDirectory } from './native.mjs';
+import {
+  kCaseMaker, kExamples, kSite, nativeCheck, nativeInfo, runNative, scratchDirectory,
+} from './native.mjs';
 
 const { loadVandrel } = await import(path.join(kSite, 'vandrel.mjs'));
 const vandrel = await loadVandrel({ wasmBinary: fs.readFileSync(path.join(kSite, 'vandrel_web.wasm')) });
@@ -34,6 +37,10 @@ for (const suite of suites) {
   describe(`${suite.name} modules and orders lists`, () => {
     const statuses = new Set();
     for (const modulePath of suite.modules) {
+      test(`${path.basename(modulePath)} is described as --info describes it`, () => {
+        const module = fs.readFileSync(modulePath);
+        assert.deepEqual(vandrel.describe(module, 'source.mod'), nativeInfo(module));
+      });
       for (const listPath of suite.lists) {
         const name = `${path.basename(modulePath)} by ${path.basename(listPath)}`;
         test(name, () => {
@@ -48,6 +55,7 @@ for (const suite of suites) {
           assert.deepEqual(web.warnings.map(shown), native.warnings.map(shown), 'warnings');
           assert.equal(shown(web.reason), shown(native.reason), 'reason');
           assert.ok(Buffer.from(web.output).equals(native.output), 'output bytes');
+          assert.deepEqual(web.check, nativeCheck(module, orders, listName), 'check report');
         });
       }
     }

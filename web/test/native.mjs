@@ -25,27 +25,40 @@ export function scratchDirectory() {
 
 const kWarning = Buffer.from('vandrel: warning: ');
 const kError = Buffer.from('vandrel: ');
-const kSourceNamed = Buffer.from('source.mod: ');
+
+// A run in memory knows no file names, so its reasons do not begin with the
+// source's name as the command line's do (the page names the file itself).
+const withoutSourceName = (reason) =>
+  (reason?.startsWith('source.mod: ') ? reason.slice('source.mod: '.length) : reason);
+
+// Runs the native tool with `args` in a fresh directory holding `files`
+// ({ name: bytes }); `read(directory, run)` takes what it needs from the
+// run before the directory goes.
+function runInDirectory(files, args, read) {
+  const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'vandrel-native-'));
+  try {
+    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(directory, name), bytes);
+    const run = spawnSync(kNativeBinary, args, { cwd: directory });
+    if (run.error) throw run.error;
+    return read(directory, run);
+  } finally {
+    fs.rmSync(directory, { recursive: true, force: true });
+  }
+}
 
 // Runs the native tool on `module` (bytes) with the orders list `orders`
 // (bytes) saved as `ordersName` in the run's current directory. Returns
 // { status, console, reason, warnings, output } as Buffers (output empty
 // when no file was written), split from the error stream as the library
 // splits its run: warning lines, and the first other line as the reason.
-// A reason that begins with the source's name loses it: a run in memory
-// knows no file names (the page names the file itself).
 export function runNative(module, orders, ordersName) {
-  const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'vandrel-native-'));
-  try {
-    fs.writeFileSync(path.join(directory, 'source.mod'), module);
-    fs.writeFileSync(path.join(directory, ordersName), orders);
-    const run = spawnSync(kNativeBinary, ['source.mod', 'output.mod', ordersName], { cwd: directory });
-    if (run.error) throw run.error;
+  const files = { 'source.mod': module, [ordersName]: orders };
+  return runInDirectory(files, ['source.mod', 'output.mod', ordersName], (directory, run) => {
     const lines = splitLines(run.stderr);
     const warnings = lines.filter((l) => startsWith(l, kWarning)).map((l) => l.subarray(kWarning.length));
     const errors = lines.filter((l) => !startsWith(l, kWarning) && startsWith(l, kError))
-      .map((l) => l.subarray(kError.length))
-      .map((l) => (startsWith(l, kSourceNamed) ? l.subarray(kSourceNamed.length) : l));
+      .map((l) => l.subarray(kError.length).toString('latin1'))
+      .map((l) => Buffer.from(withoutSourceName(l), 'latin1'));
     const outputPath = path.join(directory, 'output.mod');
     return {
       status: run.status,
@@ -54,9 +67,27 @@ export function runNative(module, orders, ordersName) {
       warnings,
       output: fs.existsSync(outputPath) ? fs.readFileSync(outputPath) : Buffer.alloc(0),
     };
-  } finally {
-    fs.rmSync(directory, { recursive: true, force: true });
-  }
+  });
+}
+
+// `vandrel --info --json source.mod` on `module`: the module's object.
+export function nativeInfo(module) {
+  return runInDirectory({ 'source.mod': module }, ['--info', '--json', 'source.mod'], (_, run) => {
+    const info = JSON.parse(run.stdout)[0];
+    if (info.error) info.error.reason = withoutSourceName(info.error.reason);
+    return info;
+  });
+}
+
+// `vandrel --check --json source.mod ORDERS` with the list saved as
+// `ordersName`: the report object.
+export function nativeCheck(module, orders, ordersName) {
+  return runInDirectory({ 'source.mod': module, [ordersName]: orders },
+                        ['--check', '--json', 'source.mod', ordersName], (_, run) => {
+    const check = JSON.parse(run.stdout);
+    check.reason = withoutSourceName(check.reason);
+    return check;
+  });
 }
 
 function splitLines(bytes) {
