@@ -98,9 +98,17 @@ test('an orders list loaded from a file fills in the form', async () => {
   assert.equal(await page.getByLabel('Remap channels').isChecked(), false);
 });
 
+test('editing the list text updates the form', async () => {
+  const text = page.getByLabel('Orders list', { exact: true });
+  await text.fill((await text.inputValue()).replace('3=16726\n', '3=16726\n4=$5622\n'));
+  assert.equal(await page.getByLabel('Rate of sample 4', { exact: true }).inputValue(), '22050');
+  assert.equal(await page.getByLabel('Rate of sample 1', { exact: true }).inputValue(), '16726');
+});
+
 test('the form writes the orders list, and Convert gives the native output', async () => {
-  await page.getByLabel('Rate of sample 1', { exact: true }).fill('');
-  await page.getByLabel('Rate of sample 3', { exact: true }).fill('');
+  for (const sample of [1, 3, 4]) {
+    await page.getByLabel(`Rate of sample ${sample}`, { exact: true }).fill('');
+  }
   await page.getByLabel('Common rate for sample 2', { exact: true }).selectOption({ label: 'an octave down (4,182)' });
   await page.getByLabel('Remap channels').check();
   await page.getByLabel('Source of channel 1', { exact: true }).selectOption('2');
@@ -108,7 +116,7 @@ test('the form writes the orders list, and Convert gives the native output', asy
   const list = await page.getByLabel('Orders list', { exact: true }).inputValue();
   assert.match(list, /^2=4182$/m);
   assert.match(list, /\[CHCONV\]\nactive=1\n1=2\n2=1\n/);
-  assert.doesNotMatch(list, /^[13]=16726$/m);
+  assert.doesNotMatch(list.split('[CHCONV]')[0], /^[134]=/m, 'blank rates name no rate');
 
   await page.getByRole('button', { name: 'Convert', exact: true }).click();
   converted = await download(page.getByRole('link', { name: 'Download demo-converted.mod' }));
