@@ -35,9 +35,11 @@ Grid make_grid(int patterns, int channels, Cells cells) {
   Grid grid;
   grid.layout.channels = channels;
   grid.layout.patterns = patterns;
-  grid.layout.pattern_data_offset = 1084;
+  grid.layout.instruments = vandrel::kTaggedInstruments;
+  grid.layout.order_table_offset = vandrel::order_table_at(vandrel::kTaggedInstruments);
+  grid.layout.pattern_data_offset = vandrel::pattern_data_at(vandrel::kTaggedInstruments);
   std::vector<std::uint8_t> bytes(vandrel::grid_end(grid.layout), 0);
-  vandrel::bench::fill_cells(std::span(bytes).subspan(1084), cells);
+  vandrel::bench::fill_cells(std::span(bytes).subspan(grid.layout.pattern_data_offset), cells);
   vandrel::ModuleImage::copy_of(bytes, &grid.image);
   return grid;
 }

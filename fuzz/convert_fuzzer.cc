@@ -106,10 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vandrel::ConversionOrders orders;
   const vandrel::OrdersListReader reader = vandrel::OrdersListReader::from_text(list);
-  if (vandrel::validate_conversion_orders(reader, layout.channels, &orders) !=
-      vandrel::ExitStatus::Success) {
-    return 0;
-  }
+  vandrel::ListNotes warnings;
+  if (vandrel::validate_conversion_orders(reader, layout.channels, &orders, &warnings)) return 0;
 
   // The conversions as a run applies them.
   vandrel::RetuneReport report;

@@ -24,7 +24,7 @@ void put_words(Bytes& out, int bytes) {
 
 void put_instrument_record(Bytes& out, const Sample* sample) {
   if (sample == nullptr) {
-    put_text(out, "", 22);
+    put_text(out, "", kRecordNameSize);
     put_words(out, 0);
     out.push_back(0);   // finetune
     out.push_back(0);   // volume
@@ -32,7 +32,7 @@ void put_instrument_record(Bytes& out, const Sample* sample) {
     put_words(out, 2);  // loop length of one word means "no loop"
     return;
   }
-  put_text(out, sample->name, 22);
+  put_text(out, sample->name, kRecordNameSize);
   put_words(out, static_cast<int>(sample->data.size()));
   out.push_back(static_cast<std::uint8_t>(sample->finetune & 0x0F));
   out.push_back(static_cast<std::uint8_t>(sample->volume));
@@ -66,7 +66,7 @@ ModuleBuilder& ModuleBuilder::title(const std::string& text) {
 }
 
 ModuleBuilder& ModuleBuilder::song(const std::vector<int>& orders) {
-  assert(!orders.empty() && orders.size() <= 128);
+  assert(!orders.empty() && orders.size() <= kOrderTableLength);
   song_length_ = static_cast<int>(orders.size());
   for (std::size_t i = 0; i < orders.size(); ++i) order_entry(static_cast<int>(i), orders[i]);
   return *this;
@@ -110,9 +110,9 @@ int ModuleBuilder::pattern_count() const {
 }
 
 Bytes ModuleBuilder::build() const {
-  const int instruments = tag_.empty() ? 15 : 31;
+  const int instruments = instrument_count();
   Bytes out;
-  put_text(out, title_, 20);
+  put_text(out, title_, kTitleSize);
   for (int number = 1; number <= instruments; ++number) {
     const auto found = samples_.find(number);
     put_instrument_record(out, found == samples_.end() ? nullptr : &found->second);
@@ -120,7 +120,7 @@ Bytes ModuleBuilder::build() const {
   out.push_back(static_cast<std::uint8_t>(song_length_));
   out.push_back(127);  // restart byte, as most trackers write it
   out.insert(out.end(), orders_.begin(), orders_.end());
-  if (!tag_.empty()) put_text(out, tag_, 4);
+  if (!tag_.empty()) put_text(out, tag_, kTagSize);
   assert(out.size() == pattern_data_offset());
 
   const std::size_t row_bytes = static_cast<std::size_t>(channels_) * 4;

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "module/module_header.h"
+
 namespace vandrel::tools {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -56,8 +58,11 @@ class ModuleBuilder {
 
   int channel_count() const { return channels_; }
   int pattern_count() const;
-  // The image offset where pattern data begins (600 or 1084).
-  std::size_t pattern_data_offset() const { return tag_.empty() ? 600 : 1084; }
+  int instrument_count() const {
+    return tag_.empty() ? kUntaggedInstruments : kTaggedInstruments;
+  }
+  // The image offset where pattern data begins.
+  std::size_t pattern_data_offset() const { return pattern_data_at(instrument_count()); }
 
   Bytes build() const;
 
@@ -67,7 +72,7 @@ class ModuleBuilder {
   int channels_ = 4;
   int patterns_ = 0;  // 0: from the order table
   int song_length_ = 1;
-  std::array<std::uint8_t, 128> orders_{};
+  std::array<std::uint8_t, kOrderTableLength> orders_{};
   std::map<std::tuple<int, int, int>, std::array<std::uint8_t, 4>> cells_;
   std::map<int, Sample> samples_;
   Bytes trailing_;

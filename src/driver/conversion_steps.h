@@ -36,12 +36,13 @@ void report_failure(const Outcome& outcome, Console& console);
 
 // Detects the layout and prints the summary. Fails with SourceInvalid,
 // before the summary, when the image is too short for the header, and after
-// it when it is too short for the pattern data the layout announces.
+// it when a module without a tag has a header no 15-instrument module has,
+// or when the image is too short for the pattern data the layout announces.
 Outcome describe_module(const ModuleImage& image, Console& console, ModuleLayout* layout);
 
 // REQUIRES: describe_module succeeded for image and layout; orders valid
 // Retunes periods, then remaps channels, each only when active, printing
-// each step's lines.
+// each step's lines, and a warning for each sample whose notes were clamped.
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
                        const ConversionOrders& orders, Console& console, RetuneReport* retune);
 
@@ -51,7 +52,9 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
 // *orders_reader, validates it, releases the reader and prints "Conversion
 // orders loaded ...", then applies the conversions. On failure whatever
 // reader was opened is left in *orders_reader for the caller to release.
-Outcome convert_loaded_image(ModuleImage& image, const OrdersOpener& open_orders,
+// `orders_name` names the list, as the user gave it, in warnings and reasons.
+Outcome convert_loaded_image(ModuleImage& image, std::string_view orders_name,
+                             const OrdersOpener& open_orders,
                              std::optional<OrdersListReader>* orders_reader, Console& console,
                              ConvertedModule* result);
 

@@ -2,6 +2,7 @@
 // command line, with the orders list given as text and the output kept.
 #include "driver/memory_run.h"
 
+#include "driver/check_report.h"
 #include "driver/conversion_steps.h"
 #include "driver/run_messages.h"
 
@@ -14,6 +15,7 @@ MemoryRun finish(const CapturedConsole& console, ExitStatus status) {
   run.console = console.out;
   run.warnings = console.warnings;
   if (!console.errors.empty()) run.reason = console.errors.front();
+  if (status != ExitStatus::Success) run.check_json = check_json(status, console, nullptr);
   return run;
 }
 
@@ -21,7 +23,6 @@ MemoryRun finish(const CapturedConsole& console, ExitStatus status) {
 
 MemoryRun convert_in_memory(std::span<const std::uint8_t> module, std::string_view orders_text,
                             std::string_view orders_name) {
-  (void)orders_name;  // names the list in warnings
   CapturedConsole console;
   console.print(kBanner);
   ModuleImage image;
@@ -40,14 +41,20 @@ MemoryRun convert_in_memory(std::span<const std::uint8_t> module, std::string_vi
     return Outcome::success();
   };
   ConvertedModule converted;
-  if (const Outcome outcome = convert_loaded_image(image, from_text, &reader, console, &converted);
+  if (const Outcome outcome = convert_loaded_image(image, orders_name, from_text, &reader, console, &converted);
       !outcome.ok()) {
     report_failure(outcome, console);
     return finish(console, outcome.status);
   }
+  CheckReport report;
+  std::string checked;
+  if (make_check_report(module, image, converted, &report)) {
+    checked = check_json(ExitStatus::Success, console, &report);
+  }
   console.print(kWritingOutput);
   console.print(kOutputWritten);
   MemoryRun run = finish(console, ExitStatus::Success);
+  run.check_json = std::move(checked);
   run.output.assign(image.all().begin(), image.all().end());
   return run;
 }

@@ -24,6 +24,10 @@ struct MemoryRun {
   std::vector<std::string> warnings;
   // The converted module; empty unless status is Success.
   std::vector<std::uint8_t> output;
+  // The object that vandrel --check --json prints for this module and list
+  // (its console ends before the write step); empty only when no memory
+  // could be had for the report.
+  std::string check_json;
 };
 
 // Converts `module` by the orders list `orders_text` exactly as a command-

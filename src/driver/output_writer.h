@@ -1,26 +1,33 @@
-// Writing the converted image to the output path without ever losing the
-// file that was there before.
+// Writing the converted image to the output path without ever losing or
+// exposing the file that was there before.
 #ifndef VANDREL_DRIVER_OUTPUT_WRITER_H_
 #define VANDREL_DRIVER_OUTPUT_WRITER_H_
 
 #include <string>
 
 #include "driver/console.h"
-#include "driver/exit_status.h"
+#include "driver/outcome.h"
 #include "module/module_image.h"
 
 namespace vandrel {
 
-// Prints "Writting output file ... " and writes the image's bytes to `path`.
-// A regular file (or a path that does not exist yet) is replaced through a
-// temporary file in the same directory, renamed over it only once complete:
-// an existing file keeps its permission bits, a symbolic link keeps pointing
-// at the file it names. Other targets (devices, FIFOs), and directories where
-// no temporary file can be made, are written directly. Returns Success, or
-// OutputCreateFailed when anything fails; the old file then stays as it was
-// and no temporary file remains.
-ExitStatus write_output_image(const std::string& path, const ModuleImage& image,
-                              Console& console);
+// Prints "Writting output file ... " and writes the image's bytes to `path`,
+// resolved by the kernel (see output_target.h).
+// - A regular file, or a path where nothing exists yet, is only ever
+//   replaced through a new file in the same directory, renamed over the
+//   name once complete. The new file has no name while it is written where
+//   the file system allows (O_TMPFILE), else it is ".vandrel-" and six
+//   letters or digits, mode 0600, removed on failure and on SIGINT, SIGTERM
+//   and SIGHUP. A replaced file's new content is flushed to the disk before
+//   the rename, and it keeps the old one's permission bits, its owner and
+//   group where the caller may set them, and its extended attributes (POSIX
+//   ACLs among them) where the file system takes them. A new file gets the
+//   mode a plain creation would. Other hard links keep the old content.
+// - Anything else (a pipe, terminal, device, or a descriptor of a deleted
+//   file) is written directly through the descriptor that was opened.
+// Fails with OutputCreateFailed and a reason naming `path` as given; a file
+// that was there then stays as it was and no temporary file remains.
+Outcome write_output_image(const std::string& path, const ModuleImage& image, Console& console);
 
 }  // namespace vandrel
 

@@ -3,11 +3,11 @@
 #include "driver/run_converter.h"
 
 #include "driver/conversion_steps.h"
+#include "driver/orders_file.h"
 #include "driver/output_writer.h"
 #include "driver/run_messages.h"
 #include "driver/run_resources.h"
 #include "driver/source_loader.h"
-#include "orders/orders_list_path.h"
 
 namespace vandrel {
 namespace {
@@ -18,58 +18,45 @@ ExitStatus fail(RunResources& resources, const Outcome& outcome, Console& consol
   return outcome.status;
 }
 
-// Opens the list named on the command line, below the current directory.
-OrdersOpener open_orders_file(const std::string& name) {
-  return [&name](std::optional<OrdersListReader>* reader) {
-    const std::optional<std::filesystem::path> path = orders_list_path(name);
-    if (!path) {
-      return Outcome::failure(ExitStatus::OrdersOpenFailed,
-                              "cannot open conversion orders list '" + name +
-                                  "': the current directory cannot be found");
-    }
-    if (!OrdersListReader::open(*path, reader)) {
-      return Outcome::failure(ExitStatus::OrdersOpenFailed,
-                              "cannot open conversion orders list '" + name + "' (looked up as '" +
-                                  path->string() + "')");
-    }
-    return Outcome::success();
-  };
-}
-
 }  // namespace
 
+ExitStatus refuse_command_line(const std::string& reason, Console& console) {
+  console.print(kBanner);
+  report_failure(Outcome::failure(ExitStatus::InvalidParameterCount,
+                                  reason +
+                                      "\nUsage: vandrel SOURCE OUTPUT ORDERS\n"
+                                      "Try 'vandrel --help' for more information."),
+                 console);
+  return ExitStatus::InvalidParameterCount;
+}
+
 ExitStatus run_converter(std::span<const std::string> args, Console& console) {
+  if (args.size() != 3) {
+    return refuse_command_line(
+        "expected 3 arguments (SOURCE OUTPUT ORDERS), got " + std::to_string(args.size()), console);
+  }
   // Scripts match the banner as it stands; it is kept on purpose.
   console.print(kBanner);
   RunResources resources;
-  if (args.size() != 3) {
-    return fail(resources,
-                Outcome::failure(ExitStatus::InvalidParameterCount,
-                                 "expected 3 arguments, got " + std::to_string(args.size()) +
-                                     "\nUsage: vandrel SOURCE OUTPUT ORDERS\n"
-                                     "Try 'vandrel --help' for more information."),
-                console);
-  }
   const std::string& source_path = args[0];
   const std::string& output_path = args[1];
   const std::string& orders_name = args[2];
 
-  if (const ExitStatus status = load_source_image(source_path, resources);
-      status != ExitStatus::Success) {
-    return fail(resources, Outcome::failure(status, "cannot read '" + source_path + "'"), console);
+  if (Outcome loaded = load_source_image(source_path, resources); !loaded.ok()) {
+    return fail(resources, loaded, console);
   }
   console.print(kSourceLoaded);
 
   ConvertedModule converted;
-  if (Outcome outcome = convert_loaded_image(*resources.image, open_orders_file(orders_name),
+  if (Outcome outcome = convert_loaded_image(*resources.image, orders_name, orders_file_opener(orders_name),
                                              &resources.orders_reader, console, &converted);
       !outcome.ok()) {
+    if (outcome.status == ExitStatus::SourceInvalid) outcome.reason = source_path + ": " + outcome.reason;
     return fail(resources, outcome, console);
   }
 
-  if (const ExitStatus status = write_output_image(output_path, *resources.image, console);
-      status != ExitStatus::Success) {
-    return fail(resources, Outcome::failure(status, "cannot write '" + output_path + "'"), console);
+  if (Outcome written = write_output_image(output_path, *resources.image, console); !written.ok()) {
+    return fail(resources, written, console);
   }
   resources.image.reset();
   console.print(kOutputWritten);

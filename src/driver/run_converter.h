@@ -16,6 +16,11 @@ namespace vandrel {
 // the returned status is the process exit code.
 ExitStatus run_converter(std::span<const std::string> args, Console& console);
 
+// Ends a run whose command line cannot be used as a conversion would: the
+// banner and the parameter-count failure on standard output, `reason` and a
+// usage hint on the error stream. Returns InvalidParameterCount.
+ExitStatus refuse_command_line(const std::string& reason, Console& console);
+
 }  // namespace vandrel
 
 #endif  // VANDREL_DRIVER_RUN_CONVERTER_H_

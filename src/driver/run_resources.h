@@ -3,16 +3,16 @@
 #ifndef VANDREL_DRIVER_RUN_RESOURCES_H_
 #define VANDREL_DRIVER_RUN_RESOURCES_H_
 
-#include <cstdio>
 #include <optional>
 
+#include "driver/unique_fd.h"
 #include "module/module_image.h"
 #include "orders/orders_list_reader.h"
 
 namespace vandrel {
 
 struct RunResources {
-  std::FILE* source_file = nullptr;  // open only while the source is read
+  UniqueFd source_file;              // open only while the source is read
   std::optional<ModuleImage> image;  // from allocation until output written
   std::optional<OrdersListReader> orders_reader;  // while the list is read
 };
@@ -20,9 +20,6 @@ struct RunResources {
 // Closes the source file, releases the image and the reader, in that
 // order; only what is held is released, and every member is empty after.
 void release_resources(RunResources& resources);
-
-// Closes the source file if it is held and empties the member.
-void close_source_file(RunResources& resources);
 
 }  // namespace vandrel
 

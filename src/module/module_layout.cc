@@ -21,16 +21,6 @@ int digit_in(std::uint8_t byte, int lo, int hi) {
   return value >= lo && value <= hi ? value : -1;
 }
 
-// The order table holds 128 pattern numbers, counted whole: entries beyond
-// the song length still name stored patterns.
-constexpr std::size_t kOrderTableLength = 128;
-
-// 15-instrument modules have no tag; their order table follows 15 records.
-constexpr std::size_t kOrderTable15 = 472;
-constexpr std::size_t kPatternData15 = 600;
-constexpr std::size_t kOrderTable31 = 952;
-constexpr std::size_t kPatternData31 = 1084;
-
 }  // namespace
 
 bool image_holds_header(const ModuleImage& image) {
@@ -62,21 +52,18 @@ int tag_channels(const Tag& tag) {
 ModuleLayout detect_layout(const ModuleImage& image) {
   assert(image_holds_header(image));
   ModuleLayout layout;
-  const auto tag_bytes = image.range(kTagOffset, 4);
+  const auto tag_bytes = image.range(kTagOffset, kTagSize);
   std::copy(tag_bytes.begin(), tag_bytes.end(), layout.tag.begin());
 
-  if (const int channels = tag_channels(layout.tag); channels != 0) {
-    layout.channels = channels;
-    layout.instruments = 31;
-    layout.order_table_offset = kOrderTable31;
-    layout.pattern_data_offset = kPatternData31;
-  } else {
-    layout.channels = 4;
-    layout.instruments = 15;
-    layout.order_table_offset = kOrderTable15;
-    layout.pattern_data_offset = kPatternData15;
-  }
+  // Without a known tag the module has 15 records and 4 channels.
+  const int channels = tag_channels(layout.tag);
+  layout.channels = channels != 0 ? channels : 4;
+  layout.instruments = channels != 0 ? kTaggedInstruments : kUntaggedInstruments;
+  layout.order_table_offset = order_table_at(layout.instruments);
+  layout.pattern_data_offset = pattern_data_at(layout.instruments);
 
+  // All 128 entries count: those beyond the song length still name stored
+  // patterns.
   const auto orders = image.range(layout.order_table_offset, kOrderTableLength);
   layout.patterns = 1 + *std::max_element(orders.begin(), orders.end());
   return layout;

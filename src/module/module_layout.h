@@ -7,22 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module/module_header.h"
 #include "module/module_image.h"
 
 namespace vandrel {
 
-// The format tag sits at bytes 1080..1083, right after the 31-instrument
-// header's order table; every image must reach past it.
-inline constexpr std::size_t kTagOffset = 1080;
-inline constexpr std::size_t kMinimumImageSize = 1084;
-
 struct ModuleLayout {
-  std::array<std::uint8_t, 4> tag{};  // image bytes 1080..1083
+  std::array<std::uint8_t, kTagSize> tag{};  // image bytes 1080..1083
   int channels = 4;                   // 4..32
-  int instruments = 31;               // 15 or 31
-  int patterns = 1;                   // 1..256
-  std::size_t order_table_offset = 952;
-  std::size_t pattern_data_offset = 1084;
+  int instruments = kTaggedInstruments;  // 15 or 31
+  int patterns = 1;                      // 1..256
+  std::size_t order_table_offset = order_table_at(kTaggedInstruments);
+  std::size_t pattern_data_offset = pattern_data_at(kTaggedInstruments);
 };
 
 // True when the image reaches past the format tag, so detect_layout may run.

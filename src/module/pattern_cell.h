@@ -11,15 +11,18 @@
 
 namespace vandrel {
 
+// The 12-bit note period of a cell's bytes, 0..4095; 0 starts no note.
+inline int cell_period(std::span<const std::uint8_t, 4> b) { return (b[0] & 0x0F) << 8 | b[1]; }
+
+// The sample number of a cell's bytes, 0..255 as stored; 0 names no sample.
+inline int cell_sample(std::span<const std::uint8_t, 4> b) { return (b[0] & 0xF0) | b[2] >> 4; }
+
 class PatternCell {
  public:
   explicit PatternCell(std::span<std::uint8_t, 4> bytes) : b_(bytes) {}
 
-  // The 12-bit note period, 0..4095; 0 starts no note.
-  int period() const { return (b_[0] & 0x0F) << 8 | b_[1]; }
-
-  // The sample number, 0..255 as stored; 0 names no sample.
-  int sample() const { return (b_[0] & 0xF0) | b_[2] >> 4; }
+  int period() const { return cell_period(b_); }
+  int sample() const { return cell_sample(b_); }
 
   // REQUIRES: 0 <= p <= 4095
   // Changes only the period bits; sample, effect and parameter stay.

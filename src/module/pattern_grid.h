@@ -45,6 +45,14 @@ inline PatternCell cell_at(ModuleImage& image, const ModuleLayout& layout,
       image.range(cell_offset(layout, row, channel), kCellSize).first<4>());
 }
 
+// The four bytes of a cell, for reading only.
+// REQUIRES: as for cell_at
+inline std::span<const std::uint8_t, 4> cell_bytes(const ModuleImage& image,
+                                                   const ModuleLayout& layout, std::size_t row,
+                                                   int channel) {
+  return image.range(cell_offset(layout, row, channel), kCellSize).first<4>();
+}
+
 // True when the image holds all the pattern data the layout announces.
 inline bool image_holds_grid(const ModuleImage& image,
                              const ModuleLayout& layout) {

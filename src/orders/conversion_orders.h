@@ -10,14 +10,31 @@ namespace vandrel {
 
 inline constexpr int kMaxSampleNumber = 31;
 
+// The valid values of a setting, both ends included.
+struct SettingRange {
+  std::int32_t low;
+  std::int32_t high;
+  bool holds(std::int32_t value) const { return value >= low && value <= high; }
+};
+
+inline constexpr SettingRange kMinPerRange{20, 108};
+inline constexpr SettingRange kMaxPerRange{907, 4095};
+inline constexpr SettingRange kBaseFreqRange{8000, 9000};
+inline constexpr SettingRange kSampleRateRange{500, 50000};
+
+// What a required limit whose text is no number is taken as.
+inline constexpr std::int32_t kDefaultMinPer = 54;
+inline constexpr std::int32_t kDefaultMaxPer = 1814;
+inline constexpr std::int32_t kDefaultBaseFreq = 8363;
+
 struct RateConversion {
   bool active = false;
-  // The fields below are set only when active.
-  std::int32_t min_per = 0;    // 20..108
-  std::int32_t max_per = 0;    // 907..4095
-  std::int32_t base_freq = 0;  // 8000..9000
-  // sample_rate[s - 1] is the rate of sample number s (1..31), 500..50000;
-  // base_freq for samples the list names no rate for.
+  // The fields below are set only when active, each within its range above.
+  std::int32_t min_per = 0;
+  std::int32_t max_per = 0;
+  std::int32_t base_freq = 0;
+  // sample_rate[s - 1] is the rate of sample number s (1..31), within
+  // kSampleRateRange; base_freq for samples the list names no rate for.
   std::array<std::int32_t, kMaxSampleNumber> sample_rate{};
 
   // REQUIRES: 1 <= sample <= kMaxSampleNumber

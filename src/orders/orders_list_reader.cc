@@ -1,13 +1,18 @@
-// The orders list's syntax, applied to the text in memory one section at a
-// time, as questions about that section arrive.
+// The orders list's syntax, applied once to the whole text when it is read;
+// sections are gathered from the parsed lines as questions about them arrive.
 #include "orders/orders_list_reader.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <algorithm>
 #include <new>
-#include <stdexcept>
-#include <unordered_set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 #include "orders/integer_text.h"
+#include "orders/names.h"
 
 namespace vandrel {
 namespace {
@@ -18,22 +23,6 @@ std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = fold_case(c);
-  return out;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold_case(a[i]) != fold_case(b[i])) return false;
-  }
-  return true;
 }
 
 std::string_view unquote(std::string_view value) {
@@ -57,84 +46,202 @@ std::string_view next_line(std::string_view text, std::size_t* pos) {
   return text.substr(start, end - start);
 }
 
+// Reads the whole of an open file; false with errno set when reading fails.
+bool read_all(int fd, std::size_t size_hint, std::vector<char>* text) {
+  text->reserve(size_hint);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text->insert(text->end(), buffer, buffer + got);
+  }
+}
+
+// A name as the list shows it in messages: cut when long.
+std::string shown(std::string_view name) {
+  constexpr std::size_t kShown = 40;
+  return name.size() <= kShown ? std::string(name) : std::string(name.substr(0, kShown)) + "...";
+}
+
+// True when one letter inserted, removed or replaced turns `a` into `b`.
+bool one_edit_apart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1 || a == b) return false;
+  std::size_t head = 0;
+  while (head < a.size() && a[head] == b[head]) ++head;
+  // Skip the differing letter of b, and of a too when both have one there.
+  const std::size_t skip_a = a.size() == b.size() ? 1 : 0;
+  return a.substr(std::min(head + skip_a, a.size())) == b.substr(head + 1);
+}
+
 }  // namespace
 
-bool OrdersListReader::open(const std::filesystem::path& path,
-                            std::optional<OrdersListReader>* out) {
-  std::error_code ec;
-  // Only a regular file has a size to read; a directory, a device or a FIFO
-  // is no list.
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::vector<char> text;
-  bool read_error = false;
-  try {
-    // Room for the whole file at once, so the text takes its size and no
-    // more; a file too large for memory cannot be read and is no list.
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec) text.reserve(static_cast<std::size_t>(size));
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-      text.insert(text.end(), buffer, buffer + got);
-    }
-    read_error = std::ferror(file) != 0;
-  } catch (const std::bad_alloc&) {
-    read_error = true;
-  } catch (const std::length_error&) {
-    read_error = true;
+OrdersListReader::OpenResult OrdersListReader::open(const std::filesystem::path& path,
+                                                    std::optional<OrdersListReader>* out,
+                                                    std::string* why) {
+  // Not blocking: a FIFO is refused below instead of waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return OpenResult::CannotOpen;
   }
-  std::fclose(file);
-  if (read_error) return false;
-  out->emplace(OrdersListReader(std::move(text)));
-  return true;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *why = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    ::close(fd);
+    return OpenResult::CannotOpen;
+  }
+  std::vector<char> text;
+  bool read = false;
+  bool no_memory = static_cast<std::uintmax_t>(info.st_size) >= kHeading;  // offsets are 32-bit
+  if (!no_memory) {
+    try {
+      read = read_all(fd, static_cast<std::size_t>(info.st_size), &text);
+      if (!read) *why = std::strerror(errno);
+      if (read) {
+        out->emplace(OrdersListReader(std::move(text)));
+      }
+    } catch (const std::bad_alloc&) {
+      no_memory = true;
+    } catch (const std::length_error&) {
+      no_memory = true;
+    }
+  }
+  ::close(fd);
+  if (no_memory) {
+    out->reset();
+    *why = "no memory to read it";
+    return OpenResult::NoMemory;
+  }
+  return read ? OpenResult::Opened : OpenResult::CannotOpen;
 }
 
 OrdersListReader OrdersListReader::from_text(std::string_view text) {
   return OrdersListReader(std::vector<char>(text.begin(), text.end()));
 }
 
-OrdersListReader::OrdersListReader(std::vector<char> text) : text_(std::move(text)) {}
+OrdersListReader::OrdersListReader(std::vector<char> text) : text_(std::move(text)) {
+  // Counted first, so the records take exactly their room: a vector left to
+  // grow by doubling would hold up to twice that at its peak.
+  records_.reserve(parse(false));
+  parse(true);
+}
+
+std::size_t OrdersListReader::parse(bool store) {
+  const std::string_view whole(text_.data(), text_.size());
+  std::string_view text = whole;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const auto at = [&](std::string_view part) {
+    return static_cast<std::uint32_t>(part.data() - whole.data());
+  };
+  bool in_section = false;
+  std::uint32_t line_number = 0;
+  std::size_t pos = 0;
+  std::size_t records = 0;
+  const auto note = [&](auto make_text) {
+    if (store) syntax_notes_.add_made(line_number, make_text);
+  };
+  while (pos < text.size()) {
+    ++line_number;
+    const std::string_view line = trim_blanks(next_line(text, &pos));
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      if (close == std::string_view::npos) {
+        note([&] { return "heading without ']' is ignored: " + shown(line); });
+        continue;
+      }
+      const std::string_view name = trim_blanks(line.substr(1, close - 1));
+      ++records;
+      if (store) {
+        records_.push_back(
+            {line_number, at(name), static_cast<std::uint32_t>(name.size()), kHeading, 0});
+      }
+      in_section = true;
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    const std::string_view key = trim_blanks(line.substr(0, equals));
+    if (equals == std::string_view::npos || key.empty()) {
+      note([&] { return "line is not a section, key or comment: " + shown(line); });
+      continue;
+    }
+    if (!in_section) {
+      note([&] { return "key '" + shown(key) + "' before any section is not read"; });
+      continue;
+    }
+    ++records;
+    if (store) {
+      const std::string_view value = unquote(trim_blanks(line.substr(equals + 1)));
+      records_.push_back({line_number, at(key), static_cast<std::uint32_t>(key.size()), at(value),
+                          static_cast<std::uint32_t>(value.size())});
+    }
+  }
+  return records;
+}
+
+std::string_view OrdersListReader::name_of(const Record& record) const {
+  return {text_.data() + record.name_at, record.name_size};
+}
+
+std::string_view OrdersListReader::value_of(const Record& record) const {
+  return {text_.data() + record.value_at, std::min<std::size_t>(record.value_size, kMaxValueLength)};
+}
 
 const OrdersListReader::Section& OrdersListReader::section(std::string_view name) const {
   for (const Section& known : sections_) {
     if (same_name(known.name, name)) return known;
   }
   // First question about this section: gather its keys from every heading
-  // that names it. Only sections asked for are kept, so memory beyond the
-  // text grows with them alone, whatever else the file holds.
+  // that names it. Only sections asked for are kept.
   Section& found = sections_.emplace_back();
   found.name = name;
-  std::string_view text(text_.data(), text_.size());
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  bool inside = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::string_view line = trim_blanks(next_line(text, &pos));
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (line.front() == '[') {
-      const std::size_t close = line.find(']');
-      if (close != std::string_view::npos) inside = same_name(trim_blanks(line.substr(1, close - 1)), name);
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (!inside || equals == std::string_view::npos) continue;
-    const std::string_view key = trim_blanks(line.substr(0, equals));
-    if (key.empty()) continue;
-    std::string_view value = unquote(trim_blanks(line.substr(equals + 1)));
-    if (value.size() > kMaxValueLength) value = value.substr(0, kMaxValueLength);
-    found.entries.push_back({key, value});
+  for (std::uint32_t i = 0; i < records_.size(); ++i) {
+    if (records_[i].value_at != kHeading || !same_name(name_of(records_[i]), name)) continue;
+    std::uint32_t end = i + 1;
+    while (end < records_.size() && records_[end].value_at != kHeading) ++end;
+    if (end > i + 1) found.entries.push_back({i + 1, end});
+    i = end - 1;
   }
 
-  std::unordered_set<std::string> listed;
+  std::unordered_map<std::string, std::uint32_t> first_line;  // of each listed name
   std::size_t used = 1;  // the terminator that ends the whole list
-  for (const Entry& entry : found.entries) {
-    if (!listed.insert(folded(entry.name)).second) continue;
-    used += entry.name.size() + 1;
-    if (used > kKeyListBytes) break;
-    found.keys.push_back(entry.name);
-  }
+  std::size_t unseen = 0;
+  for_each_entry(found, [&](const Record& record) {
+    const std::string_view key = name_of(record);
+    if (unseen == 0) {
+      const auto [listed, is_new] = first_line.try_emplace(folded(key), record.line);
+      if (!is_new) {
+        // Copied out: clang 14 (emscripten's) cannot capture a structured binding.
+        const std::uint32_t first = listed->second;
+        found.notes.add_made(record.line, [&] {
+          return "[" + found.name + "] " + shown(key) + " repeats line " +
+                 std::to_string(first) + "; the value there is used";
+        });
+        return true;
+      }
+      used += key.size() + 1;
+      if (used <= kKeyListBytes) {
+        found.keys.push_back(key);
+        if (record.value_size > kMaxValueLength) {
+          found.notes.add(record.line, "[" + found.name + "] " + shown(key) +
+                                           ": value cut to its first " +
+                                           std::to_string(kMaxValueLength) + " characters");
+        }
+        return true;
+      }
+      found.notes.add(record.line, "[" + found.name + "] " + shown(key) +
+                                       " and the keys after it lie past the " +
+                                       std::to_string(kKeyListBytes) +
+                                       "-byte limit on key names and are not seen");
+    }
+    ++unseen;
+    return true;
+  });
   return found;
 }
 
@@ -142,12 +249,25 @@ const std::vector<std::string_view>& OrdersListReader::key_list(std::string_view
   return section(name).keys;
 }
 
+const OrdersListReader::Record* OrdersListReader::first_entry(std::string_view section,
+                                                              std::string_view key) const {
+  const Record* first = nullptr;
+  for_each_entry(this->section(section), [&](const Record& record) {
+    if (same_name(name_of(record), key)) first = &record;
+    return first == nullptr;
+  });
+  return first;
+}
+
 std::string_view OrdersListReader::value_text(std::string_view section,
                                               std::string_view key) const {
-  for (const Entry& entry : this->section(section).entries) {
-    if (same_name(entry.name, key)) return entry.value;
-  }
-  return {};
+  const Record* entry = first_entry(section, key);
+  return entry != nullptr ? value_of(*entry) : std::string_view();
+}
+
+std::uint32_t OrdersListReader::line_of(std::string_view section, std::string_view key) const {
+  const Record* entry = first_entry(section, key);
+  return entry != nullptr ? entry->line : 0;
 }
 
 bool OrdersListReader::section_has_keys(std::string_view section) const {
@@ -164,6 +284,33 @@ bool OrdersListReader::key_exists(std::string_view section, std::string_view key
 std::int32_t OrdersListReader::read_int(std::string_view section, std::string_view key,
                                         std::int32_t fallback) const {
   return parse_integer_text(value_text(section, key)).value_or(fallback);
+}
+
+ListNotes OrdersListReader::unread_section_notes(std::span<const std::string_view> read) const {
+  ListNotes notes;
+  std::vector<std::string> reported;  // folded; as many as notes are kept
+  for (const Record& record : records_) {
+    if (record.value_at != kHeading) continue;
+    const std::string_view name = name_of(record);
+    bool known = false;
+    for (const std::string_view read_name : read) known = known || same_name(name, read_name);
+    const std::string key = folded(name);
+    if (known || std::find(reported.begin(), reported.end(), key) != reported.end()) continue;
+    std::string text = "section [" + shown(name) + "] is never read";
+    for (const std::string_view read_name : read) {
+      if (one_edit_apart(key, folded(read_name))) {
+        text += "; did you mean [" + std::string(read_name) + "]?";
+        break;
+      }
+    }
+    if (reported.size() < ListNotes::kKept) reported.push_back(key);
+    notes.add(record.line, std::move(text));
+  }
+  return notes;
+}
+
+const ListNotes& OrdersListReader::section_notes(std::string_view name) const {
+  return section(name).notes;
 }
 
 }  // namespace vandrel

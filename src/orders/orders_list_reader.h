@@ -1,5 +1,6 @@
 // The reader over a conversion orders list: an initialization-style text of
-// "[SECTION]" headings and "key=value" lines, taken into memory once.
+// "[SECTION]" headings and "key=value" lines, read into memory once and
+// parsed once, with the line of every heading and key kept for messages.
 #ifndef VANDREL_ORDERS_ORDERS_LIST_READER_H_
 #define VANDREL_ORDERS_ORDERS_LIST_READER_H_
 
@@ -7,9 +8,13 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "orders/list_notes.h"
 
 namespace vandrel {
 
@@ -28,17 +33,22 @@ namespace vandrel {
 // - section and key names compare without regard to ASCII letter case; a
 //   repeated section continues the first, a repeated key keeps its first
 //   value and is listed once.
+// Whatever the reader passes over is noted, with its line, for warnings.
 class OrdersListReader {
  public:
   // A section's key names, each with a terminator and one terminator more,
-  // are seen within this many bytes.
+  // are seen within this many bytes, and a value's text is cut to this many
+  // characters. Lists written for earlier versions rely on both bounds: a
+  // name past the first or text past the second has never been read.
   static constexpr std::size_t kKeyListBytes = 16384;
-  // A value's text is cut to this many characters.
   static constexpr std::size_t kMaxValueLength = 2047;
 
-  // Reads the file at `path` whole. Returns false, leaving *out untouched,
-  // when it is not a regular file or cannot be read.
-  static bool open(const std::filesystem::path& path, std::optional<OrdersListReader>* out);
+  enum class OpenResult { Opened, CannotOpen, NoMemory };
+
+  // Reads the regular file at `path` whole. On failure leaves *out untouched
+  // and sets *why to the reason (the system's, or "not a regular file").
+  static OpenResult open(const std::filesystem::path& path, std::optional<OrdersListReader>* out,
+                         std::string* why);
 
   // A reader over `text` as if it were the file's content.
   static OrdersListReader from_text(std::string_view text);
@@ -56,24 +66,65 @@ class OrdersListReader {
   // is not a number (an absent key and an empty value included).
   std::int32_t read_int(std::string_view section, std::string_view key,
                         std::int32_t fallback) const;
+  // The line (from 1) of the value that value_text gives; 0 when absent.
+  std::uint32_t line_of(std::string_view section, std::string_view key) const;
+
+  // A note for each section whose name is none of `read`, at its first
+  // heading, naming the read section it is one edit away from, if any.
+  ListNotes unread_section_notes(std::span<const std::string_view> read) const;
+
+  // Lines that are no heading, key or comment, and keys outside a section.
+  const ListNotes& syntax_notes() const { return syntax_notes_; }
+  // For one section: keys past the key-name bound, repeated keys whose later
+  // value is not used, and values cut to kMaxValueLength.
+  const ListNotes& section_notes(std::string_view section) const;
 
  private:
-  struct Entry {
-    std::string_view name;
-    std::string_view value;
+  // A heading or key line, as offsets into the text: 20 bytes a line, so
+  // the parsed list stays a small multiple of its text whatever it holds.
+  struct Record {
+    std::uint32_t line;
+    std::uint32_t name_at;
+    std::uint32_t name_size;
+    std::uint32_t value_at;    // kHeading for headings
+    std::uint32_t value_size;  // before the cut to kMaxValueLength
   };
+  static constexpr std::uint32_t kHeading = UINT32_MAX;
+
   struct Section {
     std::string name;                    // as first asked for
-    std::vector<Entry> entries;          // every key line, repeats included
+    // The records of its key lines, repeats included, as [begin, end) runs:
+    // one run for each heading that names it.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
     std::vector<std::string_view> keys;  // the key list, as bounded above
+    ListNotes notes;
   };
 
   explicit OrdersListReader(std::vector<char> text);
-  // The named section's keys (none when it is absent), read from the text
-  // on first use and kept for later questions.
+  // Parses the text; records the headings, keys and notes when `store`.
+  // Returns the number of records.
+  std::size_t parse(bool store);
+  std::string_view name_of(const Record& record) const;
+  std::string_view value_of(const Record& record) const;
+  // The named section (none when it is absent), gathered from the records on
+  // first use and kept for later questions.
   const Section& section(std::string_view name) const;
+  // Calls visit(record) for the section's key lines in file order while it
+  // returns true.
+  template <typename Visit>
+  void for_each_entry(const Section& section, Visit visit) const {
+    for (const auto& [begin, end] : section.entries) {
+      for (std::uint32_t i = begin; i < end; ++i) {
+        if (!visit(records_[i])) return;
+      }
+    }
+  }
+  // The key's first line in the section; nullptr when absent.
+  const Record* first_entry(std::string_view section, std::string_view key) const;
 
-  std::vector<char> text_;  // the views below point into this buffer
+  std::vector<char> text_;  // names and values point into this buffer
+  std::vector<Record> records_;
+  ListNotes syntax_notes_;
   mutable std::deque<Section> sections_;  // a deque: references stay valid
 };
 

@@ -1,85 +1,173 @@
-// Validation of the two sections, SRCONV (period retuning) and CHCONV
-// (channel remapping), in their fixed order; the first failure ends it.
+// Validation of the two sections, SRCONV (sample-rate conversion: period
+// retuning) and CHCONV (channel conversion: remapping), in their fixed
+// order; the first failure ends it.
 #include "orders/read_conversion_orders.h"
+
+#include <array>
+
+#include "orders/integer_text.h"
+#include "orders/names.h"
 
 namespace vandrel {
 namespace {
 
 constexpr std::string_view kRateSection = "SRCONV";
 constexpr std::string_view kChannelSection = "CHCONV";
+constexpr std::string_view kActiveKey = "active";
 
 // A numbered key whose text is no number reads as this, outside every range.
 constexpr std::int32_t kNumberedKeyFallback = -1;
 
-bool in_range(std::int32_t value, std::int32_t lo, std::int32_t hi) {
-  return value >= lo && value <= hi;
-}
+struct Validation {
+  const OrdersListReader& reader;
+  ListNotes& warnings;
 
-// Reads a required SRCONV limit; a text that is no number takes `fallback`.
-bool read_setting(const OrdersListReader& reader, std::string_view key, std::int32_t fallback,
-                  std::int32_t lo, std::int32_t hi, std::int32_t* value) {
-  *value = reader.read_int(kRateSection, key, fallback);
-  return in_range(*value, lo, hi);
-}
+  OrdersProblem problem(OrdersProblem::Kind kind, std::string_view section, std::string_view key,
+                        SettingRange range = {0, 0}) const {
+    return {kind, section, std::string(key), std::string(reader.value_text(section, key)), range,
+            reader.line_of(section, key)};
+  }
 
-// Both sections must hold keys and an `active` key, whatever its value.
-bool read_active(const OrdersListReader& reader, std::string_view section, bool* active) {
-  if (!reader.section_has_keys(section) || !reader.key_exists(section, "active")) return false;
-  *active = reader.read_int(section, "active", 0) != 0;
-  return true;
-}
+  // Reads a present key whose text may be no number: then it takes
+  // `fallback`, and a warning says so.
+  std::int32_t read_or_fallback(std::string_view section, std::string_view key,
+                                std::int32_t fallback, std::string_view taken_as) const {
+    const std::string_view text = reader.value_text(section, key);
+    if (const std::optional<std::int32_t> value = parse_integer_text(text)) return *value;
+    warnings.add(reader.line_of(section, key), "[" + std::string(section) + "] " +
+                                                   std::string(key) + " = " + std::string(text) +
+                                                   " is not a number; taken as " +
+                                                   std::string(taken_as));
+    return fallback;
+  }
 
-bool validate_rate_conversion(const OrdersListReader& reader, RateConversion* rate) {
-  if (!read_active(reader, kRateSection, &rate->active)) return false;
-  if (!rate->active) return true;
-  // All three limits must be present before any of them is read.
-  for (const std::string_view key : {"min_per", "max_per", "base_freq"}) {
-    if (!reader.key_exists(kRateSection, key)) return false;
+  // Both sections must hold keys and an `active` key, whatever its value.
+  std::optional<OrdersProblem> read_active(std::string_view section, bool* active) const {
+    if (!reader.section_has_keys(section)) {
+      return problem(OrdersProblem::Kind::MissingSection, section, "");
+    }
+    if (!reader.key_exists(section, kActiveKey)) {
+      return problem(OrdersProblem::Kind::MissingKey, section, kActiveKey);
+    }
+    *active = read_or_fallback(section, kActiveKey, 0, "0 (inactive)") != 0;
+    return std::nullopt;
   }
-  if (!read_setting(reader, "min_per", 54, 20, 108, &rate->min_per) ||
-      !read_setting(reader, "max_per", 1814, 907, 4095, &rate->max_per) ||
-      !read_setting(reader, "base_freq", 8363, 8000, 9000, &rate->base_freq)) {
-    return false;
-  }
-  rate->sample_rate.fill(rate->base_freq);
-  // Every sample number is read, whatever the module's instrument count.
-  for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
-    const std::string key = number_key(sample);
-    if (!reader.key_exists(kRateSection, key)) continue;
-    const std::int32_t value = reader.read_int(kRateSection, key, kNumberedKeyFallback);
-    if (!in_range(value, 500, 50000)) return false;
-    rate->sample_rate[static_cast<std::size_t>(sample - 1)] = value;
-  }
-  return true;
-}
 
-bool validate_channel_conversion(const OrdersListReader& reader, int channels,
-                                 ChannelConversion* channel) {
-  if (!read_active(reader, kChannelSection, &channel->active)) return false;
-  if (!channel->active) return true;
-  // Keys name output channels and values source channels, both from 1.
-  for (int c = 0; c < channels; ++c) {
-    channel->channel_map[static_cast<std::size_t>(c)] = c;
-    const std::string key = number_key(c + 1);
-    if (!reader.key_exists(kChannelSection, key)) continue;
-    const std::int32_t value = reader.read_int(kChannelSection, key, kNumberedKeyFallback);
-    if (!in_range(value, 1, channels)) return false;
-    channel->channel_map[static_cast<std::size_t>(c)] = value - 1;
+  // A required SRCONV limit; a text that is no number takes `fallback`.
+  std::optional<OrdersProblem> read_limit(std::string_view key, std::int32_t fallback,
+                                          SettingRange range, std::int32_t* value) const {
+    *value = read_or_fallback(kRateSection, key, fallback, std::to_string(fallback));
+    if (!range.holds(*value)) return problem(OrdersProblem::Kind::OutOfRange, kRateSection, key, range);
+    return std::nullopt;
   }
-  return true;
-}
+
+  // A numbered key, read only when present; no number is never valid.
+  std::optional<OrdersProblem> read_numbered(std::string_view section, const std::string& key,
+                                             SettingRange range, std::int32_t* value) const {
+    *value = reader.read_int(section, key, kNumberedKeyFallback);
+    if (!parse_integer_text(reader.value_text(section, key))) {
+      return problem(OrdersProblem::Kind::NotANumber, section, key, range);
+    }
+    if (!range.holds(*value)) return problem(OrdersProblem::Kind::OutOfRange, section, key, range);
+    return std::nullopt;
+  }
+
+  std::optional<OrdersProblem> rate_conversion(RateConversion* rate) const {
+    if (auto failed = read_active(kRateSection, &rate->active)) return failed;
+    if (!rate->active) return std::nullopt;
+    // All three limits must be present before any of them is read.
+    for (const std::string_view key : {"min_per", "max_per", "base_freq"}) {
+      if (!reader.key_exists(kRateSection, key)) {
+        return problem(OrdersProblem::Kind::MissingKey, kRateSection, key);
+      }
+    }
+    if (auto failed = read_limit("min_per", kDefaultMinPer, kMinPerRange, &rate->min_per)) return failed;
+    if (auto failed = read_limit("max_per", kDefaultMaxPer, kMaxPerRange, &rate->max_per)) return failed;
+    if (auto failed = read_limit("base_freq", kDefaultBaseFreq, kBaseFreqRange, &rate->base_freq)) {
+      return failed;
+    }
+    rate->sample_rate.fill(rate->base_freq);
+    // Every sample number is read, whatever the module's instrument count.
+    for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
+      const std::string key = number_key(sample);
+      if (!reader.key_exists(kRateSection, key)) continue;
+      if (auto failed = read_numbered(kRateSection, key, kSampleRateRange,
+                                      &rate->sample_rate[static_cast<std::size_t>(sample - 1)])) {
+        return failed;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<OrdersProblem> channel_conversion(int channels, ChannelConversion* channel) const {
+    if (auto failed = read_active(kChannelSection, &channel->active)) return failed;
+    if (!channel->active) return std::nullopt;
+    // Keys name output channels and values source channels, both from 1.
+    const SettingRange range{1, channels};
+    for (int c = 0; c < channels; ++c) {
+      std::int32_t& entry = channel->channel_map[static_cast<std::size_t>(c)];
+      entry = c;
+      const std::string key = number_key(c + 1);
+      if (!reader.key_exists(kChannelSection, key)) continue;
+      std::int32_t source = 0;
+      if (auto failed = read_numbered(kChannelSection, key, range, &source)) {
+        if (source > channels) failed->kind = OrdersProblem::Kind::AboveChannelCount;
+        return failed;
+      }
+      entry = source - 1;
+    }
+    return std::nullopt;
+  }
+
+  // Keys of a section that no run reads, whatever the settings, with a
+  // hint at what was probably meant.
+  void note_unread_keys(std::string_view section, std::span<const std::string_view> named,
+                        int numbers, std::string_view numbers_hint) const {
+    for (const std::string_view key : reader.key_list(section)) {
+      bool read = false;
+      for (const std::string_view name : named) read = read || same_name(key, name);
+      const std::optional<std::int32_t> number = parse_integer_text(key);
+      read = read || (number && *number >= 1 && *number <= numbers && number_key(*number) == key);
+      if (read) continue;
+      std::string hint = "it is not a key of [" + std::string(section) + "]";
+      if (number && *number >= 1 && *number <= numbers) {
+        hint = "numbered keys are plain numbers, like " + number_key(*number);
+      } else if (number && *number > numbers) {
+        hint = std::string(numbers_hint);
+      } else if (number) {
+        hint = "numbers count from 1";
+      }
+      warnings.add(reader.line_of(section, key), "[" + std::string(section) + "] key '" +
+                                                     std::string(key) + "' is never read: " + hint);
+    }
+  }
+
+  // Everything the run passes over, whether or not the list is valid.
+  void note_passed_over(int channels) const {
+    warnings.add_all(reader.syntax_notes());
+    const std::array<std::string_view, 2> sections{kRateSection, kChannelSection};
+    warnings.add_all(reader.unread_section_notes(sections));
+    const std::array<std::string_view, 4> rate_keys{kActiveKey, "min_per", "max_per", "base_freq"};
+    note_unread_keys(kRateSection, rate_keys, kMaxSampleNumber, "sample numbers go up to 31");
+    warnings.add_all(reader.section_notes(kRateSection));
+    const std::array<std::string_view, 1> channel_keys{kActiveKey};
+    note_unread_keys(kChannelSection, channel_keys, channels,
+                     "the module has " + std::to_string(channels) + " channels");
+    warnings.add_all(reader.section_notes(kChannelSection));
+  }
+};
 
 }  // namespace
 
 std::string number_key(int number) { return std::to_string(number); }
 
-ExitStatus validate_conversion_orders(const OrdersListReader& reader, int channels,
-                                      ConversionOrders* orders) {
-  if (!validate_rate_conversion(reader, &orders->rate_conversion) ||
-      !validate_channel_conversion(reader, channels, &orders->channel_conversion)) {
-    return ExitStatus::OrdersInvalid;
-  }
-  return ExitStatus::Success;
+std::optional<OrdersProblem> validate_conversion_orders(const OrdersListReader& reader,
+                                                        int channels, ConversionOrders* orders,
+                                                        ListNotes* warnings) {
+  const Validation validation{reader, *warnings};
+  validation.note_passed_over(channels);
+  if (auto failed = validation.rate_conversion(&orders->rate_conversion)) return failed;
+  return validation.channel_conversion(channels, &orders->channel_conversion);
 }
 
 }  // namespace vandrel

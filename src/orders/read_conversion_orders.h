@@ -1,12 +1,15 @@
-// Validating the conversion orders list into ConversionOrders.
+// Validating the conversion orders list into ConversionOrders, and noting
+// what in it a run would pass over.
 #ifndef VANDREL_ORDERS_READ_CONVERSION_ORDERS_H_
 #define VANDREL_ORDERS_READ_CONVERSION_ORDERS_H_
 
+#include <optional>
 #include <string>
 
-#include "driver/exit_status.h"
 #include "orders/conversion_orders.h"
+#include "orders/list_notes.h"
 #include "orders/orders_list_reader.h"
+#include "orders/orders_problem.h"
 
 namespace vandrel {
 
@@ -15,10 +18,14 @@ namespace vandrel {
 std::string number_key(int number);
 
 // REQUIRES: 4 <= channels <= 32
-// Checks every setting in its fixed order and fills *orders. Returns
-// Success, or OrdersInvalid at the first check that fails.
-ExitStatus validate_conversion_orders(const OrdersListReader& reader, int channels,
-                                      ConversionOrders* orders);
+// Checks every setting in its fixed order and fills *orders. Returns the
+// first check that fails, or nullopt when the list is valid. Adds to
+// *warnings, with their lines, whatever the run passes over or reads
+// differently from how it looks: stray lines, sections and keys never read,
+// repeated keys, cut values and texts that are no number where one is read.
+std::optional<OrdersProblem> validate_conversion_orders(const OrdersListReader& reader,
+                                                        int channels, ConversionOrders* orders,
+                                                        ListNotes* warnings);
 
 }  // namespace vandrel
 

@@ -1,7 +1,8 @@
 // The summary a run prints for each tag family, and for near misses that fall
-// back to the untagged layout.
+// back to the untagged layout and are then refused.
 #include <gtest/gtest.h>
 
+#include "module/module_header.h"
 #include "vandrel_cli.h"
 
 namespace vandrel::testing {
@@ -33,13 +34,20 @@ TEST(DetectionRun, EachTagFamilyPrintsItsChannelsAndId) {
   }
 }
 
-TEST(DetectionRun, NearMissesAreUntaggedFourChannelModules) {
+TEST(DetectionRun, NearMissesAreUntaggedAndTheirHeaderIsRefused) {
+  // Detection and its summary stay as for any untagged module; then byte
+  // 1080, a cell of pattern 0 here, names a sample above 15, which no
+  // 15-instrument module has, so nothing is written.
   for (const std::string near_miss : {"FLT3", "2CHN", "33CH", "09CH", "m.k."}) {
     tools::Bytes module = ModuleBuilder().tag("").song({0, 1}).build();
-    // In a 15-instrument module, bytes 1080..1083 are pattern data.
-    std::copy(near_miss.begin(), near_miss.end(), module.begin() + 1080);
-    EXPECT_EQ(copy_and_report(module), copy_run_prefix(summary(4, "", 2)) + kWriteDone)
-        << near_miss;
+    std::copy(near_miss.begin(), near_miss.end(), module.begin() + kTagOffset);
+    ScratchDir dir;
+    dir.write("in.mod", module);
+    dir.write("orders.ini", kNoConversionList);
+    const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "orders.ini"});
+    EXPECT_EQ(run.exit_code, 7) << near_miss;
+    EXPECT_EQ(run.out, kBanner + kLoaded + summary(4, "", 2) + kSourceInvalid) << near_miss;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.mod")) << near_miss;
   }
 }
 

@@ -1,9 +1,17 @@
-// Successful writes: replaced files keep their mode, new files get the usual
-// one, links keep pointing where they did, devices are written in place.
+// Successful writes: replaced files keep their mode, owner and extended
+// attributes, new files get the usual mode, links keep pointing where they
+// did, and pipes, devices and nameless descriptors are written in place.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "environment_checks.h"
 #include "vandrel_cli.h"
 
 namespace vandrel::testing {
@@ -71,6 +79,218 @@ TEST(OutputSafety, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   EXPECT_EQ(fs::read_symlink(dir / "link.mod"), "store/real.mod");
   EXPECT_EQ(read_file(dir / "store/real.mod"), module);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.mod", "link.mod", "orders.ini", "store"}));
+}
+
+// A source, a list that converts nothing and an earlier output "out.mod".
+struct CopySetup {
+  ScratchDir dir;
+  tools::Bytes module = demo_module();
+  CopySetup() {
+    dir.write("in.mod", module);
+    dir.write("orders.ini", kNoConversionList);
+    dir.write("out.mod", std::string("old"));
+  }
+};
+
+// The temporary file's name does not grow with the target's.
+TEST(OutputSafety, NameAtTheFileNameLimitIsReplaced) {
+  CopySetup setup;
+  const std::string name = std::string(251, 'n') + ".mod";
+  setup.dir.write(name, std::string("old"));
+  const ProcessResult run = run_vandrel(setup.dir, {"in.mod", name, "orders.ini"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(read_file(setup.dir / name), setup.module);
+  EXPECT_EQ(setup.dir.entries(), (std::vector<std::string>{"in.mod", name, "orders.ini", "out.mod"}));
+}
+
+// Root may write a file of mode 0444, so the kernel lets it; the mode stays.
+TEST(OutputSafety, RootReplacesAWriteProtectedFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  CopySetup setup;
+  fs::permissions(setup.dir / "out.mod", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace);
+  const ProcessResult run = run_vandrel(setup.dir, {"in.mod", "out.mod", "orders.ini"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(read_file(setup.dir / "out.mod"), setup.module);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(setup.dir / "out.mod").permissions()), 0444u);
+}
+
+TEST(OutputSafety, ReplacedFileKeepsOwnerGroupAndExtendedAttributes) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file another owner";
+  CopySetup setup;
+  const fs::path out = setup.dir / "out.mod";
+  ASSERT_EQ(chown(out.c_str(), kOtherUser, kOtherUser), 0);
+  const std::string note = "made by hand";
+  if (setxattr(out.c_str(), "user.note", note.data(), note.size(), 0) != 0) {
+    GTEST_SKIP() << "the scratch directory's file system takes no user attributes";
+  }
+  // An access ACL granting user 65534 read access, in the kernel's format:
+  // a version, then (tag, permissions, id) for user, named user, group,
+  // mask and others.
+  const std::uint8_t acl[] = {2, 0, 0, 0,                              //
+                              1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,      //
+                              2, 0, 4, 0, 0xfe, 0xff, 0, 0,            //
+                              4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,      //
+                              0x10, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,   //
+                              0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  const bool with_acl = setxattr(out.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
+
+  const ProcessResult run = run_vandrel(setup.dir, {"in.mod", "out.mod", "orders.ini"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(read_file(out), setup.module);
+  struct stat status;
+  ASSERT_EQ(stat(out.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, static_cast<uid_t>(kOtherUser));
+  EXPECT_EQ(status.st_gid, static_cast<gid_t>(kOtherUser));
+  char value[64] = {};
+  EXPECT_EQ(getxattr(out.c_str(), "user.note", value, sizeof value), static_cast<ssize_t>(note.size()));
+  EXPECT_EQ(std::string(value), note);
+  if (with_acl) {
+    std::uint8_t kept[sizeof acl + 16] = {};
+    ASSERT_EQ(getxattr(out.c_str(), "system.posix_acl_access", kept, sizeof kept),
+              static_cast<ssize_t>(sizeof acl));
+    EXPECT_TRUE(std::equal(acl, acl + sizeof acl, kept));
+    EXPECT_EQ(status.st_mode & 0777, 0640u);  // the mask shows as the group bits
+  }
+}
+
+// The replaced name gets the new content; the file's other names keep the
+// old one.
+TEST(OutputSafety, OtherHardLinksKeepTheOldContent) {
+  CopySetup setup;
+  fs::create_hard_link(setup.dir / "out.mod", setup.dir / "other-name.mod");
+  const ProcessResult run = run_vandrel(setup.dir, {"in.mod", "out.mod", "orders.ini"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(read_file(setup.dir / "out.mod"), setup.module);
+  EXPECT_EQ(read_file(setup.dir / "other-name.mod"), tools::Bytes({'o', 'l', 'd'}));
+}
+
+// /dev/fd/3 reopens the descriptor the caller gave: the kernel resolves it,
+// and what it reaches is written directly.
+TEST(OutputSafety, PipeAsOutputReceivesTheModule) {
+  CopySetup setup;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ProcessOptions options;
+  options.descriptor_3 = ends[1];
+  const ProcessResult run = run_vandrel(setup.dir, {"in.mod", "/dev/fd/3", "orders.ini"}, options);
+  close(ends[1]);
+  tools::Bytes received;
+  std::uint8_t buffer[4096];
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) received.insert(received.end(), buffer, buffer + got);
+  close(ends[0]);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, kCopyPrefix + kWriteDone);
+  EXPECT_EQ(received, setup.module);
+  EXPECT_EQ(setup.dir.entries(), (std::vector<std::string>{"in.mod", "orders.ini", "out.mod"}));
+}
+
+// A descriptor of a deleted file has no name to replace: it is written in
+// place, and no file named after it appears.
+TEST(OutputSafety, DeletedFileDescriptorIsWrittenInPlace) {
+  CopySetup setup;
+  // Longer than the module, so that what is left of it would show.
+  const fs::path gone = setup.dir.write("gone.mod", std::string(setup.module.size() + 1000, 'x'));
+  const int fd = open(gone.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  fs::remove(gone);
+  ProcessOptions options;
+  options.descriptor_3 = fd;
+  const ProcessResult run = run_vandrel(setup.dir, {"in.mod", "/dev/fd/3", "orders.ini"}, options);
+  tools::Bytes written(setup.module.size() + 16);
+  const ssize_t got = pread(fd, written.data(), written.size(), 0);
+  close(fd);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_GE(got, 0);
+  written.resize(static_cast<std::size_t>(got));
+  EXPECT_EQ(written, setup.module);
+  EXPECT_EQ(setup.dir.entries(), (std::vector<std::string>{"in.mod", "orders.ini", "out.mod"}));
+}
+
+// The system calls of a run, one per line, as strace logs them.
+std::vector<std::string> traced_calls(const ScratchDir& dir, const std::vector<std::string>& args,
+                                      const std::string& calls, const std::string& inject = "",
+                                      std::vector<int> closed_descriptors = {}) {
+  const fs::path log = dir / "trace.log";
+  ProcessOptions options;
+  options.closed_descriptors = std::move(closed_descriptors);
+  options.launcher = {"strace", "-qq", "-o", log.string(), "-e", "trace=" + calls};
+  if (!inject.empty()) {
+    options.launcher.push_back("-e");
+    options.launcher.push_back("inject=" + inject);
+  }
+  const ProcessResult run = run_vandrel(dir, args, options);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  fs::remove(log);
+  return lines;
+}
+
+bool starts_with_any(const std::string& line, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (line.rfind(std::string(name) + "(", 0) == 0) return true;
+  }
+  return false;
+}
+
+// With descriptors 0, 1 and 2 closed at the start, they are opened on
+// /dev/null first, so no file the run opens takes their numbers (and so
+// no console text can reach one): the output holds the module alone.
+TEST(OutputSafety, ClosedStandardDescriptorsAreNeverTakenByFiles) {
+  if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  CopySetup setup;
+  const std::vector<std::string> opens =
+      traced_calls(setup.dir, {"in.mod", "out.mod", "orders.ini"}, "open,openat", "", {0, 1, 2});
+  int files = 0;
+  for (const std::string& line : opens) {
+    if (line.find("\"/dev/null\"") != std::string::npos || line.find("/lib") != std::string::npos ||
+        line.find("ld.so") != std::string::npos) {
+      continue;
+    }
+    const long fd = std::stol(line.substr(line.rfind('=') + 1));
+    EXPECT_GT(fd, 2) << line;
+    ++files;
+  }
+  EXPECT_GE(files, 4);  // source, list, output, its directory
+  EXPECT_EQ(read_file(setup.dir / "out.mod"), setup.module);
+  EXPECT_EQ(setup.dir.entries(), (std::vector<std::string>{"in.mod", "orders.ini", "out.mod"}));
+}
+
+// A replaced file's new content reaches the disk before the rename; a new
+// file is not flushed.
+TEST(OutputSafety, FlushesBeforeTheRenameOnlyWhenReplacing) {
+  if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  CopySetup setup;
+  const std::vector<std::string> replacing =
+      traced_calls(setup.dir, {"in.mod", "out.mod", "orders.ini"}, "fsync,rename,renameat,renameat2");
+  ASSERT_EQ(replacing.size(), 2u);
+  EXPECT_TRUE(starts_with_any(replacing[0], {"fsync"})) << replacing[0];
+  EXPECT_TRUE(starts_with_any(replacing[1], {"rename", "renameat", "renameat2"})) << replacing[1];
+  const std::vector<std::string> creating =
+      traced_calls(setup.dir, {"in.mod", "new.mod", "orders.ini"}, "fsync,rename,renameat,renameat2");
+  ASSERT_EQ(creating.size(), 1u);
+  EXPECT_FALSE(starts_with_any(creating[0], {"fsync"})) << creating[0];
+  EXPECT_EQ(read_file(setup.dir / "new.mod"), setup.module);
+}
+
+// Where no unnamed file can be given a name, a named temporary file takes
+// the data; the results are the same.
+TEST(OutputSafety, NamedTemporaryFileGivesTheSameResults) {
+  if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  CopySetup setup;
+  fs::permissions(setup.dir / "out.mod", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                  fs::perm_options::replace);
+  traced_calls(setup.dir, {"in.mod", "out.mod", "orders.ini"}, "linkat", "linkat:error=EPERM");
+  traced_calls(setup.dir, {"in.mod", "new.mod", "orders.ini"}, "linkat", "linkat:error=EPERM");
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(read_file(setup.dir / "out.mod"), setup.module);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(setup.dir / "out.mod").permissions()), 0640u);
+  EXPECT_EQ(read_file(setup.dir / "new.mod"), setup.module);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(setup.dir / "new.mod").permissions()), 0666 & ~mask);
+  EXPECT_EQ(setup.dir.entries(), (std::vector<std::string>{"in.mod", "new.mod", "orders.ini", "out.mod"}));
 }
 
 }  // namespace

@@ -5,16 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "module/pattern_grid.h"
+#include "image_of.h"
 #include "module_builder.h"
+#include "test_names.h"
 
 namespace vandrel {
 namespace {
-
-ModuleImage image_of(const tools::Bytes& bytes) {
-  ModuleImage image;
-  EXPECT_TRUE(ModuleImage::copy_of(bytes, &image));
-  return image;
-}
 
 // A header-sized image whose bytes 1080..1083 hold `tag`.
 ModuleImage image_with_tag(const std::string& tag) {
@@ -36,8 +32,8 @@ TEST_P(TagDetection, YieldsChannelsAndInstruments) {
   const ModuleLayout layout = detect_layout(image_with_tag(c.tag));
   EXPECT_EQ(layout.channels, c.channels);
   EXPECT_EQ(layout.instruments, c.instruments);
-  EXPECT_EQ(layout.order_table_offset, c.instruments == 31 ? 952u : 472u);
-  EXPECT_EQ(layout.pattern_data_offset, c.instruments == 31 ? 1084u : 600u);
+  EXPECT_EQ(layout.order_table_offset, order_table_at(c.instruments));
+  EXPECT_EQ(layout.pattern_data_offset, pattern_data_at(c.instruments));
   for (std::size_t i = 0; i < c.tag.size(); ++i) {
     EXPECT_EQ(layout.tag[i], static_cast<std::uint8_t>(c.tag[i]));
   }
@@ -61,11 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"33CH", 4, 15}, TagCase{"09CH", 4, 15}, TagCase{"40CH", 4, 15},
         TagCase{"1ACH", 4, 15}, TagCase{"10CN", 4, 15}, TagCase{"8CN\0", 4, 15},
         TagCase{std::string("\0\0\0\0", 4), 4, 15}, TagCase{"\xFF\xFF\xFF\xFF", 4, 15}),
-    [](const auto& info) {
-      std::string name;
-      for (const char ch : info.param.tag) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return name + "_" + std::to_string(info.index);
-    });
+    [](const ::testing::TestParamInfo<TagCase>& info) { return testing::literal_test_name(info.param.tag); });
 
 TEST(PatternCount, ComesFromTheLargestOfAll128Entries) {
   struct Case {
@@ -94,8 +86,10 @@ TEST(PatternCount, UntaggedModuleReadsItsOwnOrderTableOnly) {
   tools::ModuleBuilder builder;
   builder.tag("").song({0, 5, 2});
   tools::Bytes bytes = builder.build();
-  // Bytes 952..1079 lie in pattern data here and must not count.
-  std::fill(bytes.begin() + 952, bytes.begin() + 1080, 0xFE);
+  // The 31-instrument order table's bytes lie in pattern data here and must
+  // not count.
+  const auto tagged_orders = bytes.begin() + order_table_at(kTaggedInstruments);
+  std::fill(tagged_orders, tagged_orders + kOrderTableLength, 0xFE);
   const ModuleLayout layout = detect_layout(image_of(bytes));
   EXPECT_EQ(layout.instruments, 15);
   EXPECT_EQ(layout.patterns, 6);
@@ -119,7 +113,7 @@ TEST(Detection, HeaderAndGridLengthChecks) {
   tools::ModuleBuilder builder;
   builder.tag("8CHN").channels(8).song({0, 2});
   tools::Bytes bytes = builder.build();
-  ASSERT_EQ(bytes.size(), 1084u + 3 * 64 * 8 * 4);
+  ASSERT_EQ(bytes.size(), pattern_data_at(kTaggedInstruments) + 3 * 64 * 8 * 4);
   ModuleImage whole = image_of(bytes);
   const ModuleLayout layout = detect_layout(whole);
   EXPECT_EQ(grid_end(layout), bytes.size());

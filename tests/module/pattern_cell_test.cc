@@ -47,14 +47,15 @@ TEST(PatternGrid, CellOffsetsRunAcrossPatterns) {
   ModuleLayout layout;
   layout.channels = 6;
   layout.patterns = 3;
-  layout.pattern_data_offset = 1084;
+  const std::size_t start = pattern_data_at(kTaggedInstruments);
+  layout.pattern_data_offset = start;
   EXPECT_EQ(row_count(layout), 192u);
-  EXPECT_EQ(cell_offset(layout, 0, 0), 1084u);
-  EXPECT_EQ(cell_offset(layout, 0, 5), 1084u + 20);
-  EXPECT_EQ(cell_offset(layout, 1, 0), 1084u + 24);
+  EXPECT_EQ(cell_offset(layout, 0, 0), start);
+  EXPECT_EQ(cell_offset(layout, 0, 5), start + 20);
+  EXPECT_EQ(cell_offset(layout, 1, 0), start + 24);
   // Row 64 is row 0 of pattern 1.
-  EXPECT_EQ(cell_offset(layout, 64, 2), 1084u + 64 * 24 + 8);
-  EXPECT_EQ(grid_end(layout), 1084u + 192 * 24);
+  EXPECT_EQ(cell_offset(layout, 64, 2), start + 64 * 24 + 8);
+  EXPECT_EQ(grid_end(layout), start + 192 * 24);
 }
 
 }  // namespace

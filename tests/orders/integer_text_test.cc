@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "test_names.h"
+
 namespace vandrel {
 namespace {
 
@@ -22,6 +24,12 @@ TEST_P(IntegerText, ParsesAsTheRulesSay) {
 
 const std::optional<std::int32_t> kNotANumber = std::nullopt;
 
+// Each case is named by its text, every blank and sign spelled: "   12" is
+// sp_sp_sp_12, "-$10" is minus_dollar_10.
+std::string case_name(const ::testing::TestParamInfo<IntegerCase>& info) {
+  return testing::literal_test_name(info.param.text);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Examples, IntegerText,
     ::testing::Values(
@@ -38,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"1e3", kNotANumber}, IntegerCase{"1.0", kNotANumber},
         IntegerCase{"--5", kNotANumber}, IntegerCase{"- 5", kNotANumber},
         IntegerCase{"+", kNotANumber}, IntegerCase{"$", kNotANumber},
-        IntegerCase{"0x", kNotANumber}, IntegerCase{"", kNotANumber}));
+        IntegerCase{"0x", kNotANumber}, IntegerCase{"", kNotANumber}),
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, IntegerText,
@@ -56,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"   ", kNotANumber}, IntegerCase{" - 5", kNotANumber},
         IntegerCase{"0xx1", kNotANumber}, IntegerCase{"00x1", kNotANumber},
         IntegerCase{"  +0x1f", 31}, IntegerCase{"12\n", kNotANumber},
-        IntegerCase{std::string("1\0", 2), kNotANumber}, IntegerCase{"１", kNotANumber}));
+        IntegerCase{std::string("1\0", 2), kNotANumber}, IntegerCase{"１", kNotANumber}),
+    case_name);
 
 }  // namespace
 }  // namespace vandrel

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "scratch_dir.h"
+#include "test_names.h"
 
 namespace vandrel {
 namespace {
@@ -58,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"whole names only", "[S]\nactive2=1\n", "S", "active", false, ""},
         SyntaxCase{"other section", "[S]\n[T]\nk=v\n", "S", "k", false, ""},
         SyntaxCase{"NUL bytes are ordinary", std::string("[S]\nk=1\0\n", 8), "S", "k", true,
-                   std::string("1\0", 2)}));
+                   std::string("1\0", 2)}),
+    [](const ::testing::TestParamInfo<SyntaxCase>& info) {
+      return testing::description_test_name(info.param.what);
+    });
 
 TEST(ListReader, RepeatedKeyIsListedOnceAtItsFirstPlace) {
   const OrdersListReader reader =
@@ -135,13 +139,46 @@ TEST(ListReader, ReadIntFallsBackForAbsentEmptyAndNonNumbers) {
 TEST(ListReader, OpenReadsOnlyRegularFiles) {
   testing::ScratchDir dir;
   std::optional<OrdersListReader> reader;
-  EXPECT_FALSE(OrdersListReader::open(dir / "missing.ini", &reader));
-  EXPECT_FALSE(OrdersListReader::open(dir.path(), &reader));
-  EXPECT_FALSE(OrdersListReader::open("/dev/zero", &reader));
+  const auto refused = [&](const std::filesystem::path& path) {
+    std::string why;
+    EXPECT_EQ(OrdersListReader::open(path, &reader, &why), OrdersListReader::OpenResult::CannotOpen)
+        << path;
+    return why;
+  };
+  EXPECT_EQ(refused(dir / "missing.ini"), "No such file or directory");
+  EXPECT_EQ(refused(dir.path()), "Is a directory");
+  EXPECT_EQ(refused("/dev/zero"), "not a regular file");
   EXPECT_FALSE(reader.has_value());
   dir.write("list.ini", std::string("[S]\nk=v\n"));
-  ASSERT_TRUE(OrdersListReader::open(dir / "list.ini", &reader));
+  std::string why;
+  ASSERT_EQ(OrdersListReader::open(dir / "list.ini", &reader, &why),
+            OrdersListReader::OpenResult::Opened);
   EXPECT_EQ(reader->value_text("S", "k"), "v");
+}
+
+TEST(ListReader, LinesAreCountedAcrossEveryLineEnd) {
+  const OrdersListReader reader =
+      OrdersListReader::from_text("\xEF\xBB\xBF; c\r\n[S]\rk=1\n\nj=2\r\nK=3");
+  EXPECT_EQ(reader.line_of("S", "k"), 3u);
+  EXPECT_EQ(reader.line_of("S", "j"), 5u);
+  EXPECT_EQ(reader.line_of("S", "missing"), 0u);
+}
+
+TEST(ListReader, NotesOfAFloodAreCountedNotKept) {
+  std::string text = "[S]\n";
+  for (int i = 0; i < 1000; ++i) text += "junk\n";
+  const OrdersListReader reader = OrdersListReader::from_text(text);
+  EXPECT_EQ(reader.syntax_notes().kept().size(), ListNotes::kKept);
+  EXPECT_EQ(reader.syntax_notes().dropped(), 1000 - ListNotes::kKept);
+  EXPECT_EQ(reader.syntax_notes().kept().front().line, 2u);
+}
+
+TEST(ListReader, KeysPastTheBoundAreNotedOnce) {
+  std::string text = "[S]\n" + std::string(16382, 'n') + "=1\nlate=2\nlater=3\n";
+  const OrdersListReader reader = OrdersListReader::from_text(text);
+  ASSERT_EQ(reader.section_notes("S").kept().size(), 1u);
+  EXPECT_EQ(reader.section_notes("S").kept().front().line, 3u);
+  EXPECT_FALSE(reader.key_exists("S", "late"));
 }
 
 }  // namespace

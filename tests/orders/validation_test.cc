@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.h"
+
 namespace vandrel {
 namespace {
 
@@ -23,9 +25,14 @@ class Validation : public ::testing::TestWithParam<ValidationCase> {};
 TEST_P(Validation, AcceptsOrRefuses) {
   const ValidationCase& c = GetParam();
   ConversionOrders orders;
-  const ExitStatus status =
-      validate_conversion_orders(OrdersListReader::from_text(c.text), c.channels, &orders);
-  EXPECT_EQ(status, c.valid ? ExitStatus::Success : ExitStatus::OrdersInvalid) << c.what;
+  ListNotes warnings;
+  const std::optional<OrdersProblem> problem = validate_conversion_orders(
+      OrdersListReader::from_text(c.text), c.channels, &orders, &warnings);
+  EXPECT_EQ(problem.has_value(), !c.valid) << c.what;
+}
+
+std::string case_name(const ::testing::TestParamInfo<ValidationCase>& info) {
+  return testing::description_test_name(info.param.what);
 }
 
 // A list with active rates whose one SRCONV line is `line`.
@@ -62,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"CHCONV heading without keys", kRatesOff + "[CHCONV]\n", 4, false},
         ValidationCase{"CHCONV with an unrelated key only", kRatesOff + "[CHCONV]\n1=2\n", 4, false},
         ValidationCase{"key Active is active", kRatesOff + "[CHCONV]\nActive=0\n", 4, true},
-        ValidationCase{"key ACTIVE is active", "[SRCONV]\nACTIVE=0\n" + kChannelsOff, 4, true}));
+        ValidationCase{"key ACTIVE is active", "[SRCONV]\nACTIVE=0\n" + kChannelsOff, 4, true}),
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, Validation,
@@ -102,12 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"channel key 32 read on 32 channels", channels_with("32=33\n"), 32, false},
         ValidationCase{"channel value 32 on 32 channels", channels_with("32=32\n"), 32, true},
         ValidationCase{"empty channel value", channels_with("2=\n"), 4, false},
-        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, true}));
+        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, true}),
+    case_name);
 
 ConversionOrders valid_orders(const std::string& text, int channels) {
   ConversionOrders orders;
-  EXPECT_EQ(validate_conversion_orders(OrdersListReader::from_text(text), channels, &orders),
-            ExitStatus::Success);
+  ListNotes warnings;
+  EXPECT_FALSE(validate_conversion_orders(OrdersListReader::from_text(text), channels, &orders,
+                                          &warnings));
   return orders;
 }
 
@@ -166,6 +176,86 @@ TEST(ValidationResult, InactiveSectionsStayInactive) {
   const ConversionOrders orders = valid_orders(kRatesOff + kChannelsOff, 8);
   EXPECT_FALSE(orders.rate_conversion.active);
   EXPECT_FALSE(orders.channel_conversion.active);
+}
+
+// The first failing check, as the list says it, with the key's line.
+TEST(ValidationResult, RefusalNamesTheCheckThatFailed) {
+  struct Case {
+    std::string text;
+    int channels;
+    std::uint32_t line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"", 4, 0, "section [SRCONV] is missing or has no keys"},
+      {kRatesOff + "[CHCONV]\nx=1\n", 4, 0, "[CHCONV] has no key 'active'"},
+      {"[SRCONV]\nactive=1\nmin_per=54\nbase_freq=8363\n" + kChannelsOff, 4, 0,
+       "[SRCONV] has no key 'max_per', which retuning needs when active"},
+      {limits("113", "1814", "8363"), 4, 3, "[SRCONV] min_per = 113 is outside 20..108"},
+      {limits("54", "4096", "8363"), 4, 4, "[SRCONV] max_per = 4096 is outside 907..4095"},
+      {limits("54", "1814", "$1F3F "), 4, 5, "[SRCONV] base_freq = $1F3F is outside 8000..9000"},
+      {rates_with("7=499"), 4, 6, "[SRCONV] 7 = 499 is outside 500..50000"},
+      {rates_with("7=16726 ; high"), 4, 6,
+       "[SRCONV] 7 = 16726 ; high is not a number (it must be 500..50000)"},
+      {channels_with("2=9\n"), 4, 5, "[CHCONV] 2 = 9: the module has 4 channels"},
+      {channels_with("2=0\n"), 4, 5, "[CHCONV] 2 = 0 is outside 1..4"},
+  };
+  for (const Case& c : cases) {
+    ConversionOrders orders;
+    ListNotes warnings;
+    const std::optional<OrdersProblem> problem = validate_conversion_orders(
+        OrdersListReader::from_text(c.text), c.channels, &orders, &warnings);
+    ASSERT_TRUE(problem.has_value()) << c.reason;
+    EXPECT_EQ(problem->describe(), c.reason);
+    EXPECT_EQ(problem->line, c.line) << c.reason;
+  }
+}
+
+// What a run passes over is noted at its line, valid list or not.
+TEST(ValidationResult, WarningsForWhatIsPassedOver) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int channels;
+    std::vector<std::pair<std::uint32_t, std::string>> warnings;
+  };
+  const Case cases[] = {
+      {"clean list", rates_with("3=16726") , 4, {}},
+      {"active not a number", "[SRCONV]\nactive=true\n" + kChannelsOff, 4,
+       {{2, "[SRCONV] active = true is not a number; taken as 0 (inactive)"}}},
+      {"limit with a comment", limits("54 ; low", "1814", "8363"), 4,
+       {{3, "[SRCONV] min_per = 54 ; low is not a number; taken as 54"}}},
+      {"sample key with leading zero", rates_with("01=16726"), 4,
+       {{6, "[SRCONV] key '01' is never read: numbered keys are plain numbers, like 1"}}},
+      {"sample above 31", rates_with("32=16726"), 4,
+       {{6, "[SRCONV] key '32' is never read: sample numbers go up to 31"}}},
+      {"unknown key", rates_with("rate=16726"), 4,
+       {{6, "[SRCONV] key 'rate' is never read: it is not a key of [SRCONV]"}}},
+      {"channel beyond the module", channels_with("5=1\n"), 4,
+       {{5, "[CHCONV] key '5' is never read: the module has 4 channels"}}},
+      {"channel 0", channels_with("0=1\n"), 4,
+       {{5, "[CHCONV] key '0' is never read: numbers count from 1"}}},
+      {"section typo", kRatesOff + kChannelsOff + "[SRCNV]\nactive=1\n", 4,
+       {{5, "section [SRCNV] is never read; did you mean [SRCONV]?"}}},
+      {"other section", kRatesOff + kChannelsOff + "[extra]\nk=1\n", 4,
+       {{5, "section [extra] is never read"}}},
+      {"stray line", kRatesOff + "junk\n" + kChannelsOff, 4,
+       {{3, "line is not a section, key or comment: junk"}}},
+      {"key before any section", "k=1\n" + kRatesOff + kChannelsOff, 4,
+       {{1, "key 'k' before any section is not read"}}},
+      {"repeated key", kRatesOff + "ACTIVE=1\n" + kChannelsOff, 4,
+       {{3, "[SRCONV] ACTIVE repeats line 2; the value there is used"}}},
+      {"cut value", kRatesOff + "[CHCONV]\nactive=0\n1=" + std::string(2100, '1') + "\n", 4,
+       {{5, "[CHCONV] 1: value cut to its first 2047 characters"}}},
+  };
+  for (const Case& c : cases) {
+    ConversionOrders orders;
+    ListNotes warnings;
+    validate_conversion_orders(OrdersListReader::from_text(c.text), c.channels, &orders, &warnings);
+    std::vector<std::pair<std::uint32_t, std::string>> got;
+    for (const ListNote& note : warnings.kept()) got.emplace_back(note.line, note.text);
+    EXPECT_EQ(got, c.warnings) << c.what;
+  }
 }
 
 TEST(NumberKey, IsPlainDecimal) {

@@ -15,19 +15,38 @@ warnings=$(groff -man -Tutf8 -ww "$source_dir/docs/vandrel.1" 2>&1 >/dev/null)
 if command -v mandoc >/dev/null; then
   mandoc -Tlint -Wwarning "$source_dir/docs/vandrel.1" || fail "mandoc lint"
 fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+grep -q "^\.TH VANDREL 1 [0-9-]* \"Vandrel $version\" " "$source_dir/docs/vandrel.1" ||
+  fail "the manual page's footer does not name version $version"
 for status in 0 1 2 3 4 5 6 7; do
   grep -q "^\.B $status\$" "$source_dir/docs/vandrel.1" || fail "manual page lacks exit status $status"
   grep -q "^| $status |" "$source_dir/README.md" || fail "README lacks exit status $status"
 done
 
+echo "-- changelog and copyright"
+changelog_version=$(dpkg-parsechangelog -l "$source_dir/docs/changelog" -S Version)
+[ "$changelog_version" = "$version" ] || fail "docs/changelog's latest entry is $changelog_version, the project is $version"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$source_dir/docs/copyright" ||
+  fail "docs/copyright is not in the machine-readable format"
+# The copyright file's license text is LICENSE's, line for line.
+diff <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") \
+     <(sed -n '/^ Permission/,$p' "$source_dir/docs/copyright" | sed 's/^ //; s/^\.$//') >/dev/null ||
+  fail "docs/copyright's license text differs from LICENSE"
+
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [ -x "$scratch/prefix/bin/vandrel" ] || fail "no bin/vandrel"
-[ -f "$scratch/prefix/share/man/man1/vandrel.1" ] || fail "no share/man/man1/vandrel.1"
+for file in share/man/man1/vandrel.1.gz share/doc/vandrel/changelog.gz share/doc/vandrel/copyright; do
+  [ -f "$scratch/prefix/$file" ] || fail "no $file"
+done
+cmp -s <(gzip -dc "$scratch/prefix/share/man/man1/vandrel.1.gz") "$source_dir/docs/vandrel.1" ||
+  fail "the installed manual page is not docs/vandrel.1"
 
 echo "-- Debian package metadata"
+# A maintainer is set as the README says; the default one is a placeholder
+# that no package may ship with.
+cmake "$build" -DVANDREL_PACKAGE_MAINTAINER="${VANDREL_PACKAGE_MAINTAINER:-Package Check <package-check@example.org>}" >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/vandrel_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no package $deb"
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -40,7 +59,18 @@ grep -q 'tracker modules' <<<"$(field Description)" || fail "Description field"
 # pipefail the writer's broken pipe would count as a failure.
 contents=$(dpkg-deb -c "$deb")
 grep -q './usr/bin/vandrel$' <<<"$contents" || fail "package lacks usr/bin/vandrel"
-grep -q './usr/share/man/man1/vandrel.1' <<<"$contents" || fail "package lacks the manual page"
+for file in usr/share/man/man1/vandrel.1.gz usr/share/doc/vandrel/changelog.gz usr/share/doc/vandrel/copyright; do
+  grep -q "\./$file\$" <<<"$contents" || fail "package lacks $file"
+done
+
+echo "-- lintian"
+# Info and pedantic tags are shown but pass; errors, warnings and every
+# hardening note fail.
+report=$(lintian --display-info --fail-on none "$deb")
+[ -z "$report" ] || echo "$report"
+if grep -E '^[EW]: |hardening-' <<<"$report" >/dev/null; then
+  fail "lintian reports errors, warnings or hardening notes"
+fi
 
 echo "-- installed binary converts the example"
 dpkg -x "$deb" "$scratch/root"

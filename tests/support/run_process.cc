@@ -34,6 +34,11 @@ int temp_fd() {
   return fd;
 }
 
+void set_limit(int resource, long bytes) {
+  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  setrlimit(resource, &limit);
+}
+
 }  // namespace
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
@@ -43,7 +48,8 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   int in_pipe[2] = {-1, -1};
   if (options.stdin_pipe && pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
 
-  std::vector<std::string> argv_text = options.wrapper;
+  std::vector<std::string> argv_text = options.launcher;
+  argv_text.insert(argv_text.end(), options.wrapper.begin(), options.wrapper.end());
   argv_text.push_back(program);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -59,13 +65,15 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       dup2(in_pipe[0], 0);
       close(in_pipe[1]);
     }
+    if (options.descriptor_3) dup2(*options.descriptor_3, 3);
+    for (const int fd : options.closed_descriptors) close(fd);
     if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(127);
-    if (options.file_size_limit) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
-                         static_cast<rlim_t>(*options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.file_size_limit) set_limit(RLIMIT_FSIZE, *options.file_size_limit);
+    if (options.address_space_limit) set_limit(RLIMIT_AS, *options.address_space_limit);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -86,6 +94,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   waitpid(pid, &status, 0);
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.out = slurp_and_close(out_fd);
   result.err = slurp_and_close(err_fd);
   return result;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace vandrel::testing {
@@ -49,7 +48,12 @@ std::vector<std::string> ScratchDir::entries() const {
 
 tools::Bytes read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return tools::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  tools::Bytes bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+  }
+  return bytes;
 }
 
 }  // namespace vandrel::testing

@@ -1,0 +1,50 @@
+// Instrument records as trackers store them: big-endian word counts, and a
+// finetune in the low nibble as a signed value.
+#include "module/instrument_record.h"
+
+#include <algorithm>
+
+namespace vandrel {
+namespace {
+
+// A big-endian count of 16-bit words, in bytes.
+std::size_t words_in_bytes(const ModuleImage& image, std::size_t offset) {
+  return (static_cast<std::size_t>(image.byte(offset)) << 8 | image.byte(offset + 1)) * 2;
+}
+
+// The low nibble read as a two's-complement number: 0..7 stay, 8..15 are -8..-1.
+int signed_nibble(std::uint8_t byte) {
+  const int nibble = byte & 0x0F;
+  return nibble < 8 ? nibble : nibble - 16;
+}
+
+}  // namespace
+
+std::string_view name_without_padding(const InstrumentRecord& record) {
+  std::size_t length = record.name.size();
+  while (length > 0 && record.name[length - 1] == 0) --length;
+  return {reinterpret_cast<const char*>(record.name.data()), length};
+}
+
+InstrumentRecord read_instrument_record(const ModuleImage& image, int number) {
+  const std::size_t at = instrument_record_at(number);
+  InstrumentRecord record;
+  const auto name = image.range(at, kRecordNameSize);
+  std::copy(name.begin(), name.end(), record.name.begin());
+  record.length = words_in_bytes(image, at + kRecordLengthOffset);
+  record.finetune = signed_nibble(image.byte(at + kRecordFinetuneOffset));
+  record.volume = image.byte(at + kRecordVolumeOffset);
+  record.loop_start = words_in_bytes(image, at + kRecordLoopStartOffset);
+  record.loop_length = words_in_bytes(image, at + kRecordLoopLengthOffset);
+  return record;
+}
+
+std::size_t announced_sample_bytes(const ModuleImage& image, const ModuleLayout& layout) {
+  std::size_t total = 0;
+  for (int number = 1; number <= layout.instruments; ++number) {
+    total += read_instrument_record(image, number).length;
+  }
+  return total;
+}
+
+}  // namespace vandrel

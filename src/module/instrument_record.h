@@ -1,0 +1,39 @@
+// One instrument record of the module header: the sample's name, length,
+// finetune, volume and loop, with lengths converted from words to bytes.
+#ifndef VANDREL_MODULE_INSTRUMENT_RECORD_H_
+#define VANDREL_MODULE_INSTRUMENT_RECORD_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "module/module_header.h"
+#include "module/module_image.h"
+#include "module/module_layout.h"
+
+namespace vandrel {
+
+struct InstrumentRecord {
+  std::array<std::uint8_t, kRecordNameSize> name{};  // raw, padded with zero bytes
+  std::size_t length = 0;      // sample data in bytes
+  int finetune = 0;            // -8..7
+  int volume = 0;              // 0..255 as stored; 0..64 in module files
+  std::size_t loop_start = 0;  // in bytes
+  std::size_t loop_length = 0; // in bytes; 2 (one word) means no loop
+};
+
+// The name's bytes without the zero bytes that pad it; any other byte,
+// printable or not, is kept.
+std::string_view name_without_padding(const InstrumentRecord& record);
+
+// REQUIRES: image_holds_header(image), 1 <= number <= layout.instruments
+InstrumentRecord read_instrument_record(const ModuleImage& image, int number);
+
+// REQUIRES: image_holds_header(image)
+// The sample data the header announces: the lengths of all its records.
+std::size_t announced_sample_bytes(const ModuleImage& image, const ModuleLayout& layout);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_MODULE_INSTRUMENT_RECORD_H_

@@ -1,0 +1,101 @@
+// The analysis behind --info: one walk over the grid with the retuning's
+// sample memory, the header's records, and the file's length against them.
+#include "module/module_info.h"
+
+#include <algorithm>
+
+#include "module/module_header.h"
+#include "module/note_walk.h"
+
+namespace vandrel {
+namespace {
+
+void count_note(SampleUse& use, int period, int channel) {
+  use.lowest_period = use.notes == 0 ? period : std::min(use.lowest_period, period);
+  use.highest_period = use.notes == 0 ? period : std::max(use.highest_period, period);
+  ++use.notes;
+  use.channel_mask |= 1u << channel;
+  if (period < kClassicLowestPeriod || period > kClassicHighestPeriod) {
+    ++use.notes_outside_classic;
+  }
+}
+
+void find_song(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo& info) {
+  info.song_length = image.byte(song_length_at(layout.instruments));
+  const std::size_t played = std::min<std::size_t>(info.song_length, kOrderTableLength);
+  std::vector<bool> is_played(static_cast<std::size_t>(layout.patterns), false);
+  for (std::size_t i = 0; i < played; ++i) {
+    const int pattern = image.byte(layout.order_table_offset + i);
+    info.orders.push_back(pattern);
+    is_played[static_cast<std::size_t>(pattern)] = true;
+  }
+  for (int pattern = 0; pattern < layout.patterns; ++pattern) {
+    if (!is_played[static_cast<std::size_t>(pattern)]) info.unplayed_patterns.push_back(pattern);
+  }
+}
+
+void measure_file(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo& info) {
+  info.header_bytes = layout.pattern_data_offset;
+  info.pattern_bytes = grid_end(layout) - layout.pattern_data_offset;
+  for (const InstrumentRecord& record : info.instruments) info.sample_bytes += record.length;
+  const std::size_t announced = grid_end(layout) + info.sample_bytes;
+  if (image.size() > announced) info.trailing_bytes = image.size() - announced;
+  if (image.size() < announced) info.missing_bytes = announced - image.size();
+}
+
+void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
+  const auto text = [](auto value) { return std::to_string(value); };
+  if (info.song_length == 0) info.warnings.push_back("the song length is 0: no order is played");
+  if (info.song_length > static_cast<int>(kOrderTableLength)) {
+    info.warnings.push_back("the song length is " + text(info.song_length) +
+                            ", more than the " + text(kOrderTableLength) +
+                            " orders the table holds");
+  }
+  for (int number = 1; number < static_cast<int>(info.samples.size()); ++number) {
+    const SampleUse& use = info.samples[static_cast<std::size_t>(number)];
+    if (use.notes != 0 && number > layout.instruments) {
+      info.warnings.push_back(notes_text(use.notes) + " of sample " + text(number) +
+                              ", but the module has only " + text(layout.instruments) +
+                              " instruments");
+    }
+    if (use.notes_outside_classic != 0) {
+      info.warnings.push_back("sample " + text(number) + ": " + text(use.notes_outside_classic) +
+                              " of its " + notes_text(use.notes) + " outside the periods " +
+                              text(kClassicLowestPeriod) + ".." + text(kClassicHighestPeriod) +
+                              " (lowest " + text(use.lowest_period) + ", highest " +
+                              text(use.highest_period) + ")");
+    }
+  }
+  if (info.missing_bytes != 0) {
+    info.warnings.push_back("the sample data ends " + text(info.missing_bytes) +
+                            " bytes early: the header announces " + text(info.sample_bytes) +
+                            " bytes of it");
+  }
+}
+
+}  // namespace
+
+std::string notes_text(std::uint32_t count) {
+  return std::to_string(count) + (count == 1 ? " note" : " notes");
+}
+
+ModuleInfo analyse_module(const ModuleImage& image, const ModuleLayout& layout) {
+  ModuleInfo info;
+  find_song(image, layout, info);
+  for (int number = 1; number <= layout.instruments; ++number) {
+    info.instruments.push_back(read_instrument_record(image, number));
+  }
+  walk_cells_with_samples(image, layout,
+                          [&info](std::size_t, int channel, std::span<const std::uint8_t, 4> cell,
+                                  int sample) {
+                            if (const int period = cell_period(cell); period != 0) {
+                              count_note(info.samples[static_cast<std::size_t>(sample)], period,
+                                         channel);
+                            }
+                          });
+  measure_file(image, layout, info);
+  add_warnings(layout, info);
+  return info;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,35 @@
+// Why a conversion orders list was refused: the first check that failed,
+// named as the list says it.
+#ifndef VANDREL_ORDERS_ORDERS_PROBLEM_H_
+#define VANDREL_ORDERS_ORDERS_PROBLEM_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "orders/conversion_orders.h"
+
+namespace vandrel {
+
+struct OrdersProblem {
+  enum class Kind {
+    MissingSection,     // the section is absent or holds no key
+    MissingKey,         // a key that must be present is not
+    OutOfRange,         // the value lies outside `range`
+    NotANumber,         // a numbered key's value is no number
+    AboveChannelCount,  // a channel beyond the module's `range.high` channels
+  };
+  Kind kind;
+  std::string_view section;
+  std::string key;
+  std::string value;   // the value's text as the list has it
+  SettingRange range{0, 0};
+  std::uint32_t line = 0;  // the key's line; 0 when it has none
+
+  // For example "[SRCONV] min_per = 113 is outside 20..108".
+  std::string describe() const;
+};
+
+}  // namespace vandrel
+
+#endif  // VANDREL_ORDERS_ORDERS_PROBLEM_H_

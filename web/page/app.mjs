@@ -1,0 +1,381 @@
+// The page: modules picked or dropped, their inspection, the orders form and
+// its list text, the conversion with its console and report, the downloads
+// and playback.
+import { bytesOfText, loadVandrel } from './vandrel.mjs';
+import {
+  commonRates, convertedName, defaultOrders, kSampleNumbers, ordersFromFields, ordersListText,
+} from './orders_form.mjs';
+import { ModulePlayer } from './player.mjs';
+
+const $ = (id) => document.getElementById(id);
+
+const state = {
+  vandrel: null,
+  modules: [],       // { name, bytes, info }: the modules that will be converted
+  orders: defaultOrders(),
+  ordersName: 'orders.ini',
+  ordersBytes: bytesOfText(ordersListText(defaultOrders())),  // the list converted
+  converted: [],     // { name, source, output } of the modules converted
+  urls: { orders: null, downloads: [] },
+};
+
+// ---- Small helpers
+
+// Builds an element with attributes and children (strings become text).
+function el(tag, attributes = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
+  node.append(...children);
+  return node;
+}
+
+// Text as a terminal would show it, with bytes that print nothing (NUL,
+// controls, above 0x7E) written as \xNN; line feeds kept.
+function printable(bytes) {
+  let text = '';
+  for (const byte of bytes) {
+    text += byte === 0x0A || (byte >= 0x20 && byte <= 0x7E)
+      ? String.fromCharCode(byte)
+      : `\\x${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  }
+  return text;
+}
+
+// A string from JSON whose characters stand for bytes one to one.
+function printableString(text) {
+  return printable(Array.from(text, (c) => c.charCodeAt(0) & 0xFF));
+}
+
+const decimal = (n) => n.toLocaleString('en');
+
+function firstChannels() {
+  return state.modules.length ? state.modules[0].info.channels : 0;
+}
+
+function alert(container, text) {
+  container.append(el('p', { role: 'alert', class: 'alert' }, text));
+}
+
+// ---- Modules and their inspection
+
+async function addModules(files) {
+  $('load-alerts').replaceChildren();
+  for (const file of files) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const info = state.vandrel.describe(bytes, file.name);
+    if (info.error) {
+      alert($('load-alerts'), `${file.name} cannot be converted: ${info.error.reason}`);
+      continue;
+    }
+    state.modules.push({ name: file.name, bytes, info });
+  }
+  renderModules();
+  // The form follows the first module's channels and samples.
+  takeOrdersBytes(state.ordersBytes);
+  $('convert').disabled = state.modules.length === 0;
+}
+
+function summaryText(info) {
+  const parts = [
+    `${decimal(info.size)} bytes`,
+    info.tag === null ? 'no tag (15 instruments)' : `tag "${printableString(info.tag)}"`,
+    `${info.channels} channels`, `${info.instruments} instruments`, `${info.patterns} patterns`,
+    `song length ${info.song_length} (orders ${info.orders.join(' ')})`,
+  ];
+  if (info.unplayed_patterns.length) parts.push(`never played: ${info.unplayed_patterns.join(' ')}`);
+  if (info.unknown_samples.length) {
+    parts.push(`notes name samples without an instrument: ${info.unknown_samples.map((s) => s.number).join(' ')}`);
+  }
+  if (info.trailing_bytes) parts.push(`${decimal(info.trailing_bytes)} bytes after the sample data`);
+  if (info.missing_bytes) parts.push(`${decimal(info.missing_bytes)} bytes of sample data missing`);
+  return parts.join(', ');
+}
+
+function periodRange(sample) {
+  return sample.notes ? `${sample.lowest_period}..${sample.highest_period}` : '';
+}
+
+// A record with no name, no sample data and no notes is left out.
+function isEmptyRecord(sample) {
+  return sample.name === '' && sample.length === 0 && sample.notes === 0;
+}
+
+function instrumentTable(info) {
+  const head = ['Number', 'Name', 'Length', 'Finetune', 'Volume', 'Loop start', 'Loop length',
+                'Notes', 'Periods', 'Channels'];
+  const used = info.samples.filter((s) => !isEmptyRecord(s));
+  const rows = used.map((s) => el('tr', {},
+    el('th', { scope: 'row' }, String(s.number)), el('td', {}, printableString(s.name)),
+    el('td', {}, decimal(s.length)), el('td', {}, String(s.finetune)), el('td', {}, String(s.volume)),
+    el('td', {}, decimal(s.loop_start)), el('td', {}, decimal(s.loop_length)),
+    el('td', {}, String(s.notes)), el('td', {}, periodRange(s)), el('td', {}, s.channels.join(' '))));
+  const empty = info.samples.length - used.length;
+  return el('table', { class: 'instruments' },
+    el('caption', {}, `Instruments of ${info.path}` +
+                      (empty ? ` (${empty} empty records left out)` : '')),
+    el('thead', {}, el('tr', {}, ...head.map((h) => el('th', { scope: 'col' }, h)))),
+    el('tbody', {}, ...rows));
+}
+
+function renderModules() {
+  $('module-list').replaceChildren(...state.modules.map(({ info }) => {
+    const details = el('details', { open: '' }, el('summary', {}, info.path),
+                       el('p', {}, summaryText(info)));
+    if (info.warnings.length) {
+      details.append(el('ul', { class: 'warnings' }, ...info.warnings.map((w) => el('li', {}, w))));
+    }
+    details.append(instrumentTable(info));
+    return details;
+  }));
+  renderSampleRows();
+  renderChannelMap();
+  $('orders-hint').hidden = state.modules.length > 0;
+}
+
+// ---- The orders form
+
+// An instrument record's name; notes may name a sample that has none.
+function sampleName(sample) {
+  if (!sample) return '';
+  return 'name' in sample ? printableString(sample.name) : '(no instrument)';
+}
+
+function renderSampleRows() {
+  // Notes may name samples past the instrument records; a rate applies to
+  // them too.
+  const info = state.modules.length ? state.modules[0].info : { samples: [], unknown_samples: [] };
+  const samples = [...info.samples, ...info.unknown_samples];
+  const rows = [];
+  for (let n = 1; n <= kSampleNumbers; ++n) {
+    const sample = samples.find((s) => s.number === n);
+    const rate = el('input', { type: 'number', min: '500', max: '50000', step: '1',
+                               id: `rate-${n}`, 'aria-label': `Rate of sample ${n}` });
+    const common = el('select', { id: `common-rate-${n}`, 'aria-label': `Common rate for sample ${n}` });
+    rows.push(el('tr', {}, el('th', { scope: 'row' }, String(n)),
+      el('td', {}, sampleName(sample)),
+      el('td', {}, sample ? String(sample.notes) : ''),
+      el('td', {}, sample ? periodRange(sample) : ''),
+      el('td', {}, rate), el('td', {}, common)));
+    rate.addEventListener('input', formChanged);
+    common.addEventListener('change', () => {
+      if (common.value !== '') rate.value = common.value;
+      common.value = '';
+      formChanged();
+    });
+  }
+  $('sample-table').tBodies[0].replaceChildren(...rows);
+  renderCommonRates();
+}
+
+// The common rates follow the base frequency (an octave is relative to it).
+function renderCommonRates() {
+  for (let n = 1; n <= kSampleNumbers; ++n) {
+    $(`common-rate-${n}`).replaceChildren(el('option', { value: '' }, 'choose…'),
+      ...commonRates(state.orders.retune.base_freq).map(({ label, rate }) =>
+        el('option', { value: String(rate) }, `${label} (${decimal(rate)})`)));
+  }
+}
+
+function renderChannelMap() {
+  const channels = firstChannels();
+  const selects = [];
+  for (let c = 1; c <= channels; ++c) {
+    const select = el('select', { id: `source-${c}` });
+    for (let s = 1; s <= channels; ++s) select.append(el('option', { value: String(s) }, String(s)));
+    select.addEventListener('change', formChanged);
+    selects.push(el('span', { class: 'channel' },
+                    el('label', { for: `source-${c}` }, `Source of channel ${c}`), select));
+  }
+  $('channel-map').replaceChildren(...selects);
+}
+
+// Puts the settings in state.orders into the form's controls.
+function showOrders() {
+  const { retune, remap } = state.orders;
+  $('retune-active').checked = retune.active;
+  $('base-freq').value = retune.base_freq;
+  $('min-per').value = retune.min_per;
+  $('max-per').value = retune.max_per;
+  retune.rates.forEach((rate, i) => { $(`rate-${i + 1}`).value = rate === null ? '' : rate; });
+  $('remap-active').checked = remap.active;
+  remap.map.forEach((source, c) => { $(`source-${c + 1}`).value = String(source); });
+}
+
+// Reads the form's controls into state.orders.
+function readForm() {
+  const number = (id, otherwise) => ($(id).value === '' ? otherwise : Number($(id).value));
+  const { retune, remap } = state.orders;
+  retune.active = $('retune-active').checked;
+  retune.base_freq = number('base-freq', retune.base_freq);
+  retune.min_per = number('min-per', retune.min_per);
+  retune.max_per = number('max-per', retune.max_per);
+  retune.rates = retune.rates.map((_, i) => number(`rate-${i + 1}`, null));
+  remap.active = $('remap-active').checked;
+  remap.map = remap.map.map((_, c) => Number($(`source-${c + 1}`).value));
+}
+
+// A change in the form writes the list text anew: the page's own list.
+function formChanged() {
+  readForm();
+  state.ordersName = 'orders.ini';
+  const text = ordersListText(state.orders);
+  $('orders-text').value = text;
+  setOrdersBytes(bytesOfText(text));
+  renderCommonRates();
+}
+
+// A list from a file or from the text area: the form shows what the
+// library reads in it, and the bytes are converted as they are.
+function takeOrdersBytes(bytes) {
+  state.orders = ordersFromFields(state.vandrel.readOrders(bytes), firstChannels());
+  showOrders();
+  renderCommonRates();
+  setOrdersBytes(bytes);
+}
+
+function setOrdersBytes(bytes) {
+  state.ordersBytes = bytes;
+  if (state.urls.orders) URL.revokeObjectURL(state.urls.orders);
+  state.urls.orders = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+  $('save-orders').href = state.urls.orders;
+  $('save-orders').download = state.ordersName;
+}
+
+// ---- Converting
+
+function commandLine(name) {
+  return `$ vandrel ${name} ${convertedName(name)} ${state.ordersName}\n`;
+}
+
+function consoleText(name, run) {
+  const decoder = new TextDecoder();
+  let text = commandLine(name) + printable(run.console);
+  for (const warning of run.warnings) text += `vandrel: warning: ${decoder.decode(warning)}\n`;
+  if (run.reason.length) text += `vandrel: ${decoder.decode(run.reason)}\n`;
+  return text;
+}
+
+function semitones(value) {
+  return `${Math.abs(value).toFixed(2)} semitones ${value > 0 ? 'up' : 'down'}`;
+}
+
+// The --check report of one run: each retuned sample, the channel map, and
+// how much changed.
+function checkReport(name, check) {
+  const items = [];
+  const limits = check.rate_conversion;
+  for (const r of check.retune ?? []) {
+    let text = `Sample ${r.sample} at ${decimal(r.rate)} Hz (${semitones(r.semitones)}): ` +
+               `${decimal(r.notes_retuned)} notes retuned, ${decimal(r.clamped_low)} clamped at ` +
+               `${limits.min_per}, ${decimal(r.clamped_high)} at ${limits.max_per}`;
+    if (r.first_clamp) {
+      const f = r.first_clamp;
+      text += ` (the first at pattern ${f.pattern}, row ${f.row}, channel ${f.channel}: ` +
+              `period ${f.period} gave ${f.retuned})`;
+    }
+    if (r.lowest_period !== null) text += `; periods now ${r.lowest_period}..${r.highest_period}`;
+    items.push(el('li', {}, text));
+  }
+  if (check.remap) {
+    const { map, dropped, duplicated } = check.remap;
+    items.push(el('li', {}, `Channels: ${map.map((source, c) => `${c + 1} from ${source}`).join(', ')}; ` +
+                            `dropped: ${dropped.join(' ') || 'none'}; duplicated: ${duplicated.join(' ') || 'none'}`));
+  }
+  items.push(el('li', {}, `${decimal(check.cells_changed)} cells and ${decimal(check.bytes_changed)} bytes changed`));
+  return el('section', { class: 'report' }, el('h4', {}, `What changed in ${name}`), el('ul', {}, ...items));
+}
+
+function convertAll() {
+  for (const url of state.urls.downloads) URL.revokeObjectURL(url);
+  state.urls.downloads = [];
+  state.converted = [];
+  $('convert-alerts').replaceChildren();
+  $('downloads').replaceChildren();
+  $('reports').replaceChildren();
+  let log = '';
+  for (const { name, bytes } of state.modules) {
+    const run = state.vandrel.convert(bytes, state.ordersBytes, state.ordersName);
+    log += consoleText(name, run) + '\n';
+    if (run.status !== 0) {
+      alert($('convert-alerts'), `${name} was not converted: ${new TextDecoder().decode(run.reason)}`);
+      continue;
+    }
+    const url = URL.createObjectURL(new Blob([run.output], { type: 'application/octet-stream' }));
+    state.urls.downloads.push(url);
+    $('downloads').append(el('p', {}, el('a', { href: url, download: convertedName(name) },
+                                         `Download ${convertedName(name)}`)));
+    if (run.check) $('reports').append(checkReport(name, run.check));
+    state.converted.push({ name, source: bytes, output: run.output });
+  }
+  $('console').textContent = log;
+  $('play-choice').replaceChildren(...state.converted.map(({ name }, i) =>
+    el('option', { value: String(i) }, name)));
+  $('results').hidden = false;
+}
+
+// ---- Playback
+
+function seconds(value) {
+  return `${value.toFixed(2)} s`;
+}
+
+const player = new ModulePlayer((report) => {
+  const what = $('player-status').dataset.playing ?? '';
+  const text = {
+    playing: `Playing ${what}: length ${seconds(report.length)}, at ${report.position.toFixed(0)} s`,
+    stopped: `Stopped ${what} (length ${seconds(report.length)})`,
+    ended: `Played ${what} to its end (length ${seconds(report.length)})`,
+    error: `The player could not read ${what}`,
+  }[report.state];
+  if ($('player-status').textContent !== text) $('player-status').textContent = text;
+});
+
+function playChosen(which) {
+  const chosen = state.converted[Number($('play-choice').value)];
+  if (!chosen) return;
+  $('player-status').dataset.playing =
+    which === 'output' ? `${convertedName(chosen.name)} (converted)` : `${chosen.name} (original)`;
+  player.play(which === 'output' ? chosen.output : chosen.source);
+}
+
+// ---- Wiring
+
+function wire() {
+  $('modules-input').addEventListener('change', (e) => addModules(e.target.files));
+  const zone = $('drop-zone');
+  zone.addEventListener('dragover', (e) => { e.preventDefault(); zone.classList.add('over'); });
+  zone.addEventListener('dragleave', () => zone.classList.remove('over'));
+  zone.addEventListener('drop', (e) => {
+    e.preventDefault();
+    zone.classList.remove('over');
+    addModules(e.dataTransfer.files);
+  });
+  for (const id of ['retune-active', 'base-freq', 'min-per', 'max-per', 'remap-active']) {
+    $(id).addEventListener('input', formChanged);
+  }
+  $('orders-text').addEventListener('input', () => takeOrdersBytes(bytesOfText($('orders-text').value)));
+  $('orders-file').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    if (!file) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    state.ordersName = file.name;
+    $('orders-text').value = new TextDecoder().decode(bytes);
+    takeOrdersBytes(bytes);
+  });
+  $('convert').addEventListener('click', convertAll);
+  $('play-original').addEventListener('click', () => playChosen('source'));
+  $('play-converted').addEventListener('click', () => playChosen('output'));
+  $('stop').addEventListener('click', () => player.stop());
+}
+
+async function start() {
+  state.vandrel = await loadVandrel();
+  renderSampleRows();
+  showOrders();
+  $('orders-text').value = ordersListText(state.orders);
+  setOrdersBytes(state.ordersBytes);
+  wire();
+  document.body.dataset.ready = 'true';
+}
+
+start();

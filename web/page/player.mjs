@@ -1,0 +1,65 @@
+// Playback of a module in the page, through the bundled module player
+// (libopenmpt in an AudioWorklet). The audio context is made, or resumed,
+// by the click that starts playback, as browsers require.
+import { ChiptuneJsPlayer } from './player/chiptune3.js';
+
+export class ModulePlayer {
+  // `report` receives { state: 'playing' | 'stopped' | 'ended' | 'error',
+  // length, position } (seconds) whenever playback changes.
+  constructor(report) {
+    this.report = report;
+    this.player = null;
+    this.ready = null;
+    this.length = 0;
+    // Progress the worklet sent for what played before may arrive later: it
+    // is reported only while playing, once the module's length is known.
+    this.playing = false;
+  }
+
+  // Plays `bytes` (Uint8Array) once from the start, ending what played.
+  async play(bytes) {
+    if (!this.player) this.ready = this.makePlayer();
+    await this.ready;
+    await this.player.context.resume();
+    this.playing = true;
+    this.length = null;
+    this.player.play(bytes.slice().buffer);
+  }
+
+  // Silences playback at once: the context stops rendering right away, and
+  // the player lets go of the module.
+  stop() {
+    if (!this.player) return;
+    this.playing = false;
+    this.player.stop();
+    this.player.context.suspend();
+    this.report({ state: 'stopped', length: this.length ?? 0, position: 0 });
+  }
+
+  makePlayer() {
+    return new Promise((resolve) => {
+      const player = new ChiptuneJsPlayer({ repeatCount: 0 });
+      player.onInitialized(() => resolve());
+      player.onMetadata((meta) => {
+        if (!this.playing) return;
+        this.length = meta.dur;
+        this.report({ state: 'playing', length: this.length, position: 0 });
+      });
+      player.onProgress((progress) => {
+        if (this.playing && this.length !== null) {
+          this.report({ state: 'playing', length: this.length, position: progress.pos });
+        }
+      });
+      // The worklet reports the end on every render quantum after it; letting
+      // go of the module reports it once.
+      player.onEnded(() => {
+        if (!this.playing) return;
+        this.playing = false;
+        player.stop();
+        this.report({ state: 'ended', length: this.length, position: this.length });
+      });
+      player.onError(() => this.report({ state: 'error', length: 0, position: 0 }));
+      this.player = player;
+    });
+  }
+}

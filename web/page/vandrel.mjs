@@ -1,0 +1,114 @@
+// The library compiled to WebAssembly, as JavaScript calls on byte arrays:
+// converting a module, describing it, and reading an orders list as the
+// command-line tool reads it. Used by the page and by the test suites.
+import createVandrelWasm from './vandrel_web.mjs';
+
+// Resolves to a Vandrel once the WebAssembly is instantiated. `options` go
+// to the emscripten loader (Node passes `wasmBinary`, having no fetch of
+// local files).
+export async function loadVandrel(options = {}) {
+  return new Vandrel(await createVandrelWasm(options));
+}
+
+const kUtf8 = new TextEncoder();
+const kUtf8Decoder = new TextDecoder();
+
+// A text as the bytes the tool would read from a file: UTF-8.
+export function bytesOfText(text) {
+  return kUtf8.encode(text);
+}
+
+class Vandrel {
+  constructor(wasm) {
+    this.wasm = wasm;
+  }
+
+  // Converts `module` by the orders list `orders` (both Uint8Array), the
+  // list being called `ordersName` in warnings. Returns { status, console,
+  // reason, warnings, output, check }: console, reason and every warning as
+  // Uint8Array, byte for byte what the command line prints; output the
+  // converted module (empty unless status is 0); check the parsed
+  // --check --json object (null only when no memory could be had for it).
+  convert(module, orders, ordersName) {
+    const w = this.wasm;
+    return this.withCopies([module, orders, bytesOfText(ordersName)], ([m, o, n]) => {
+      const run = w._vandrel_convert(m.at, m.size, o.at, o.size, n.at, n.size);
+      try {
+        const warnings = [];
+        for (let i = 0; i < w._vandrel_run_warning_count(run); ++i) {
+          warnings.push(this.bytesAt(w._vandrel_run_warning(run, i)));
+        }
+        const check = this.bytesAt(w._vandrel_run_check_json(run));
+        return {
+          status: w._vandrel_run_status(run),
+          console: this.bytesAt(w._vandrel_run_console(run)),
+          reason: this.bytesAt(w._vandrel_run_reason(run)),
+          warnings,
+          output: this.bytesAt(w._vandrel_run_output(run)),
+          check: check.length ? JSON.parse(kUtf8Decoder.decode(check)) : null,
+        };
+      } finally {
+        w._vandrel_run_free(run);
+      }
+    });
+  }
+
+  // The module's inspection (one element of `vandrel --info --json`), for a
+  // module called `name`.
+  describe(module, name) {
+    const w = this.wasm;
+    return this.withCopies([module, bytesOfText(name)], ([m, n]) => {
+      const info = w._vandrel_module_info(m.at, m.size, n.at, n.size);
+      try {
+        return JSON.parse(kUtf8Decoder.decode(this.bytesAt(w._vandrel_text_view(info))));
+      } finally {
+        w._vandrel_text_free(info);
+      }
+    });
+  }
+
+  // The orders list's settings as the conversion reads them: for each
+  // setting { state: 'absent' | 'number' | 'text', value }.
+  // Returns { srconv: { active, min_per, max_per, base_freq, rates[31] },
+  //           chconv: { active, map[32] } }.
+  readOrders(orders) {
+    const w = this.wasm;
+    const count = w._vandrel_orders_form_fields();
+    return this.withCopies([orders, new Uint8Array(count * 8)], ([o, f]) => {
+      w._vandrel_read_orders_form(o.at, o.size, f.at);
+      const words = new Int32Array(w.HEAPU8.buffer, f.at, count * 2);
+      const states = ['absent', 'number', 'text'];
+      const fields = [];
+      for (let i = 0; i < count; ++i) {
+        fields.push({ state: states[words[2 * i]], value: words[2 * i + 1] });
+      }
+      const [active, min_per, max_per, base_freq] = fields;
+      return {
+        srconv: { active, min_per, max_per, base_freq, rates: fields.slice(4, 35) },
+        chconv: { active: fields[35], map: fields.slice(36) },
+      };
+    });
+  }
+
+  // Copies each byte array into WebAssembly memory, calls `use` with their
+  // places ({ at, size }) and frees them again.
+  withCopies(arrays, use) {
+    const w = this.wasm;
+    const places = arrays.map((bytes) => {
+      const at = w._malloc(Math.max(bytes.length, 1));
+      w.HEAPU8.set(bytes, at);
+      return { at, size: bytes.length };
+    });
+    try {
+      return use(places);
+    } finally {
+      for (const place of places) w._free(place.at);
+    }
+  }
+
+  // A copy of the bytes that the ByteView at `view` lends.
+  bytesAt(view) {
+    const words = new Uint32Array(this.wasm.HEAPU8.buffer, view, 2);
+    return this.wasm.HEAPU8.slice(words[0], words[0] + words[1]);
+  }
+}

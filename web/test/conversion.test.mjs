@@ -1,0 +1,67 @@
+// The WebAssembly build against the native tool: every generated module
+// (each layout family, damaged files) with every generated orders list, and
+// the examples with their lists, must give the same status, the same
+// console bytes, warnings and reason, the same output bytes and the same
+// --check report; and each module the same --info description.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+
+import {
+  kCaseMaker, kExamples, kSite, nativeCheck, nativeInfo, runNative, scratchDirectory,
+} from './native.mjs';
+
+const { loadVandrel } = await import(path.join(kSite, 'vandrel.mjs'));
+const vandrel = await loadVandrel({ wasmBinary: fs.readFileSync(path.join(kSite, 'vandrel_web.wasm')) });
+
+function filesIn(directory, extension) {
+  return fs.readdirSync(directory).filter((f) => f.endsWith(extension)).sort()
+    .map((f) => path.join(directory, f));
+}
+
+const cases = scratchDirectory();
+const made = spawnSync(kCaseMaker, [cases]);
+assert.equal(made.status, 0, `${kCaseMaker} failed: ${made.stderr}`);
+
+const suites = [
+  { name: 'generated', modules: filesIn(cases, '.mod'), lists: filesIn(cases, '.ini') },
+  { name: 'examples', modules: filesIn(kExamples, '.mod'), lists: filesIn(kExamples, '.ini') },
+];
+
+// Byte strings compared as text, so that a difference shows where it is.
+const shown = (bytes) => Buffer.from(bytes).toString('latin1');
+
+for (const suite of suites) {
+  describe(`${suite.name} modules and orders lists`, () => {
+    const statuses = new Set();
+    for (const modulePath of suite.modules) {
+      test(`${path.basename(modulePath)} is described as --info describes it`, () => {
+        const module = fs.readFileSync(modulePath);
+        assert.deepEqual(vandrel.describe(module, 'source.mod'), nativeInfo(module));
+      });
+      for (const listPath of suite.lists) {
+        const name = `${path.basename(modulePath)} by ${path.basename(listPath)}`;
+        test(name, () => {
+          const module = fs.readFileSync(modulePath);
+          const orders = fs.readFileSync(listPath);
+          const listName = path.basename(listPath);
+          const native = runNative(module, orders, listName);
+          const web = vandrel.convert(module, orders, listName);
+          statuses.add(native.status);
+          assert.equal(web.status, native.status, 'status');
+          assert.equal(shown(web.console), shown(native.console), 'console');
+          assert.deepEqual(web.warnings.map(shown), native.warnings.map(shown), 'warnings');
+          assert.equal(shown(web.reason), shown(native.reason), 'reason');
+          assert.ok(Buffer.from(web.output).equals(native.output), 'output bytes');
+          assert.deepEqual(web.check, nativeCheck(module, orders, listName), 'check report');
+        });
+      }
+    }
+    // Runs without files end in success, a refused list or a refused module.
+    test('the cases reach each status a run in memory can end with', () => {
+      assert.deepEqual([...statuses].sort(), suite.name === 'generated' ? [0, 5, 7] : [0]);
+    });
+  });
+}

@@ -1,0 +1,103 @@
+// The page's orders form: the list it writes is read back by the library as
+// the same settings, and the native tool converts by it as the page does;
+// a list typed or loaded reaches the form as the tool reads it.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+
+import { kExamples, kSite, runNative } from './native.mjs';
+
+const { bytesOfText, loadVandrel } = await import(path.join(kSite, 'vandrel.mjs'));
+const form = await import(path.join(kSite, 'orders_form.mjs'));
+const vandrel = await loadVandrel({ wasmBinary: fs.readFileSync(path.join(kSite, 'vandrel_web.wasm')) });
+
+const demo = fs.readFileSync(path.join(kExamples, 'demo.mod'));
+const kDemoChannels = 4;
+
+function orders(change) {
+  const settings = form.defaultOrders();
+  settings.remap.map = form.identityMap(kDemoChannels);
+  change(settings);
+  return settings;
+}
+
+const written = [
+  { name: 'nothing', orders: orders(() => {}) },
+  { name: 'one rate', orders: orders((o) => { o.retune.active = true; o.retune.rates[1] = 4182; }) },
+  { name: 'every rate at other limits',
+    orders: orders((o) => {
+      Object.assign(o.retune, { active: true, base_freq: 9000, min_per: 20, max_per: 4095 });
+      o.retune.rates = o.retune.rates.map((_, i) => 500 + i * 1500);
+    }) },
+  { name: 'rates kept while retuning is off',
+    orders: orders((o) => { o.retune.rates[0] = 16726; }) },
+  { name: 'channels reversed', orders: orders((o) => { o.remap.active = true; o.remap.map = [4, 3, 2, 1]; }) },
+  { name: 'a channel duplicated',
+    orders: orders((o) => { o.remap.active = true; o.remap.map = [1, 1, 3, 1]; }) },
+];
+
+describe('the list the form writes', () => {
+  for (const { name, orders: settings } of written) {
+    test(`${name}: reads back as the form's settings`, () => {
+      const text = form.ordersListText(settings);
+      const read = form.ordersFromFields(vandrel.readOrders(bytesOfText(text)), kDemoChannels);
+      // A section that is off writes no other key, so its rates read blank.
+      const expected = structuredClone(settings);
+      if (!expected.retune.active) expected.retune.rates.fill(null);
+      assert.deepEqual(read, expected);
+    });
+    test(`${name}: converts in the page as the tool converts`, () => {
+      const text = bytesOfText(form.ordersListText(settings));
+      const native = runNative(demo, text, 'orders.ini');
+      const web = vandrel.convert(demo, text, 'orders.ini');
+      assert.equal(native.status, 0, native.reason.toString());
+      // Clamped notes may warn; the list itself must not.
+      const aboutTheList = native.warnings.map(String).filter((w) => w.startsWith('orders.ini:'));
+      assert.deepEqual(aboutTheList, [], 'the page writes lists the tool reads without warnings');
+      assert.ok(Buffer.from(web.output).equals(native.output));
+    });
+  }
+});
+
+describe('a list typed or loaded', () => {
+  const cases = [
+    { name: 'hexadecimal, quotes, letter case and CRLF',
+      text: '[srconv]\r\nACTIVE=$1\r\nmin_per="0x36"\r\nmax_per=1814\r\nbase_freq=8363\r\n3=16726\r\n' +
+            '[chconv]\r\nactive=1\r\n1=4\r\n4=1\r\n',
+      check: (o) => {
+        assert.equal(o.retune.active, true);
+        assert.equal(o.retune.min_per, 54);
+        assert.equal(o.retune.rates[2], 16726);
+        assert.deepEqual(o.remap.map, [4, 2, 3, 1]);
+      } },
+    { name: 'a repeated key keeps its first value',
+      text: '[SRCONV]\nactive=1\n2=11025\n2=22050\n[CHCONV]\nactive=0\n',
+      check: (o) => assert.equal(o.retune.rates[1], 11025) },
+    { name: 'texts that are no number',
+      text: '[SRCONV]\nactive=yes\nmin_per=low\n5=fast\n[CHCONV]\nactive=1\n2=two\n3=9\n',
+      check: (o) => {
+        assert.equal(o.retune.active, false, 'an active value that is no number is off');
+        assert.equal(o.retune.min_per, 54, 'a limit that is no number takes its default');
+        assert.equal(o.retune.rates[4], null);
+        assert.deepEqual(o.remap.map, [1, 2, 3, 4], 'sources the module lacks show as the own channel');
+      } },
+    { name: 'numbered keys are plain numbers',
+      text: '[SRCONV]\nactive=1\n01=16726\n 7 = 8000 \n[CHCONV]\nactive=0\n',
+      check: (o) => {
+        assert.equal(o.retune.rates[0], null);
+        assert.equal(o.retune.rates[6], 8000);
+      } },
+  ];
+  for (const { name, text, check } of cases) {
+    test(name, () => check(form.ordersFromFields(vandrel.readOrders(bytesOfText(text)), kDemoChannels)));
+  }
+});
+
+describe('names of converted files', () => {
+  const names = [['song.mod', 'song-converted.mod'], ['a.b.MOD', 'a.b-converted.MOD'],
+                 ['noextension', 'noextension-converted.mod'], ['.hidden', '.hidden-converted.mod']];
+  for (const [source, converted] of names) {
+    test(`${source} gives ${converted}`, () => assert.equal(form.convertedName(source), converted));
+  }
+});
