@@ -51,19 +51,19 @@ echo
 echo "== Whole runs, $rounds alternating rounds; module of $(stat -c %s in.mod) bytes, both transforms"
 echo "-- to a new file: vandrel / the others (first / this)"
 "$bench/bench/time_runs" "$rounds" \
-  vandrel "$bench/vandrel" in.mod out-vandrel.mod both.ini :: \
-  safe-write "$bench/bench/safe_write" in.mod out-safe.mod :: \
-  read+write "$bench/bench/copy_whole_file" in.mod out-copy.mod :: \
-  cp cp in.mod out-cp.mod
-echo "-- in place, replacing the file (the minimal program flushes before renaming)"
+  vandrel --fresh out-vandrel.mod "$bench/vandrel" in.mod out-vandrel.mod both.ini :: \
+  safe-write --fresh out-safe.mod "$bench/bench/safe_write" in.mod out-safe.mod :: \
+  read+write --fresh out-copy.mod "$bench/bench/copy_whole_file" in.mod out-copy.mod :: \
+  cp --fresh out-cp.mod cp in.mod out-cp.mod
+echo "-- in place, replacing the file (both flush it before renaming)"
 "$bench/bench/time_runs" "$rounds" \
   vandrel "$bench/vandrel" vandrel-in-place.mod vandrel-in-place.mod both.ini :: \
   safe-write-sync "$bench/bench/safe_write" safe-in-place.mod safe-in-place.mod --sync
 if [ -x "$static" ]; then
   echo "-- the static build to a new file"
   "$bench/bench/time_runs" "$rounds" \
-    vandrel-static "$static" in.mod out-static.mod both.ini :: \
-    safe-write "$bench/bench/safe_write" in.mod out-safe.mod
+    vandrel-static --fresh out-static.mod "$static" in.mod out-static.mod both.ini :: \
+    safe-write --fresh out-safe.mod "$bench/bench/safe_write" in.mod out-safe.mod
 else
   echo "-- no static build at $static (cmake --preset static && cmake --build --preset static)"
 fi

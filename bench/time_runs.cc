@@ -1,8 +1,9 @@
 // Times whole commands over alternating runs, so that a noisy machine slows
 // every command alike: prints each command's median wall time, its median
 // paired ratio first / this per round (median) and its peak resident set
-// size as the kernel reports it.
-// Usage: time_runs ROUNDS NAME COMMAND... [:: NAME COMMAND...]...
+// size as the kernel reports it. A command given --fresh PATH has PATH
+// removed before each of its runs (untimed), so it always makes a new file.
+// Usage: time_runs ROUNDS NAME [--fresh PATH] COMMAND... [:: NAME ...]...
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,22 +20,25 @@ namespace {
 
 struct Command {
   std::string name;
+  std::string fresh;  // removed before each run when not empty
   std::vector<std::string> argv;
   std::vector<double> seconds;
   long peak_rss_kib = 0;
 };
 
-// Runs the command once with its output discarded; returns false if it
+// Runs the command once with its output and error stream discarded; returns false if it
 // did not exit with status 0.
 bool run_once(Command& command) {
   std::vector<char*> argv;
   for (std::string& word : command.argv) argv.push_back(word.data());
   argv.push_back(nullptr);
+  if (!command.fresh.empty()) unlink(command.fresh.c_str());
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
+    dup2(null, 2);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -57,7 +61,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::puts("usage: time_runs ROUNDS NAME COMMAND... [:: NAME COMMAND...]...");
+    std::puts("usage: time_runs ROUNDS NAME [--fresh PATH] COMMAND... [:: NAME ...]...");
     return 1;
   }
   const int rounds = std::atoi(argv[1]);
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
       commands.emplace_back();
     } else if (commands.back().name.empty()) {
       commands.back().name = word;
+    } else if (word == "--fresh" && commands.back().argv.empty() && i + 1 < argc) {
+      commands.back().fresh = argv[++i];
     } else {
       commands.back().argv.push_back(word);
     }

@@ -4,6 +4,14 @@
 #ifndef VANDREL_TRANSFORMS_AVX512_SLOTS_H_
 #define VANDREL_TRANSFORMS_AVX512_SLOTS_H_
 
+// GCC 12's AVX-512 headers start some results as undefined vectors, which
+// its own -Wuninitialized and -Wmaybe-uninitialized flag once inlined
+// (fixed in GCC 13). Only the AVX-512 walks include this header.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <immintrin.h>
 
 #include <cstdint>

@@ -5,14 +5,6 @@
 // reference walk's image.
 #include "transforms/transform_kernels.h"
 
-// GCC 12's AVX-512 headers start some results as undefined vectors, which
-// its own -Wuninitialized and -Wmaybe-uninitialized flag once inlined
-// (fixed in GCC 13).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #if VANDREL_X86_KERNELS
 
 #include <array>

@@ -17,7 +17,7 @@ namespace {
 
 using avx2::kLanes;
 
-// The rates of samples 0..31 as 16-bit values, split into their low and high
+// The rates of samples 0..31 (at most 50,000, so 16 bits), split into low and high
 // bytes, sixteen samples to a table, for byte shuffles (which this walk
 // prefers to lane permutes: on some processors those take one port twice as
 // long).

@@ -1,6 +1,6 @@
-// What the vector retuning walks share: the per-sample tables their lanes
-// look up, per-lane tallies that become the report, and the record of each
-// sample's first clamp.
+// What the vector retuning walks share: the exact division from a float
+// estimate, the per-sample rate table, the weights of their per-sample
+// counters, and the record of each sample's first clamp.
 #ifndef VANDREL_TRANSFORMS_RETUNE_LANES_H_
 #define VANDREL_TRANSFORMS_RETUNE_LANES_H_
 
