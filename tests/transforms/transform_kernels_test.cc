@@ -234,6 +234,42 @@ TEST_P(KernelTest, RemappingMatchesTheReferenceOnRandomGrids) {
   }
 }
 
+TEST_P(KernelTest, RemappingMatchesTheReferenceOnOrderlyMaps) {
+  // Maps that move runs of cells by a fixed number of channels, which a
+  // vector walk may copy as whole windows of the row, near the row's ends
+  // too.
+  struct Map {
+    const char* name;
+    int (*source)(int channel, int channels);
+  };
+  const Map maps[] = {
+      {"rotation by one", [](int c, int n) { return (c + 1) % n; }},
+      {"rotation back by one", [](int c, int n) { return (c + n - 1) % n; }},
+      {"rotation by three", [](int c, int n) { return (c + 3) % n; }},
+      {"reversal", [](int c, int n) { return n - 1 - c; }},
+      {"pairs exchanged", [](int c, int n) { return (c ^ 1) < n ? c ^ 1 : c; }},
+      {"first channel everywhere but the last", [](int c, int n) { return c + 1 < n ? 0 : c; }},
+      {"first two and last two exchanged",
+       [](int c, int n) { return c < 2 ? 1 - c : c >= n - 2 ? 2 * n - 3 - c : c; }},
+  };
+  std::mt19937 random(20261223);
+  for (int channels = kMinChannels; channels <= kMaxChannels; ++channels) {
+    const Grid grid = random_grid(random, channels, 2, 1084, 1, 4095);
+    for (const Map& map : maps) {
+      SCOPED_TRACE(std::string(map.name) + ", channels " + std::to_string(channels));
+      ChannelConversion conversion;
+      conversion.active = true;
+      for (int c = 0; c < channels; ++c) {
+        conversion.channel_map[static_cast<std::size_t>(c)] = map.source(c, channels);
+      }
+      ModuleImage got = image_of(grid.bytes), expected = image_of(grid.bytes);
+      GetParam().remap(got, grid.layout, conversion);
+      remap_reference(expected, grid.layout, conversion);
+      EXPECT_TRUE(std::equal(got.all().begin(), got.all().end(), expected.all().begin()));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Runnable, KernelTest, testing::ValuesIn(vector_kernels()), kernel_name);
 // A processor without vector walks leaves the suite without instances.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelTest);
