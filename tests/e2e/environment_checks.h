@@ -25,8 +25,11 @@ inline const std::vector<std::string> kAsOtherUser = {
 inline std::string why_no_other_user() {
   static const std::string why = [] {
     if (geteuid() != 0) return std::string("needs root, to run as an unprivileged user");
+    // Tried the way the cases run it, under the wrapper too (a memory
+    // checker must be able to read the binary as that user).
     ProcessOptions options;
     options.launcher = kAsOtherUser;
+    options.wrapper = test_wrapper();
     if (run_process(VANDREL_BINARY, {"--version"}, options).exit_code != 0) {
       return std::string("setpriv cannot run vandrel as user 65534 here");
     }
