@@ -48,10 +48,14 @@ ExitStatus run_converter(std::span<const std::string> args, Console& console) {
   console.print(kSourceLoaded);
 
   ConvertedModule converted;
-  if (Outcome outcome = convert_loaded_image(*resources.image, orders_name, orders_file_opener(orders_name),
-                                             &resources.orders_reader, console, &converted);
+  if (Outcome outcome =
+          convert_loaded_image(*resources.image, orders_name, orders_file_opener(orders_name),
+                               &resources.orders_reader, console, &converted);
       !outcome.ok()) {
-    if (outcome.status == ExitStatus::SourceInvalid) outcome.reason = source_path + ": " + outcome.reason;
+    // A module that is refused is named, as the other files are in reasons.
+    if (outcome.status == ExitStatus::SourceInvalid) {
+      outcome.reason = source_path + ": " + outcome.reason;
+    }
     return fail(resources, outcome, console);
   }
 
