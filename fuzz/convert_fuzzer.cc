@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/conversion_steps.h"
+#include "pipeline/conversion_run.h"
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
-#include "driver/console.h"
+#include "pipeline/console.h"
 #include "transforms/retune_periods.h"
 #include "transforms/transform_kernels.h"
 
