@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ModuleImage image;
   require(ModuleImage::copy_of(source, &image));
   ModuleLayout layout;
-  if (!vandrel::describe_module(image, out, &layout).ok()) return 0;
+  if (!vandrel::describe_module(image, {}, out, &layout).ok()) return 0;
 
   vandrel::ConversionOrders orders;
   const vandrel::OrdersListReader reader = vandrel::OrdersListReader::from_text(list);
