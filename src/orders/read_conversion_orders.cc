@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kRateSection = "SRCONV";
 constexpr std::string_view kChannelSection = "CHCONV";
 constexpr std::string_view kActiveKey = "active";
+constexpr std::string_view kMethodKey = "method";
 
 // A numbered key whose text is no number reads as this, outside every range.
 constexpr std::int32_t kNumberedKeyFallback = -1;
@@ -96,6 +97,21 @@ struct Validation {
         return failed;
       }
     }
+    return read_method(&rate->method);
+  }
+
+  // The optional method key: "periods" (the default) or "notes", in any
+  // letter case.
+  std::optional<OrdersProblem> read_method(RetuneMethod* method) const {
+    if (!reader.key_exists(kRateSection, kMethodKey)) return std::nullopt;
+    const std::string_view text = reader.value_text(kRateSection, kMethodKey);
+    if (same_name(text, "periods")) {
+      *method = RetuneMethod::Periods;
+    } else if (same_name(text, "notes")) {
+      *method = RetuneMethod::Notes;
+    } else {
+      return problem(OrdersProblem::Kind::UnknownMethod, kRateSection, kMethodKey);
+    }
     return std::nullopt;
   }
 
@@ -147,7 +163,8 @@ struct Validation {
     warnings.add_all(reader.syntax_notes());
     const std::array<std::string_view, 2> sections{kRateSection, kChannelSection};
     warnings.add_all(reader.unread_section_notes(sections));
-    const std::array<std::string_view, 4> rate_keys{kActiveKey, "min_per", "max_per", "base_freq"};
+    const std::array<std::string_view, 5> rate_keys{kActiveKey, "min_per", "max_per", "base_freq",
+                                                    kMethodKey};
     note_unread_keys(kRateSection, rate_keys, kMaxSampleNumber, "sample numbers go up to 31");
     warnings.add_all(reader.section_notes(kRateSection));
     const std::array<std::string_view, 1> channel_keys{kActiveKey};
