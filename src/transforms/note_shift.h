@@ -14,10 +14,12 @@ inline constexpr int kLowestFinetune = -8;
 inline constexpr int kHighestFinetune = 7;
 
 // REQUIRES: 500 <= rate <= 50000, 8000 <= base_freq <= 9000
-// The integer nearest to 96 * log2(rate / base_freq), -401..254. No rate and
+// The integer nearest to 96 * log2(rate / base_freq), -400..254. No rate and
 // base_freq of those ranges come within 10^-9 of halfway between two
-// integers (the exhaustive test shows it), so any floating-point
-// evaluation, the native and the WebAssembly one alike, rounds the same.
+// integers (the closest, 22,631 Hz against 8,694, is 5.5 * 10^-8 away; the
+// exhaustive test checks it), so any floating-point evaluation accurate to
+// far less than that, the native and the WebAssembly one alike, rounds the
+// same.
 int shift_eighths(std::int32_t rate, std::int32_t base_freq);
 
 // REQUIRES: as for shift_eighths
