@@ -102,10 +102,12 @@ EMSCRIPTEN_KEEPALIVE void vandrel_text_free(WebText* web) { delete web; }
 // conversion may read, in the order below, as a pair of 32-bit words (a
 // state, then the value when the state is kNumber). `fields` must hold
 // 2 * kOrdersFormFields words.
-//   SRCONV active, min_per, max_per, base_freq, 1..31; CHCONV active, 1..32
+//   SRCONV active, min_per, max_per, base_freq, 1..31; CHCONV active, 1..32;
+//   SRCONV method (kNumber with 0 for periods, 1 for notes; kNotANumber for
+//   any other text)
 enum FieldState : std::int32_t { kAbsent = 0, kNumber = 1, kNotANumber = 2 };
 constexpr int kMaxChannels = 32;  // the most any layout has
-constexpr int kOrdersFormFields = 4 + vandrel::kMaxSampleNumber + 1 + kMaxChannels;
+constexpr int kOrdersFormFields = 4 + vandrel::kMaxSampleNumber + 1 + kMaxChannels + 1;
 
 EMSCRIPTEN_KEEPALIVE int vandrel_orders_form_fields() { return kOrdersFormFields; }
 
@@ -132,6 +134,10 @@ EMSCRIPTEN_KEEPALIVE void vandrel_read_orders_form(const char* orders, std::size
   for (int channel = 1; channel <= kMaxChannels; ++channel) {
     field("CHCONV", vandrel::number_key(channel));
   }
+  const std::optional<vandrel::RetuneMethod> method =
+      vandrel::retune_method_named(reader.value_text("SRCONV", "method"));
+  *fields++ = !reader.key_exists("SRCONV", "method") ? kAbsent : method ? kNumber : kNotANumber;
+  *fields++ = method == vandrel::RetuneMethod::Notes ? 1 : 0;
 }
 
 }  // extern "C"

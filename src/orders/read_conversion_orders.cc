@@ -100,18 +100,13 @@ struct Validation {
     return read_method(&rate->method);
   }
 
-  // The optional method key: "periods" (the default) or "notes", in any
-  // letter case.
+  // The optional method key; without it, periods.
   std::optional<OrdersProblem> read_method(RetuneMethod* method) const {
     if (!reader.key_exists(kRateSection, kMethodKey)) return std::nullopt;
-    const std::string_view text = reader.value_text(kRateSection, kMethodKey);
-    if (same_name(text, "periods")) {
-      *method = RetuneMethod::Periods;
-    } else if (same_name(text, "notes")) {
-      *method = RetuneMethod::Notes;
-    } else {
-      return problem(OrdersProblem::Kind::UnknownMethod, kRateSection, kMethodKey);
-    }
+    const std::optional<RetuneMethod> named =
+        retune_method_named(reader.value_text(kRateSection, kMethodKey));
+    if (!named) return problem(OrdersProblem::Kind::UnknownMethod, kRateSection, kMethodKey);
+    *method = *named;
     return std::nullopt;
   }
 
@@ -177,6 +172,12 @@ struct Validation {
 }  // namespace
 
 std::string number_key(int number) { return std::to_string(number); }
+
+std::optional<RetuneMethod> retune_method_named(std::string_view text) {
+  if (same_name(text, "periods")) return RetuneMethod::Periods;
+  if (same_name(text, "notes")) return RetuneMethod::Notes;
+  return std::nullopt;
+}
 
 std::optional<OrdersProblem> validate_conversion_orders(const OrdersListReader& reader,
                                                         int channels, ConversionOrders* orders,

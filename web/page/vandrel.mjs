@@ -83,9 +83,11 @@ class Vandrel {
         fields.push({ state: states[words[2 * i]], value: words[2 * i + 1] });
       }
       const [active, min_per, max_per, base_freq] = fields;
+      // The method last: a number, 0 for periods and 1 for notes.
       return {
-        srconv: { active, min_per, max_per, base_freq, rates: fields.slice(4, 35) },
-        chconv: { active: fields[35], map: fields.slice(36) },
+        srconv: { active, min_per, max_per, base_freq, rates: fields.slice(4, 35),
+                  method: fields[68] },
+        chconv: { active: fields[35], map: fields.slice(36, 68) },
       };
     });
   }
