@@ -129,7 +129,9 @@ std::string semitones_text(int count) {
   return std::to_string(count) + (count == 1 ? " semitone" : " semitones");
 }
 
+// "3.42 cents flat"; "in tune" for what rounds to 0.00.
 std::string sharp_or_flat(double cents) {
+  if (std::fabs(cents) < 0.005) return "in tune";
   return two_decimals(std::fabs(cents)) + " cents " + (cents < 0 ? "flat" : "sharp");
 }
 

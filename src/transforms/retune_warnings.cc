@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "module/instrument_record.h"
+#include "module/module_info.h"
 #include "module/pattern_grid.h"
 #include "transforms/note_shift.h"
 
@@ -13,10 +14,6 @@ namespace vandrel {
 namespace {
 
 std::string sample_text(int sample) { return "sample " + std::to_string(sample) + ": "; }
-
-std::string notes_text(std::uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " note" : " notes");
-}
 
 std::string cents_text(double cents, const char* format) {
   char digits[32];
@@ -69,9 +66,9 @@ std::vector<std::string> notes_method_warnings(const ModuleImage& image,
     const SampleNotePlan& plan = report.plan[static_cast<std::size_t>(sample)];
     const SampleLimitNotes& limits = report.limits[static_cast<std::size_t>(sample)];
     if (!plan.retuned) continue;
-    if (!plan.sets_finetune) {
-      const double residual = residual_cents(rate.rate_of(sample), rate.base_freq, plan.semitones,
-                                             plan.finetune_before, plan.finetune_after);
+    const double residual = residual_cents(rate.rate_of(sample), rate.base_freq, plan.semitones,
+                                           plan.finetune_before, plan.finetune_after);
+    if (!plan.sets_finetune && std::fabs(residual) >= 0.005) {
       warnings.push_back(sample_text(sample) +
                          "a module of 15 instruments has no finetune, so its notes move by "
                          "whole semitones (" +

@@ -21,8 +21,8 @@ namespace vandrel {
 std::vector<std::string> periods_method_warnings(const TableFit& fit);
 
 // REQUIRES: `image` is the image that retune_notes filled `report` for
-// Each sample of a module without finetune, with the error that whole
-// semitones leave; and each sample with notes that a player's limits catch:
+// Each sample of a module without finetune that whole semitones leave off
+// the intended pitch, with the error in cents; and each sample with notes that a player's limits catch:
 // libopenmpt keeps an M.K. module whose notes all lie in C-1..B-3 within
 // periods 113..856, which makes B-3 with a positive finetune flat; libxmp
 // keeps a module whose periods all lie in 108..907 within C-1..B-3, which

@@ -262,6 +262,7 @@ function semitones(value) {
 }
 
 function sharpOrFlat(cents) {
+  if (Math.abs(cents) < 0.005) return 'in tune';
   return `${Math.abs(cents).toFixed(2)} cents ${cents < 0 ? 'flat' : 'sharp'}`;
 }
 
