@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pipeline/conversion_run.h"
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
 #include "pipeline/console.h"
+#include "module/module_header.h"
+#include "transforms/period_table.h"
+#include "transforms/retune_by_method.h"
 #include "transforms/retune_periods.h"
 #include "transforms/transform_kernels.h"
 
@@ -22,18 +26,37 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-// Every byte outside the grid equals the source's, and the size is kept.
+bool retunes_by_notes(const vandrel::RateConversion& rate) {
+  return rate.active && rate.method == vandrel::RetuneMethod::Notes;
+}
+
+// The low nibble of byte 24 of an instrument record: the finetune, which
+// retuning by notes sets.
+bool in_finetune_nibble(std::size_t at, std::uint8_t a, std::uint8_t b, const ModuleLayout& layout) {
+  for (int sample = 1; sample <= layout.instruments; ++sample) {
+    if (at == vandrel::instrument_record_at(sample) + vandrel::kRecordFinetuneOffset) {
+      return (a & 0xF0) == (b & 0xF0);
+    }
+  }
+  return false;
+}
+
+// Every byte outside the grid equals the source's, but for the finetune
+// nibbles that retuning by notes sets, and the size is kept.
 void check_outside_grid(const std::vector<std::uint8_t>& source, const ModuleImage& image,
-                        const ModuleLayout& layout) {
+                        const ModuleLayout& layout, bool finetunes_may_change) {
   require(image.size() == source.size());
   const auto bytes = image.all();
   const std::size_t begin = layout.pattern_data_offset, end = vandrel::grid_end(layout);
-  require(std::memcmp(bytes.data(), source.data(), begin) == 0);
+  for (std::size_t at = 0; at < begin; ++at) {
+    require(bytes[at] == source[at] ||
+            (finetunes_may_change && in_finetune_nibble(at, bytes[at], source[at], layout)));
+  }
   require(std::memcmp(bytes.data() + end, source.data() + end, source.size() - end) == 0);
 }
 
 // After retuning, every cell that changed differs only in its period bits,
-// and that period lies within the limits.
+// and that period lies within the limits; by notes, it is a table note.
 void check_retuned(const std::vector<std::uint8_t>& before, const ModuleImage& image,
                    const ModuleLayout& layout, const vandrel::RateConversion& rate) {
   const auto bytes = image.all();
@@ -45,6 +68,7 @@ void check_retuned(const std::vector<std::uint8_t>& before, const ModuleImage& i
       require(bytes[at + 2] == before[at + 2] && bytes[at + 3] == before[at + 3]);
       const int period = (bytes[at] & 0x0F) << 8 | bytes[at + 1];
       require(period >= rate.min_per && period <= rate.max_per);
+      require(!retunes_by_notes(rate) || vandrel::on_table(period));
     }
   }
 }
@@ -70,7 +94,8 @@ bool same_counts(const vandrel::SampleRetuneCounts& a, const vandrel::SampleRetu
          a.first_clamp_retuned == b.first_clamp_retuned;
 }
 
-// The walks the run chose give the reference walks' image and report.
+// The walks the run chose give the reference walks' image and report. The
+// notes method has one walk, which is replayed.
 void check_against_reference(const std::vector<std::uint8_t>& source, const ModuleImage& image,
                              const ModuleLayout& layout, const vandrel::ConversionOrders& orders,
                              const vandrel::RetuneReport& report) {
@@ -78,7 +103,12 @@ void check_against_reference(const std::vector<std::uint8_t>& source, const Modu
   require(ModuleImage::copy_of(source, &expected));
   vandrel::RetuneReport expected_report;
   if (orders.rate_conversion.active) {
-    vandrel::retune_reference(expected, layout, orders.rate_conversion, &expected_report);
+    if (retunes_by_notes(orders.rate_conversion)) {
+      std::vector<std::string> unused;
+      vandrel::retune_by_method(expected, layout, orders.rate_conversion, &expected_report, &unused);
+    } else {
+      vandrel::retune_reference(expected, layout, orders.rate_conversion, &expected_report);
+    }
     require(report.out_of_limits == expected_report.out_of_limits);
     for (std::size_t s = 0; s < report.samples.size(); ++s) {
       require(same_counts(report.samples[s], expected_report.samples[s]));
@@ -113,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vandrel::RetuneReport report;
   vandrel::apply_conversions(image, layout, orders, out, &report);
   check_against_reference(source, image, layout, orders, report);
-  check_outside_grid(source, image, layout);
+  check_outside_grid(source, image, layout, retunes_by_notes(orders.rate_conversion));
   const auto& rate = orders.rate_conversion;
   const auto& channel = orders.channel_conversion;
   if (!rate.active && !channel.active) {
@@ -125,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ModuleImage retuned;
     require(ModuleImage::copy_of(source, &retuned));
     if (rate.active) {
-      vandrel::retune_periods(retuned, layout, rate, &report);
+      std::vector<std::string> unused;
+      vandrel::retune_by_method(retuned, layout, rate, &report, &unused);
       check_retuned(source, retuned, layout, rate);
     }
     const std::vector<std::uint8_t> between(retuned.all().begin(), retuned.all().end());

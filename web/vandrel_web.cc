@@ -53,7 +53,7 @@ std::string orders_json(const vandrel::OrdersSettings& s) {
   return "{\"srconv\":{\"active\":" + setting_json(s.retune_active) +
          ",\"min_per\":" + setting_json(s.min_per) + ",\"max_per\":" + setting_json(s.max_per) +
          ",\"base_freq\":" + setting_json(s.base_freq) + ",\"rates\":" +
-         settings_json(s.sample_rate) + "},\"chconv\":{\"active\":" +
+         settings_json(s.sample_rate) + ",\"method\":" + setting_json(s.method) + "},\"chconv\":{\"active\":" +
          setting_json(s.remap_active) + ",\"map\":" + settings_json(s.source_channel) + "}}";
 }
 
@@ -123,7 +123,7 @@ EMSCRIPTEN_KEEPALIVE void vandrel_text_free(WebText* web) { delete web; }
 
 // The orders list's settings as a conversion reads them, for the page's
 // form: a JSON object { "srconv": { "active", "min_per", "max_per",
-// "base_freq", "rates": [31] }, "chconv": { "active", "map": [32] } } whose
+// "base_freq", "rates": [31], "method" }, "chconv": { "active", "map": [32] } } whose
 // every setting is { "state": "absent" | "number" | "text", "value" }. The
 // caller frees the result.
 EMSCRIPTEN_KEEPALIVE WebText* vandrel_read_orders(const char* orders, std::size_t orders_size) {

@@ -94,12 +94,19 @@ struct OrdersSetting {
   std::int32_t value = 0;  // meaningful for kNumber only
 };
 
+// The values of OrdersSettings::method.
+inline constexpr std::int32_t kPeriodsMethod = 0;  // "periods": exact period scaling
+inline constexpr std::int32_t kNotesMethod = 1;    // "notes": whole notes and finetune
+
 // Every key of an orders list that a conversion may read. Numbers are as
 // the list writes them: sample numbers and channels counted from 1.
 struct OrdersSettings {
   // Section SRCONV.
   OrdersSetting retune_active, min_per, max_per, base_freq;
   std::array<OrdersSetting, 31> sample_rate;  // keys 1..31
+  // Key `method`, a word: kNumber when it names a retuning method, with
+  // value kPeriodsMethod or kNotesMethod; kNotNumber for any other text.
+  OrdersSetting method;
   // Section CHCONV.
   OrdersSetting remap_active;
   std::array<OrdersSetting, 32> source_channel;  // keys 1..32

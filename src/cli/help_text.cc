@@ -31,7 +31,9 @@ Options:
 The orders list has two sections, each with an "active" key:
   [SRCONV]  active=1 retunes periods: min_per (20..108), max_per (907..4095),
             base_freq (8000..9000), and 1..31 = the rate (500..50000) at
-            which that sample was recorded
+            which that sample was recorded; method=periods (the default)
+            scales periods exactly, method=notes moves notes by table notes
+            and sets each sample's finetune
   [CHCONV]  active=1 remaps channels: C = S makes output channel C take
             source channel S (both from 1)
 

@@ -47,6 +47,12 @@ OrdersSettings read_orders(std::string_view orders_text) {
   for (std::size_t i = 0; i < settings.sample_rate.size(); ++i) {
     settings.sample_rate[i] = setting_of(reader, kRateSection, number_key(static_cast<int>(i + 1)));
   }
+  if (reader.key_exists(kRateSection, kMethodKey)) {
+    const std::optional<RetuneMethod> method =
+        retune_method_named(reader.value_text(kRateSection, kMethodKey));
+    settings.method.state = method ? OrdersSetting::State::kNumber : OrdersSetting::State::kNotNumber;
+    settings.method.value = method == RetuneMethod::Notes ? kNotesMethod : kPeriodsMethod;
+  }
   settings.remap_active = setting_of(reader, kChannelSection, kActiveKey);
   for (std::size_t i = 0; i < settings.source_channel.size(); ++i) {
     settings.source_channel[i] =
@@ -63,6 +69,9 @@ std::string write_orders(const OrdersSettings& settings) {
   write_key(kBaseFreqKey, settings.base_freq, &text);
   for (std::size_t i = 0; i < settings.sample_rate.size(); ++i) {
     write_key(number_key(static_cast<int>(i + 1)), settings.sample_rate[i], &text);
+  }
+  if (settings.method.state == OrdersSetting::State::kNumber) {
+    text.append(kMethodKey).append(settings.method.value == kNotesMethod ? "=notes\n" : "=periods\n");
   }
   text += "\n";
   write_heading(kChannelSection, settings.remap_active, &text);

@@ -27,8 +27,14 @@ inline constexpr std::int32_t kDefaultMinPer = 54;
 inline constexpr std::int32_t kDefaultMaxPer = 1814;
 inline constexpr std::int32_t kDefaultBaseFreq = 8363;
 
+// How retuning moves a note: `Periods` scales its period by the exact rule;
+// `Notes` moves it by whole notes of the period table and puts the rest of
+// the shift into its sample's finetune.
+enum class RetuneMethod { Periods, Notes };
+
 struct RateConversion {
   bool active = false;
+  RetuneMethod method = RetuneMethod::Periods;
   // The fields below are set only when active, each within its range above.
   std::int32_t min_per = 0;
   std::int32_t max_per = 0;

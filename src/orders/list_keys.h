@@ -16,6 +16,7 @@ inline constexpr std::string_view kActiveKey = "active";
 inline constexpr std::string_view kMinPerKey = "min_per";
 inline constexpr std::string_view kMaxPerKey = "max_per";
 inline constexpr std::string_view kBaseFreqKey = "base_freq";
+inline constexpr std::string_view kMethodKey = "method";
 
 }  // namespace vandrel
 

@@ -19,6 +19,8 @@ std::string OrdersProblem::describe() const {
       return setting + " is not a number (it must be " + range_text + ")";
     case Kind::AboveChannelCount:
       return setting + ": the module has " + std::to_string(range.high) + " channels";
+    case Kind::UnknownMethod:
+      return setting + " is not a retuning method (it must be periods or notes)";
   }
   return setting;
 }

@@ -18,6 +18,7 @@ struct OrdersProblem {
     OutOfRange,         // the value lies outside `range`
     NotANumber,         // a numbered key's value is no number
     AboveChannelCount,  // a channel beyond the module's `range.high` channels
+    UnknownMethod,      // the retuning method is neither of the two
   };
   Kind kind;
   std::string_view section;

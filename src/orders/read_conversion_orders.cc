@@ -93,6 +93,16 @@ struct Validation {
         return failed;
       }
     }
+    return read_method(&rate->method);
+  }
+
+  // The optional method key; without it, periods.
+  std::optional<OrdersProblem> read_method(RetuneMethod* method) const {
+    if (!reader.key_exists(kRateSection, kMethodKey)) return std::nullopt;
+    const std::optional<RetuneMethod> named =
+        retune_method_named(reader.value_text(kRateSection, kMethodKey));
+    if (!named) return problem(OrdersProblem::Kind::UnknownMethod, kRateSection, kMethodKey);
+    *method = *named;
     return std::nullopt;
   }
 
@@ -144,7 +154,8 @@ struct Validation {
     warnings.add_all(reader.syntax_notes());
     const std::array<std::string_view, 2> sections{kRateSection, kChannelSection};
     warnings.add_all(reader.unread_section_notes(sections));
-    const std::array<std::string_view, 4> rate_keys{kActiveKey, kMinPerKey, kMaxPerKey, kBaseFreqKey};
+    const std::array<std::string_view, 5> rate_keys{kActiveKey, kMinPerKey, kMaxPerKey, kBaseFreqKey,
+                                                    kMethodKey};
     note_unread_keys(kRateSection, rate_keys, kMaxSampleNumber, "sample numbers go up to 31");
     warnings.add_all(reader.section_notes(kRateSection));
     const std::array<std::string_view, 1> channel_keys{kActiveKey};
@@ -157,6 +168,12 @@ struct Validation {
 }  // namespace
 
 std::string number_key(int number) { return std::to_string(number); }
+
+std::optional<RetuneMethod> retune_method_named(std::string_view text) {
+  if (same_name(text, "periods")) return RetuneMethod::Periods;
+  if (same_name(text, "notes")) return RetuneMethod::Notes;
+  return std::nullopt;
+}
 
 std::optional<OrdersProblem> validate_conversion_orders(const OrdersListReader& reader,
                                                         int channels, ConversionOrders* orders,

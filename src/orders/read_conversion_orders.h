@@ -17,6 +17,10 @@ namespace vandrel {
 // leading zero.
 std::string number_key(int number);
 
+// The retuning method a value of [SRCONV] method names, "periods" or
+// "notes" without regard to letter case; nullopt for any other text.
+std::optional<RetuneMethod> retune_method_named(std::string_view text);
+
 // REQUIRES: 4 <= channels <= 32
 // Checks every setting in its fixed order and fills *orders. Returns the
 // first check that fails, or nullopt when the list is valid. Adds to

@@ -9,7 +9,10 @@
 #include "module/pattern_grid.h"
 #include "module/untagged_header.h"
 #include "orders/read_conversion_orders.h"
+#include "transforms/period_table.h"
 #include "transforms/remap_channels.h"
+#include "transforms/retune_by_method.h"
+#include "transforms/retune_notes.h"
 
 namespace vandrel {
 
@@ -89,20 +92,36 @@ std::string notes_word(std::uint32_t count) {
   return std::to_string(count) + (count == 1 ? " note" : " notes");
 }
 
+// "min_per 54" when a clamped note gets the limit itself, else the period
+// it gets: the notes method's nearest table note within the limit.
+std::string limit_text(std::string_view name, std::int32_t limit, std::int32_t written) {
+  std::string text = std::string(name) + " " + std::to_string(limit);
+  return written == limit ? text : std::to_string(written) + ", the nearest note within " + text;
+}
+
 // One line per sample whose notes were clamped: how many, to which limit,
 // and where the first one is, with the period it had and would have got.
 void print_clamp_warnings(const RetuneReport& report, const RateConversion& rate,
                           Console& console) {
+  std::int32_t raised_to = rate.min_per;
+  std::int32_t lowered_to = rate.max_per;
+  if (rate.method == RetuneMethod::Notes) {
+    const NoteRange allowed = notes_within(rate);
+    raised_to = table_period(allowed.highest);
+    lowered_to = table_period(allowed.lowest);
+  }
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
     const SampleRetuneCounts& counts = report.samples[static_cast<std::size_t>(sample)];
     if (counts.clamped() == 0) continue;
     std::string text = "sample " + std::to_string(sample) + ": ";
     if (counts.clamped_low != 0) {
-      text += notes_word(counts.clamped_low) + " raised to min_per " + std::to_string(rate.min_per);
+      text += notes_word(counts.clamped_low) + " raised to " +
+              limit_text("min_per", rate.min_per, raised_to);
     }
     if (counts.clamped_high != 0) {
       if (counts.clamped_low != 0) text += " and ";
-      text += notes_word(counts.clamped_high) + " lowered to max_per " + std::to_string(rate.max_per);
+      text += notes_word(counts.clamped_high) + " lowered to " +
+              limit_text("max_per", rate.max_per, lowered_to);
     }
     text += "; first at pattern " + std::to_string(counts.first_clamp_row / kRowsPerPattern) +
             ", row " + std::to_string(counts.first_clamp_row % kRowsPerPattern) + ", channel " +
@@ -118,11 +137,13 @@ void print_clamp_warnings(const RetuneReport& report, const RateConversion& rate
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
                        const ConversionOrders& orders, Console& console, RetuneReport* retune) {
   // Retuning first: it counts channels as they are stored in the source.
-  if (orders.rate_conversion.active) {
+  if (const RateConversion& rate = orders.rate_conversion; rate.active) {
     console.print(kConvertingPeriods);
-    retune_periods(image, layout, orders.rate_conversion, retune);
+    std::vector<std::string> warnings;
+    retune_by_method(image, layout, rate, retune, &warnings);
     console.print(retune->out_of_limits ? kPeriodsOutOfLimits : kPeriodsDone);
-    print_clamp_warnings(*retune, orders.rate_conversion, console);
+    print_clamp_warnings(*retune, rate, console);
+    for (const std::string& warning : warnings) console.warning(warning);
   }
   if (orders.channel_conversion.active) {
     console.print(kChannelSwap);

@@ -77,8 +77,9 @@ Outcome describe_module(const ModuleImage& image, std::string_view module_name, 
                         ModuleLayout* layout);
 
 // REQUIRES: describe_module succeeded for image and layout; orders valid
-// Retunes periods, then remaps channels, each only when active, printing
-// each step's lines, and a warning for each sample whose notes were clamped.
+// Retunes by the list's method, then remaps channels, each only when active,
+// printing each step's lines, a warning for each sample whose notes were
+// clamped, and the method's warnings on how players will play the result.
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
                        const ConversionOrders& orders, Console& console, RetuneReport* retune);
 

@@ -12,6 +12,8 @@
 #include "module/module_info.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
+#include "transforms/note_shift.h"
+#include "transforms/retune_by_method.h"
 
 namespace vandrel {
 namespace {
@@ -46,13 +48,21 @@ void widen_range(RetunedSample& entry, std::int32_t period) {
 
 // Replays the retuning alone on a copy of the source and takes the range of
 // each retuned sample's periods from it; the remapping that followed in the
-// real run may have dropped some of those notes.
+// real run may have dropped some of those notes. Before the replay, takes
+// from the source what either method makes of each sample.
 bool find_period_ranges(std::span<const std::uint8_t> source, const ModuleLayout& layout,
                         const RateConversion& rate, std::vector<RetunedSample>& samples) {
   ModuleImage replay;
   if (!ModuleImage::copy_of(source, &replay)) return false;
+  const TableFit fit = periods_table_fit(replay, layout, rate);
+  const NotePlan plan = plan_note_moves(replay, layout, rate);
+  for (RetunedSample& entry : samples) {
+    entry.by_periods = fit[static_cast<std::size_t>(entry.sample)];
+    entry.by_notes = plan[static_cast<std::size_t>(entry.sample)];
+  }
   RetuneReport unused;
-  retune_periods(replay, layout, rate, &unused);
+  std::vector<std::string> unused_warnings;
+  retune_by_method(replay, layout, rate, &unused, &unused_warnings);
   std::array<RetunedSample*, kMaxSampleNumber + 1> by_number{};
   for (RetunedSample& entry : samples) by_number[static_cast<std::size_t>(entry.sample)] = &entry;
   const auto visit = [&by_number](std::size_t, int, std::span<const std::uint8_t, 4> cell,
@@ -113,6 +123,46 @@ std::string two_decimals(double value) {
   return digits;
 }
 
+std::string up_or_down(double value) { return value < 0 ? "down" : "up"; }
+
+std::string semitones_text(int count) {
+  return std::to_string(count) + (count == 1 ? " semitone" : " semitones");
+}
+
+// "3.42 cents flat"; "in tune" for what rounds to 0.00.
+std::string sharp_or_flat(double cents) {
+  if (std::fabs(cents) < 0.005) return "in tune";
+  return two_decimals(std::fabs(cents)) + " cents " + (cents < 0 ? "flat" : "sharp");
+}
+
+// The shift, then what each method makes of it: the periods method's notes
+// between table notes, with the furthest one's error where periods are
+// loaded as table notes, and the notes method's move and finetune, with the
+// error that leaves.
+std::string method_lines(const RetunedSample& entry, const RateConversion& rate) {
+  const double cents = shift_cents(entry.rate, rate.base_freq);
+  const double whole = std::trunc(std::fabs(cents) / 100);
+  std::string text = "     shift: " + two_decimals(std::fabs(cents)) + " cents " +
+                     up_or_down(cents) + " (" + semitones_text(static_cast<int>(whole)) +
+                     " and " + two_decimals(std::fabs(cents) - 100 * whole) +
+                     " cents)\n";
+  const SampleTableFit& fit = entry.by_periods;
+  text += "     by periods: " + std::to_string(fit.off_table) + " of " +
+          notes_text(fit.notes) + " between table notes";
+  if (fit.notes != 0) {
+    text += ", up to " + sharp_or_flat(fit.worst_cents) + " where loaded as table notes";
+  }
+  const SampleNotePlan& plan = entry.by_notes;
+  const double residual = residual_cents(entry.rate, rate.base_freq, plan.semitones,
+                                         plan.finetune_before, plan.finetune_after);
+  text += "\n     by notes: " + semitones_text(std::abs(plan.semitones)) + " " +
+          up_or_down(plan.semitones) + ", finetune " + std::to_string(plan.finetune_before) +
+          (plan.sets_finetune ? " to " + std::to_string(plan.finetune_after)
+                              : " kept (15 instruments)") +
+          ", " + sharp_or_flat(residual) + "\n";
+  return text;
+}
+
 std::string retuned_sample_text(const RetunedSample& entry, const RateConversion& rate) {
   const SampleRetuneCounts& counts = entry.counts;
   const double semitones = semitones_up(entry.rate, rate.base_freq);
@@ -135,7 +185,30 @@ std::string retuned_sample_text(const RetunedSample& entry, const RateConversion
     text += ", periods after " + std::to_string(entry.lowest_period) + ".." +
             std::to_string(entry.highest_period);
   }
-  return text + "\n";
+  return text + "\n" + method_lines(entry, rate);
+}
+
+// The members of a retuned sample that method_lines gives as text.
+void write_methods_json(const RetunedSample& entry, const RateConversion& rate, JsonWriter& json) {
+  json.key("shift_cents").fixed(shift_cents(entry.rate, rate.base_freq), 2);
+  const SampleTableFit& fit = entry.by_periods;
+  json.key("by_periods").begin_object();
+  json.key("notes").number(fit.notes);
+  json.key("off_table").number(fit.off_table);
+  json.key("worst_cents");
+  fit.notes != 0 ? json.fixed(fit.worst_cents, 2) : json.null();
+  json.end_object();
+  const SampleNotePlan& plan = entry.by_notes;
+  json.key("by_notes").begin_object();
+  json.key("semitones").number(plan.semitones);
+  json.key("finetune_before").number(plan.finetune_before);
+  json.key("finetune_after").number(plan.finetune_after);
+  json.key("sets_finetune").boolean(plan.sets_finetune);
+  json.key("residual_cents")
+      .fixed(residual_cents(entry.rate, rate.base_freq, plan.semitones, plan.finetune_before,
+                            plan.finetune_after),
+             2);
+  json.end_object();
 }
 
 void write_retune_json(const CheckReport& report, JsonWriter& json) {
@@ -148,6 +221,7 @@ void write_retune_json(const CheckReport& report, JsonWriter& json) {
     json.key("base_freq").number(rate.base_freq);
     json.key("min_per").number(rate.min_per);
     json.key("max_per").number(rate.max_per);
+    json.key("method").string(rate.method == RetuneMethod::Notes ? "notes" : "periods");
     json.end_object();
   }
   json.key("retune");
@@ -183,6 +257,7 @@ void write_retune_json(const CheckReport& report, JsonWriter& json) {
     any ? json.number(entry.lowest_period) : json.null();
     json.key("highest_period");
     any ? json.number(entry.highest_period) : json.null();
+    write_methods_json(entry, rate, json);
     json.end_object();
   }
   json.end_array();
@@ -240,6 +315,7 @@ std::string check_report_text(const CheckReport& report) {
   } else {
     text += " - retuning: base_freq " + std::to_string(rate.base_freq) + ", periods kept within " +
             std::to_string(rate.min_per) + ".." + std::to_string(rate.max_per) +
+            (rate.method == RetuneMethod::Notes ? ", by notes" : "") +
             (report.retuned.empty() ? ", no sample has another rate" : "") + "\n";
     for (const RetunedSample& entry : report.retuned) text += retuned_sample_text(entry, rate);
   }

@@ -14,6 +14,8 @@
 #include "pipeline/conversion_run.h"
 #include "pipeline/exit_status.h"
 #include "module/module_image.h"
+#include "transforms/periods_table_fit.h"
+#include "transforms/retune_notes.h"
 
 namespace vandrel {
 
@@ -26,6 +28,11 @@ struct RetunedSample {
   // when counts.notes_retuned is not 0.
   std::int32_t lowest_period = 0;
   std::int32_t highest_period = 0;
+  // What each method makes of the sample, whichever the list chose: how
+  // the periods method's notes fit the period table, and the notes
+  // method's move and finetune.
+  SampleTableFit by_periods;
+  SampleNotePlan by_notes;
 };
 
 struct CheckReport {

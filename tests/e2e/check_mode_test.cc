@@ -140,6 +140,13 @@ TEST(CheckReport, RemapNamesWhereEachOutputChannelComesFrom) {
 //             900 -> 1881.7 -> 1882 (clamped), and a note naming no sample
 //             that plays sample 1: 500 -> 1045.4 -> 1045
 //   sample 2: 113 -> 21.4 -> 21 (clamped to 54), 428 -> 81.2 -> 81
+// Loaded as table notes, the unclamped ones play (cents from the source's
+// table note times rate / base_freq):
+//   sample 1: 400 as 404, 836 as 856: 404 * 8363 / 4000 = 844.7, -23.0;
+//             500 as 508, 1045 as 1016: 508 * 8363 / 4000 = 1062.1, +76.8
+//   sample 2: 428, 81 as 80: 428 * 8363 / 44100 = 81.17, +25.0
+// By notes, 96 * log2(rate / 8363) is -102.1, +230.3 and -6.1 eighths of a
+// semitone: -102 = 8 * -13 + 2, 230 = 8 * 29 - 2, -6 = 8 * -1 + 2.
 TEST(CheckReport, CountsClampsAtEachLimitWithTheFirstOne) {
   ModuleBuilder module;
   module.tag("M.K.").song({0, 1});
@@ -162,28 +169,44 @@ TEST(CheckReport, CountsClampsAtEachLimitWithTheFirstOne) {
             "   sample 1: rate 4000 (12.77 semitones down), 4 notes retuned, 0 clamped at 54, "
             "2 clamped at 1814 (the first at pattern 0, row 7, channel 4: period 1000 gave 2091), "
             "periods after 836..1814\n"
+            "     shift: 1276.82 cents down (12 semitones and 76.82 cents)\n"
+            "     by periods: 2 of 2 notes between table notes, up to 76.82 cents sharp where "
+            "loaded as table notes\n"
+            "     by notes: 13 semitones down, finetune 0 to 2, 1.82 cents sharp\n"
             "   sample 2: rate 44100 (28.78 semitones up), 2 notes retuned, 1 clamped at 54, "
             "0 clamped at 1814 (the first at pattern 1, row 1, channel 3: period 113 gave 21), "
             "periods after 54..81\n"
+            "     shift: 2878.42 cents up (28 semitones and 78.42 cents)\n"
+            "     by periods: 1 of 1 note between table notes, up to 25.02 cents sharp where "
+            "loaded as table notes\n"
+            "     by notes: 29 semitones up, finetune 0 to -2, 3.42 cents flat\n"
             "   sample 5: rate 8000 (0.77 semitones down), 0 notes retuned, 0 clamped at 54, "
             "0 clamped at 1814\n"
+            "     shift: 76.82 cents down (0 semitones and 76.82 cents)\n"
+            "     by periods: 0 of 0 notes between table notes\n"
+            "     by notes: 1 semitone down, finetune 0 to 2, 1.82 cents sharp\n"
             " - remapping: not asked for\n"
             " - changed: 6 cells, 11 bytes\n");
 
   const Json report =
       Json::parse(run_vandrel(dir, {"--check", "--json", "in.mod", "list.ini"}).out);
   EXPECT_EQ(report["rate_conversion"],
-            Json::parse(R"({"base_freq": 8363, "min_per": 54, "max_per": 1814})"));
+            Json::parse(R"({"base_freq": 8363, "min_per": 54, "max_per": 1814,
+                "method": "periods"})"));
   ASSERT_EQ(report["retune"].size(), 3u);
   EXPECT_EQ(report["retune"][0], Json::parse(R"({"sample": 1, "rate": 4000, "semitones": -12.77,
       "notes_retuned": 4, "clamped_low": 0, "clamped_high": 2,
       "first_clamp": {"pattern": 0, "row": 7, "channel": 4, "period": 1000, "retuned": 2091},
-      "lowest_period": 836, "highest_period": 1814})"));
+      "lowest_period": 836, "highest_period": 1814, "shift_cents": -1276.82,
+      "by_periods": {"notes": 2, "off_table": 2, "worst_cents": 76.82},
+      "by_notes": {"semitones": -13, "finetune_before": 0, "finetune_after": 2,
+                   "sets_finetune": true, "residual_cents": 1.82}})"));
   EXPECT_EQ(report["retune"][1]["clamped_low"], 1);
   EXPECT_EQ(report["retune"][1]["first_clamp"]["retuned"], 21);
   EXPECT_EQ(report["retune"][2]["notes_retuned"], 0);
   EXPECT_TRUE(report["retune"][2]["first_clamp"].is_null());
   EXPECT_TRUE(report["retune"][2]["lowest_period"].is_null());
+  EXPECT_TRUE(report["retune"][2]["by_periods"]["worst_cents"].is_null());
   EXPECT_TRUE(report["remap"].is_null());
 }
 

@@ -72,7 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                        kLoadedRun + kOrdersLoaded +
                            "Converting periods ... done, some periods out of limits\n" + kWriteDone,
                        "vandrel: warning: sample 1: 1 note lowered to max_per 1814; first at "
-                       "pattern 0, row 0, channel 2 (period 1000 retuned to 2091)\n"},
+                       "pattern 0, row 0, channel 2 (period 1000 retuned to 2091)\n"
+                       // 500 plays as 508; 1045 as 1016, not 508 * 8363 / 4000 = 1062.1.
+                       "vandrel: warning: sample 1: 1 of 1 note got periods between the notes of "
+                       "the period table, which players that load periods as table notes "
+                       "(libopenmpt, libxmp) play up to +76.82 cents off; method=notes in "
+                       "[SRCONV] moves notes by whole table notes and sets the sample's finetune "
+                       "instead\n"},
         DiagnosticCase{"MissingList", {}, "none.ini", "", 4, kLoadedRun + kOrdersOpenFailed,
                        "vandrel: cannot open conversion orders list 'none.ini' (looked up as "
                        "'DIR/none.ini'): No such file or directory\n"},

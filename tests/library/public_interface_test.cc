@@ -93,6 +93,26 @@ TEST(PublicInterface, OrdersSettingsAsAConversionReadsThem) {
   EXPECT_EQ(settings.source_channel[31].value, -4);
 }
 
+TEST(PublicInterface, TheRetuningMethodIsAWord) {
+  const struct {
+    const char* line;
+    State state;
+    std::int32_t value;
+  } cases[] = {{"method=NOTES\n", State::kNumber, kNotesMethod},
+               {"method=periods\n", State::kNumber, kPeriodsMethod},
+               {"method=semitones\n", State::kNotNumber, kPeriodsMethod},
+               {"", State::kAbsent, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const OrdersSettings settings = read_orders(std::string("[SRCONV]\nactive=1\n") + c.line);
+    EXPECT_EQ(settings.method.state, c.state);
+    EXPECT_EQ(settings.method.value, c.value);
+    const OrdersSettings back = read_orders(write_orders(settings));
+    EXPECT_EQ(back.method.state, c.state == State::kNumber ? State::kNumber : State::kAbsent);
+    EXPECT_EQ(back.method.value, c.state == State::kNumber ? c.value : 0);
+  }
+}
+
 TEST(PublicInterface, WrittenOrdersReadBackAndConvert) {
   OrdersSettings settings;
   settings.retune_active = {State::kNumber, 1};

@@ -110,7 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"channel key 32 read on 32 channels", channels_with("32=33\n"), 32, false},
         ValidationCase{"channel value 32 on 32 channels", channels_with("32=32\n"), 32, true},
         ValidationCase{"empty channel value", channels_with("2=\n"), 4, false},
-        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, true}),
+        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, true},
+        ValidationCase{"method periods", rates_with("method=periods"), 4, true},
+        ValidationCase{"method notes", rates_with("method=notes"), 4, true},
+        ValidationCase{"method Notes", rates_with("Method=Notes"), 4, true},
+        ValidationCase{"method semitones", rates_with("method=semitones"), 4, false},
+        ValidationCase{"empty method", rates_with("method="), 4, false},
+        ValidationCase{"inactive SRCONV never reads method",
+                       "[SRCONV]\nactive=0\nmethod=x\n" + kChannelsOff, 4, true}),
     case_name);
 
 ConversionOrders valid_orders(const std::string& text, int channels) {
@@ -134,6 +141,15 @@ TEST(ValidationResult, RatesDefaultToBaseFreqAndTakeTheirKeys) {
     const int expected = s == 3 ? 16726 : s == 31 ? 22050 : 8363;
     EXPECT_EQ(rate.rate_of(s), expected) << "sample " << s;
   }
+}
+
+TEST(ValidationResult, MethodIsPeriodsUnlessTheListSaysNotes) {
+  EXPECT_EQ(valid_orders(kActiveRates + kChannelsOff, 4).rate_conversion.method,
+            RetuneMethod::Periods);
+  EXPECT_EQ(valid_orders(rates_with("method=periods"), 4).rate_conversion.method,
+            RetuneMethod::Periods);
+  EXPECT_EQ(valid_orders(rates_with("method=NOTES"), 4).rate_conversion.method,
+            RetuneMethod::Notes);
 }
 
 TEST(ValidationResult, FallbacksFillRequiredLimits) {
@@ -199,6 +215,11 @@ TEST(ValidationResult, RefusalNamesTheCheckThatFailed) {
        "[SRCONV] 7 = 16726 ; high is not a number (it must be 500..50000)"},
       {channels_with("2=9\n"), 4, 5, "[CHCONV] 2 = 9: the module has 4 channels"},
       {channels_with("2=0\n"), 4, 5, "[CHCONV] 2 = 0 is outside 1..4"},
+      // The method is checked after every sample rate.
+      {kActiveRates + "method=note\n1=499\n" + kChannelsOff, 4, 7,
+       "[SRCONV] 1 = 499 is outside 500..50000"},
+      {rates_with("method=note"), 4, 6,
+       "[SRCONV] method = note is not a retuning method (it must be periods or notes)"},
   };
   for (const Case& c : cases) {
     ConversionOrders orders;
@@ -221,6 +242,7 @@ TEST(ValidationResult, WarningsForWhatIsPassedOver) {
   };
   const Case cases[] = {
       {"clean list", rates_with("3=16726") , 4, {}},
+      {"method is a key of [SRCONV]", rates_with("method=notes"), 4, {}},
       {"active not a number", "[SRCONV]\nactive=true\n" + kChannelsOff, 4,
        {{2, "[SRCONV] active = true is not a number; taken as 0 (inactive)"}}},
       {"limit with a comment", limits("54 ; low", "1814", "8363"), 4,

@@ -196,6 +196,7 @@ function showOrders() {
   $('base-freq').value = retune.base_freq;
   $('min-per').value = retune.min_per;
   $('max-per').value = retune.max_per;
+  $('retune-method').value = retune.method;
   retune.rates.forEach((rate, i) => { $(`rate-${i + 1}`).value = rate === null ? '' : rate; });
   $('remap-active').checked = remap.active;
   remap.map.forEach((source, c) => { $(`source-${c + 1}`).value = String(source); });
@@ -209,6 +210,7 @@ function readForm() {
   retune.base_freq = number('base-freq', retune.base_freq);
   retune.min_per = number('min-per', retune.min_per);
   retune.max_per = number('max-per', retune.max_per);
+  retune.method = $('retune-method').value;
   retune.rates = retune.rates.map((_, i) => number(`rate-${i + 1}`, null));
   remap.active = $('remap-active').checked;
   remap.map = remap.map.map((_, c) => Number($(`source-${c + 1}`).value));
@@ -259,6 +261,24 @@ function semitones(value) {
   return `${Math.abs(value).toFixed(2)} semitones ${value > 0 ? 'up' : 'down'}`;
 }
 
+function sharpOrFlat(cents) {
+  if (Math.abs(cents) < 0.005) return 'in tune';
+  return `${Math.abs(cents).toFixed(2)} cents ${cents < 0 ? 'flat' : 'sharp'}`;
+}
+
+// What each method makes of a retuned sample, as --check reports it.
+function methodsText(r) {
+  const p = r.by_periods;
+  const n = r.by_notes;
+  let text = `. By exact periods: ${decimal(p.off_table)} of ${decimal(p.notes)} notes between table notes`;
+  if (p.worst_cents !== null) text += `, up to ${sharpOrFlat(p.worst_cents)} where loaded as table notes`;
+  text += `. By table notes: ${Math.abs(n.semitones)} semitones ${n.semitones < 0 ? 'down' : 'up'}, ` +
+          (n.sets_finetune ? `finetune ${n.finetune_before} to ${n.finetune_after}`
+                           : `finetune ${n.finetune_before} kept (15 instruments)`) +
+          `, ${sharpOrFlat(n.residual_cents)}`;
+  return text;
+}
+
 // The --check report of one run: each retuned sample, the channel map, and
 // how much changed.
 function checkReport(name, check) {
@@ -274,6 +294,7 @@ function checkReport(name, check) {
               `period ${f.period} gave ${f.retuned})`;
     }
     if (r.lowest_period !== null) text += `; periods now ${r.lowest_period}..${r.highest_period}`;
+    text += methodsText(r);
     items.push(el('li', {}, text));
   }
   if (check.remap) {
@@ -350,7 +371,8 @@ function wire() {
     zone.classList.remove('over');
     addModules(e.dataTransfer.files);
   });
-  for (const id of ['retune-active', 'base-freq', 'min-per', 'max-per', 'remap-active']) {
+  for (const id of ['retune-active', 'base-freq', 'min-per', 'max-per', 'retune-method',
+                    'remap-active']) {
     $(id).addEventListener('input', formChanged);
   }
   $('orders-text').addEventListener('input', () => takeOrdersBytes(bytesOfText($('orders-text').value)));

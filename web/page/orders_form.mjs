@@ -6,7 +6,9 @@ export const kSampleNumbers = 31;
 // The values a list takes when it names no limits: those of the examples.
 export function defaultOrders() {
   return {
-    retune: { active: false, base_freq: 8363, min_per: 54, max_per: 1814,
+    // method: 'periods' scales periods exactly, 'notes' moves notes by
+    // table notes and sets each sample's finetune.
+    retune: { active: false, base_freq: 8363, min_per: 54, max_per: 1814, method: 'periods',
               rates: new Array(kSampleNumbers).fill(null) },
     // map[c] is the 1-based source channel of output channel c + 1.
     remap: { active: false, map: [] },
@@ -32,14 +34,15 @@ export function commonRates(baseFreq) {
 }
 
 // The list text for `orders`. A section that is off holds only its
-// `active` key; a rate left blank and a channel that keeps its own cells
-// get no key.
+// `active` key; a rate left blank, a channel that keeps its own cells and
+// the default method get no key.
 export function ordersListText(orders) {
   const lines = ['; Written by the Vandrel page.', '[SRCONV]'];
   const { retune, remap } = orders;
   if (retune.active) {
     lines.push('active=1', `min_per=${retune.min_per}`, `max_per=${retune.max_per}`,
                `base_freq=${retune.base_freq}`);
+    if (retune.method === 'notes') lines.push('method=notes');
     retune.rates.forEach((rate, i) => {
       if (rate !== null) lines.push(`${i + 1}=${rate}`);
     });
@@ -72,6 +75,7 @@ export function ordersFromFields(fields, channels) {
   orders.retune.max_per = number(srconv.max_per, orders.retune.max_per);
   orders.retune.base_freq = number(srconv.base_freq, orders.retune.base_freq);
   orders.retune.rates = srconv.rates.map((field) => number(field, null));
+  orders.retune.method = number(srconv.method, 0) === 1 ? 'notes' : 'periods';
   orders.remap.active = number(chconv.active, 0) !== 0;
   orders.remap.map = identityMap(channels).map((own, c) => {
     const source = number(chconv.map[c], own);

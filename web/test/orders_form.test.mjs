@@ -30,6 +30,8 @@ const written = [
       Object.assign(o.retune, { active: true, base_freq: 9000, min_per: 20, max_per: 4095 });
       o.retune.rates = o.retune.rates.map((_, i) => 500 + i * 1500);
     }) },
+  { name: 'retuning by notes',
+    orders: orders((o) => { o.retune.active = true; o.retune.method = 'notes'; o.retune.rates[0] = 22050; }) },
   { name: 'rates kept while retuning is off',
     orders: orders((o) => { o.retune.rates[0] = 16726; }) },
   { name: 'channels reversed', orders: orders((o) => { o.remap.active = true; o.remap.map = [4, 3, 2, 1]; }) },
@@ -42,9 +44,13 @@ describe('the list the form writes', () => {
     test(`${name}: reads back as the form's settings`, () => {
       const text = form.ordersListText(settings);
       const read = form.ordersFromFields(vandrel.readOrders(bytesOfText(text)), kDemoChannels);
-      // A section that is off writes no other key, so its rates read blank.
+      // A section that is off writes no other key, so its rates read blank
+      // and its method as the default.
       const expected = structuredClone(settings);
-      if (!expected.retune.active) expected.retune.rates.fill(null);
+      if (!expected.retune.active) {
+        expected.retune.rates.fill(null);
+        expected.retune.method = 'periods';
+      }
       assert.deepEqual(read, expected);
     });
     test(`${name}: converts in the page as the tool converts`, () => {
@@ -82,6 +88,12 @@ describe('a list typed or loaded', () => {
         assert.equal(o.retune.rates[4], null);
         assert.deepEqual(o.remap.map, [1, 2, 3, 4], 'sources the module lacks show as the own channel');
       } },
+    { name: 'the method in any letter case',
+      text: '[SRCONV]\nactive=1\nMETHOD=Notes\n[CHCONV]\nactive=0\n',
+      check: (o) => assert.equal(o.retune.method, 'notes') },
+    { name: 'a method the tool refuses shows as the default',
+      text: '[SRCONV]\nactive=1\nmethod=semitones\n[CHCONV]\nactive=0\n',
+      check: (o) => assert.equal(o.retune.method, 'periods') },
     { name: 'numbered keys are plain numbers',
       text: '[SRCONV]\nactive=1\n01=16726\n 7 = 8000 \n[CHCONV]\nactive=0\n',
       check: (o) => {

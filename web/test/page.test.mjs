@@ -136,6 +136,30 @@ test('the form writes the orders list, and Convert gives the native output', asy
   }
 });
 
+test('the method choice writes method=notes, and the report compares both methods', async () => {
+  const method = page.getByLabel('Method', { exact: true });
+  const rate = page.getByLabel('Rate of sample 2', { exact: true });
+  await method.selectOption({ label: 'Table notes and finetune' });
+  await rate.fill('11025');
+  const list = await page.getByLabel('Orders list', { exact: true }).inputValue();
+  assert.match(list, /^method=notes$/m);
+  await page.getByRole('button', { name: 'Convert', exact: true }).click();
+  const byNotes = await download(page.getByRole('link', { name: 'Download demo-converted.mod' }));
+  const native = runNative(demo, Buffer.from(list), 'orders.ini');
+  assert.equal(native.status, 0);
+  assert.ok(byNotes.bytes.equals(native.output), 'the page converts by notes as the tool does');
+  // 11,025 Hz is 38 eighths of a semitone up: 5 semitones and finetune -2.
+  const report = await page.locator('.report').first().textContent();
+  assert.match(report, /By table notes: 5 semitones up, finetune 0 to -2, 3\.42 cents flat/);
+  assert.match(report, /By exact periods: \d+ of 16 notes between table notes, up to /);
+
+  // Back to the list the tests after this one convert by.
+  await method.selectOption({ label: 'Exact periods' });
+  await rate.fill('4182');
+  assert.equal(await page.getByLabel('Orders list', { exact: true }).inputValue(),
+               savedOrders.bytes.toString());
+});
+
 test('playback reports the module length, and Stop ends it', async () => {
   // The demo plays 4 orders of 64 rows at speed 6 and 125 BPM (0.02 s a tick).
   const length = `length ${(4 * 64 * 6 * 0.02).toFixed(2)} s`;
