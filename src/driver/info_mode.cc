@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "driver/conversion_steps.h"
 #include "driver/info_report.h"
 #include "driver/run_resources.h"
 #include "driver/source_loader.h"
@@ -12,18 +11,16 @@
 namespace vandrel {
 namespace {
 
-// Loads and describes one file. In text the path and size come first, then
-// the summary lines as describe_module prints them into `text_console`.
-InfoEntry describe_file(const std::string& path, Console& text_console) {
+// Loads and describes one file. As in a conversion, a refused module's
+// reason names the file.
+InfoEntry describe_file(const std::string& path) {
   InfoEntry entry;
   entry.path = path;
   RunResources resources;
   if (Outcome loaded = load_source_image(path, resources); !loaded.ok()) {
     entry.outcome = std::move(loaded);
   } else {
-    text_console.print(" - size: " + std::to_string(resources.image->size()) + " bytes\n");
-    describe_entry(*resources.image, text_console, &entry);
-    // As in a conversion, a refused module's reason names the file.
+    describe_entry(*resources.image, &entry);
     if (!entry.outcome.ok()) entry.outcome.reason = path + ": " + entry.outcome.reason;
   }
   release_resources(resources);
@@ -37,18 +34,16 @@ ExitStatus run_info_mode(std::span<const std::string> paths, bool json, Console&
   JsonWriter writer;
   writer.begin_array();
   for (const std::string& path : paths) {
-    CapturedConsole unused;  // in JSON, the entry's fields say what the lines would
-    Console& text_console = json ? static_cast<Console&>(unused) : console;
-    text_console.print(path + "\n");
-    const InfoEntry entry = describe_file(path, text_console);
-    if (entry.outcome.ok()) {
-      text_console.print(info_text(entry) + "\n");
+    const InfoEntry entry = describe_file(path);
+    if (json) {
+      write_info_json(entry, writer);
     } else {
-      text_console.print(failure_message(entry.outcome.status));
+      console.print(info_text(entry));
+    }
+    if (!entry.outcome.ok()) {
       console.error(entry.outcome.reason);
       if (first_failure == ExitStatus::Success) first_failure = entry.outcome.status;
     }
-    if (json) write_info_json(entry, writer);
   }
   writer.end_array();
   if (json) console.print(writer.text() + "\n");
