@@ -1,14 +1,14 @@
 // vandrel --info: the text and the JSON description of generated modules
-// and of the example, several files with broken ones among them, and a
+// and of the example (health problems included), several files with broken
+// ones among them, the sample table beside names that need escapes, and a
 // 15-instrument module. The JSON is read with a real parser.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
+#include <cctype>
 
 #include "driver/info_report.h"
-#include "module/module_header.h"
 #include "vandrel_cli.h"
 
 namespace vandrel::testing {
