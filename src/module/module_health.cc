@@ -13,7 +13,7 @@
 namespace vandrel {
 namespace {
 
-// ProTracker writes this restart byte to mean "no restart position".
+// Most trackers write this restart byte to mean "no restart position".
 constexpr int kNoRestart = 127;
 
 std::string text(std::size_t value) { return std::to_string(value); }
