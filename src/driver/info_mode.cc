@@ -27,15 +27,23 @@ InfoEntry describe_file(const std::string& path) {
   return entry;
 }
 
+// A module worth an archivist's look: one with health problems, or a file
+// that could not be described at all.
+bool has_problems(const InfoEntry& entry) {
+  return !entry.outcome.ok() || !entry.info.health.empty();
+}
+
 }  // namespace
 
-ExitStatus run_info_mode(std::span<const std::string> paths, bool json, Console& console) {
+ExitStatus run_info_mode(std::span<const std::string> paths, InfoOptions options,
+                         Console& console) {
   ExitStatus first_failure = ExitStatus::Success;
   JsonWriter writer;
   writer.begin_array();
   for (const std::string& path : paths) {
     const InfoEntry entry = describe_file(path);
-    if (json) {
+    if (options.health_only && !has_problems(entry)) continue;
+    if (options.json) {
       write_info_json(entry, writer);
     } else {
       console.print(info_text(entry));
@@ -46,7 +54,7 @@ ExitStatus run_info_mode(std::span<const std::string> paths, bool json, Console&
     }
   }
   writer.end_array();
-  if (json) console.print(writer.text() + "\n");
+  if (options.json) console.print(writer.text() + "\n");
   return first_failure;
 }
 

@@ -316,6 +316,35 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   EXPECT_FALSE(all[3].contains("samples"));
 }
 
+TEST(InfoRun, HealthOnlyLeavesOutTheModulesWithoutProblems) {
+  ScratchDir dir;
+  dir.write("damaged.mod", described_module().build());
+  dir.write("clean.mod", read_file(VANDREL_EXAMPLES_DIR "/demo.mod"));
+  dir.write("short.mod", tools::Bytes(500, 0));
+  const std::vector<std::string> paths = {"clean.mod", "damaged.mod", "short.mod", "clean.mod"};
+  const ProcessResult all = run_info(dir, paths, false);
+  const std::size_t damaged_at = all.out.find("damaged.mod\n");
+  const std::size_t clean_again_at = all.out.rfind("clean.mod\n");
+  ASSERT_NE(damaged_at, std::string::npos);
+
+  std::vector<std::string> args = {"--info", "--health-only"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  const ProcessResult text = run_vandrel(dir, args);
+  EXPECT_EQ(text.exit_code, 7);
+  EXPECT_EQ(text.out, all.out.substr(damaged_at, clean_again_at - damaged_at));
+  EXPECT_EQ(text.err, all.err);
+
+  args.insert(args.begin() + 1, "--json");
+  const ProcessResult json = run_vandrel(dir, args);
+  EXPECT_EQ(json.exit_code, 7);
+  const Json described = parsed(json);
+  ASSERT_EQ(described.size(), 2u);
+  EXPECT_EQ(described[0]["path"], "damaged.mod");
+  EXPECT_FALSE(described[0]["health"].empty());
+  EXPECT_EQ(described[1]["path"], "short.mod");
+  EXPECT_TRUE(described[1].contains("error"));
+}
+
 TEST(InfoJson, InMemoryObjectIsTheCommandLinesElement) {
   ScratchDir dir;
   const tools::Bytes module = described_module().build();
