@@ -103,26 +103,21 @@ void find_unplayed_patterns(ModuleInfo* info) {
   }
 }
 
-void find_off_table_notes(ModuleInfo* info) {
+// One problem of `kind` for each sample number from 1 up with notes that
+// `count` counts; `message(number, use)` says what is wrong.
+template <typename Message>
+void find_notes_counted_by(std::uint32_t SampleUse::*count, HealthKind kind, Message message,
+                           ModuleInfo* info) {
   for (int number = 1; number <= last_sample_number(*info); ++number) {
     const SampleUse& use = use_of(*info, number);
-    if (use.off_table_notes == 0) continue;
-    add_sample_problem(HealthKind::OffTableNotes, number,
-                       "sample " + text(number) + ": " + text(use.off_table_notes) +
-                           " of its " + notes_text(use.notes) +
-                           " off the note table (players round such periods to its nearest "
-                           "entry)",
-                       info);
+    if (use.*count != 0) add_sample_problem(kind, number, message(number, use), info);
   }
 }
 
-void find_periods_outside_amiga_range(ModuleInfo* info) {
-  for (int number = 1; number <= last_sample_number(*info); ++number) {
-    const SampleUse& use = use_of(*info, number);
-    if (use.notes_outside_classic == 0) continue;
-    add_sample_problem(HealthKind::PeriodOutsideAmigaRange, number,
-                       outside_classic_text(number, use), info);
-  }
+std::string off_table_text(int number, const SampleUse& use) {
+  return "sample " + text(number) + ": " + text(use.off_table_notes) + " of its " +
+         notes_text(use.notes) + " off the note table (players round such periods to its " +
+         "nearest entry)";
 }
 
 // Only 31-instrument modules have a restart byte: in 15-instrument ones the
@@ -212,8 +207,10 @@ void find_health_problems(const ModuleImage& image, const ModuleLayout& layout, 
   find_truncated_samples(image, layout, info);
   find_trailing_data(info);
   find_unplayed_patterns(info);
-  find_off_table_notes(info);
-  find_periods_outside_amiga_range(info);
+  find_notes_counted_by(&SampleUse::off_table_notes, HealthKind::OffTableNotes, off_table_text,
+                        info);
+  find_notes_counted_by(&SampleUse::notes_outside_classic, HealthKind::PeriodOutsideAmigaRange,
+                        outside_classic_text, info);
   find_restart_past_song_end(image, layout, info);
   find_duplicate_patterns(image, layout, info);
 }
