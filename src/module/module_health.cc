@@ -1,5 +1,5 @@
-// The health checks, one small function per kind, each reading the analysis
-// and, where it must, the image through the layout's addressing.
+// The health checks, a small function for each kind or two, reading the
+// analysis and, where they must, the image through the layout's addressing.
 #include "module/module_health.h"
 
 #include <algorithm>
@@ -16,7 +16,10 @@ namespace {
 // Most trackers write this restart byte to mean "no restart position".
 constexpr int kNoRestart = 127;
 
-std::string text(std::size_t value) { return std::to_string(value); }
+template <typename Number>
+std::string text(Number value) {
+  return std::to_string(value);
+}
 
 void add_sample_problem(HealthKind kind, int sample, std::string message, ModuleInfo* info) {
   info->health.push_back({kind, sample, std::nullopt, std::move(message)});
