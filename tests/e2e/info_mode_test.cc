@@ -200,7 +200,7 @@ TEST(InfoText, TableStaysAlignedWithEscapedNames) {
   ScratchDir dir;
   ModuleBuilder module;
   module.sample(1, {"plain", tools::Bytes(8)});
-  module.sample(2, {std::string("\x00F\xB7\xC8/@\x00\x04 m\xFF\xFC h\x00\" \x10/@", 22), {}});
+  module.sample(2, {std::string("\x00" "F\xB7\xC8/@\x00\x04 m\xFF\xFC h\x00\" \x10/@", 20), {}});
   module.sample(3, {std::string(22, '\xFF'), tools::Bytes(2), 64, 0, 0, 2});
   module.sample(4, {"", tools::Bytes(4), 10});
   module.sample(5, {std::string(22, 'w'), tools::Bytes(16), 64, 0, 4, 8});
