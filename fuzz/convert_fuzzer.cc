@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/conversion_steps.h"
+#include "pipeline/conversion_run.h"
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
-#include "driver/console.h"
+#include "pipeline/console.h"
 #include "transforms/retune_periods.h"
 #include "transforms/transform_kernels.h"
 
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ModuleImage image;
   require(ModuleImage::copy_of(source, &image));
   ModuleLayout layout;
-  if (!vandrel::describe_module(image, out, &layout).ok()) return 0;
+  if (!vandrel::describe_module(image, {}, out, &layout).ok()) return 0;
 
   vandrel::ConversionOrders orders;
   const vandrel::OrdersListReader reader = vandrel::OrdersListReader::from_text(list);

@@ -10,11 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/memory_run.h"
-#include "driver/info_report.h"
-#include "orders/conversion_orders.h"
-#include "orders/orders_list_reader.h"
-#include "orders/read_conversion_orders.h"
+#include "vandrel/vandrel.h"
 
 namespace {
 
@@ -35,6 +31,32 @@ ByteView view_of(const std::vector<std::uint8_t>& bytes) {
 
 std::string_view text_at(const char* data, std::size_t size) { return {data, size}; }
 
+std::string setting_json(const vandrel::OrdersSetting& setting) {
+  using State = vandrel::OrdersSetting::State;
+  const char* state = setting.state == State::kNumber      ? "number"
+                      : setting.state == State::kNotNumber ? "text"
+                                                           : "absent";
+  return std::string("{\"state\":\"") + state + "\",\"value\":" + std::to_string(setting.value) + "}";
+}
+
+template <typename Settings>
+std::string settings_json(const Settings& settings) {
+  std::string text = "[";
+  for (const vandrel::OrdersSetting& setting : settings) {
+    if (text.size() > 1) text += ",";
+    text += setting_json(setting);
+  }
+  return text + "]";
+}
+
+std::string orders_json(const vandrel::OrdersSettings& s) {
+  return "{\"srconv\":{\"active\":" + setting_json(s.retune_active) +
+         ",\"min_per\":" + setting_json(s.min_per) + ",\"max_per\":" + setting_json(s.max_per) +
+         ",\"base_freq\":" + setting_json(s.base_freq) + ",\"rates\":" +
+         settings_json(s.sample_rate) + "},\"chconv\":{\"active\":" +
+         setting_json(s.remap_active) + ",\"map\":" + settings_json(s.source_channel) + "}}";
+}
+
 }  // namespace
 
 // A text made for JavaScript, held until vandrel_text_free.
@@ -45,7 +67,7 @@ struct WebText {
 
 // One conversion's results, held until vandrel_run_free.
 struct WebRun {
-  vandrel::MemoryRun run;
+  vandrel::Conversion run;
   ByteView console, reason, output, check_json;
   std::vector<ByteView> warnings;
 };
@@ -58,8 +80,8 @@ EMSCRIPTEN_KEEPALIVE WebRun* vandrel_convert(const std::uint8_t* module, std::si
                                              const char* orders, std::size_t orders_size,
                                              const char* name, std::size_t name_size) {
   auto* web = new WebRun;
-  web->run = vandrel::convert_in_memory({module, module_size}, text_at(orders, orders_size),
-                                        text_at(name, name_size));
+  web->run = vandrel::convert({module, module_size}, text_at(orders, orders_size),
+                              text_at(name, name_size));
   web->console = view_of(web->run.console);
   web->reason = view_of(web->run.reason);
   web->output = view_of(web->run.output);
@@ -68,8 +90,9 @@ EMSCRIPTEN_KEEPALIVE WebRun* vandrel_convert(const std::uint8_t* module, std::si
   return web;
 }
 
+// The exit status the command line ends the same run with.
 EMSCRIPTEN_KEEPALIVE int vandrel_run_status(const WebRun* web) {
-  return static_cast<int>(web->run.status);
+  return vandrel::command_exit_status(web->run.status);
 }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_console(const WebRun* web) { return &web->console; }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_reason(const WebRun* web) { return &web->reason; }
@@ -91,47 +114,24 @@ EMSCRIPTEN_KEEPALIVE void vandrel_run_free(WebRun* web) { delete web; }
 EMSCRIPTEN_KEEPALIVE WebText* vandrel_module_info(const std::uint8_t* module, std::size_t module_size,
                                                   const char* name, std::size_t name_size) {
   auto* web = new WebText;
-  web->text = vandrel::module_info_json({module, module_size}, text_at(name, name_size));
+  web->text = vandrel::inspect({module, module_size}, text_at(name, name_size)).json;
   web->view = view_of(web->text);
   return web;
 }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_text_view(const WebText* web) { return &web->view; }
 EMSCRIPTEN_KEEPALIVE void vandrel_text_free(WebText* web) { delete web; }
 
-// The orders list as the tool reads it, for the page's form: every key the
-// conversion may read, in the order below, as a pair of 32-bit words (a
-// state, then the value when the state is kNumber). `fields` must hold
-// 2 * kOrdersFormFields words.
-//   SRCONV active, min_per, max_per, base_freq, 1..31; CHCONV active, 1..32
-enum FieldState : std::int32_t { kAbsent = 0, kNumber = 1, kNotANumber = 2 };
-constexpr int kMaxChannels = 32;  // the most any layout has
-constexpr int kOrdersFormFields = 4 + vandrel::kMaxSampleNumber + 1 + kMaxChannels;
-
-EMSCRIPTEN_KEEPALIVE int vandrel_orders_form_fields() { return kOrdersFormFields; }
-
-EMSCRIPTEN_KEEPALIVE void vandrel_read_orders_form(const char* orders, std::size_t orders_size,
-                                                   std::int32_t* fields) {
-  const auto reader = vandrel::OrdersListReader::from_text(text_at(orders, orders_size));
-  // A text that is no number reads as either fallback; a number as itself.
-  auto field = [&](std::string_view section, const std::string& key) {
-    if (!reader.key_exists(section, key)) {
-      *fields++ = kAbsent;
-      *fields++ = 0;
-      return;
-    }
-    const std::int32_t value = reader.read_int(section, key, 0);
-    const bool number = value == reader.read_int(section, key, 1);
-    *fields++ = number ? kNumber : kNotANumber;
-    *fields++ = number ? value : 0;
-  };
-  for (const char* key : {"active", "min_per", "max_per", "base_freq"}) field("SRCONV", key);
-  for (int sample = 1; sample <= vandrel::kMaxSampleNumber; ++sample) {
-    field("SRCONV", vandrel::number_key(sample));
-  }
-  field("CHCONV", "active");
-  for (int channel = 1; channel <= kMaxChannels; ++channel) {
-    field("CHCONV", vandrel::number_key(channel));
-  }
+// The orders list's settings as a conversion reads them, for the page's
+// form: a JSON object { "srconv": { "active", "min_per", "max_per",
+// "base_freq", "rates": [31] }, "chconv": { "active", "map": [32] } } whose
+// every setting is { "state": "absent" | "number" | "text", "value" }. The
+// caller frees the result.
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_read_orders(const char* orders, std::size_t orders_size) {
+  const vandrel::OrdersSettings settings = vandrel::read_orders(text_at(orders, orders_size));
+  auto* web = new WebText;
+  web->text = orders_json(settings);
+  web->view = view_of(web->text);
+  return web;
 }
 
 }  // extern "C"

@@ -6,14 +6,11 @@
 #include <array>
 
 #include "orders/integer_text.h"
+#include "orders/list_keys.h"
 #include "orders/names.h"
 
 namespace vandrel {
 namespace {
-
-constexpr std::string_view kRateSection = "SRCONV";
-constexpr std::string_view kChannelSection = "CHCONV";
-constexpr std::string_view kActiveKey = "active";
 
 // A numbered key whose text is no number reads as this, outside every range.
 constexpr std::int32_t kNumberedKeyFallback = -1;
@@ -76,14 +73,14 @@ struct Validation {
     if (auto failed = read_active(kRateSection, &rate->active)) return failed;
     if (!rate->active) return std::nullopt;
     // All three limits must be present before any of them is read.
-    for (const std::string_view key : {"min_per", "max_per", "base_freq"}) {
+    for (const std::string_view key : {kMinPerKey, kMaxPerKey, kBaseFreqKey}) {
       if (!reader.key_exists(kRateSection, key)) {
         return problem(OrdersProblem::Kind::MissingKey, kRateSection, key);
       }
     }
-    if (auto failed = read_limit("min_per", kDefaultMinPer, kMinPerRange, &rate->min_per)) return failed;
-    if (auto failed = read_limit("max_per", kDefaultMaxPer, kMaxPerRange, &rate->max_per)) return failed;
-    if (auto failed = read_limit("base_freq", kDefaultBaseFreq, kBaseFreqRange, &rate->base_freq)) {
+    if (auto failed = read_limit(kMinPerKey, kDefaultMinPer, kMinPerRange, &rate->min_per)) return failed;
+    if (auto failed = read_limit(kMaxPerKey, kDefaultMaxPer, kMaxPerRange, &rate->max_per)) return failed;
+    if (auto failed = read_limit(kBaseFreqKey, kDefaultBaseFreq, kBaseFreqRange, &rate->base_freq)) {
       return failed;
     }
     rate->sample_rate.fill(rate->base_freq);
@@ -147,7 +144,7 @@ struct Validation {
     warnings.add_all(reader.syntax_notes());
     const std::array<std::string_view, 2> sections{kRateSection, kChannelSection};
     warnings.add_all(reader.unread_section_notes(sections));
-    const std::array<std::string_view, 4> rate_keys{kActiveKey, "min_per", "max_per", "base_freq"};
+    const std::array<std::string_view, 4> rate_keys{kActiveKey, kMinPerKey, kMaxPerKey, kBaseFreqKey};
     note_unread_keys(kRateSection, rate_keys, kMaxSampleNumber, "sample numbers go up to 31");
     warnings.add_all(reader.section_notes(kRateSection));
     const std::array<std::string_view, 1> channel_keys{kActiveKey};

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "driver/memory_run.h"
+#include "vandrel/vandrel.h"
 #include "module/pattern_grid.h"
 #include "vandrel_cli.h"
 
@@ -105,7 +105,7 @@ TEST_P(CheckAgainstRun, PrintsWhatTheRunPrintsAndCountsWhatItChanged) {
       << check.out;
 
   // The browser page gets the same object from the run held in memory.
-  const MemoryRun in_memory = convert_in_memory(c.module, c.list, "list.ini");
+  const Conversion in_memory = convert(c.module, c.list, "list.ini");
   EXPECT_EQ(Json::parse(in_memory.check_json), report);
   EXPECT_EQ(in_memory.output, output);
 }

@@ -8,7 +8,7 @@
 
 #include <cctype>
 
-#include "driver/info_report.h"
+#include "vandrel/vandrel.h"
 #include "vandrel_cli.h"
 
 namespace vandrel::testing {
@@ -350,8 +350,13 @@ TEST(InfoJson, InMemoryObjectIsTheCommandLinesElement) {
   const tools::Bytes module = described_module().build();
   dir.write("song.mod", module);
   const Json all = parsed(run_info(dir, {"song.mod", "none.mod"}, true));
-  EXPECT_EQ(Json::parse(module_info_json(module, "song.mod")), all[0]);
-  EXPECT_EQ(Json::parse(module_info_json(tools::Bytes(20), "tiny.mod"))["error"]["status"], 7);
+  const Inspection song = inspect(module, "song.mod");
+  EXPECT_EQ(song.status, Status::kOk);
+  EXPECT_EQ(Json::parse(song.json), all[0]);
+  const Inspection tiny = inspect(tools::Bytes(20), "tiny.mod");
+  EXPECT_EQ(tiny.status, Status::kModuleInvalid);
+  EXPECT_EQ(tiny.reason, "shorter than a module header: 20 bytes of 1084");
+  EXPECT_EQ(Json::parse(tiny.json)["error"]["status"], 7);
 }
 
 }  // namespace

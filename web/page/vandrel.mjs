@@ -73,20 +73,13 @@ class Vandrel {
   //           chconv: { active, map[32] } }.
   readOrders(orders) {
     const w = this.wasm;
-    const count = w._vandrel_orders_form_fields();
-    return this.withCopies([orders, new Uint8Array(count * 8)], ([o, f]) => {
-      w._vandrel_read_orders_form(o.at, o.size, f.at);
-      const words = new Int32Array(w.HEAPU8.buffer, f.at, count * 2);
-      const states = ['absent', 'number', 'text'];
-      const fields = [];
-      for (let i = 0; i < count; ++i) {
-        fields.push({ state: states[words[2 * i]], value: words[2 * i + 1] });
+    return this.withCopies([orders], ([o]) => {
+      const settings = w._vandrel_read_orders(o.at, o.size);
+      try {
+        return JSON.parse(kUtf8Decoder.decode(this.bytesAt(w._vandrel_text_view(settings))));
+      } finally {
+        w._vandrel_text_free(settings);
       }
-      const [active, min_per, max_per, base_freq] = fields;
-      return {
-        srconv: { active, min_per, max_per, base_freq, rates: fields.slice(4, 35) },
-        chconv: { active: fields[35], map: fields.slice(36) },
-      };
     });
   }
 

@@ -16,7 +16,7 @@ import { kCaseMaker, kExamples, kSite, runNative, scratchDirectory } from './nat
 const { convertedName } = await import(path.join(kSite, 'orders_form.mjs'));
 
 const kChromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
-// Where the README's screenshot is saved, when asked for.
+// Where the screenshot shown in docs/web-page.md is saved, when asked for.
 const kScreenshot = process.env.VANDREL_WEB_SCREENSHOT;
 
 const kTypes = { '.html': 'text/html', '.css': 'text/css', '.mjs': 'text/javascript',

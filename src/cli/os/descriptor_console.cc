@@ -1,0 +1,43 @@
+// Unbuffered writes to the standard descriptors.
+#include "cli/os/descriptor_console.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace vandrel {
+namespace {
+
+// Writes all of `text` to `fd`, going on after interruptions and partial
+// writes. A console that cannot be written to has no status of its own: the
+// run's exit status still tells the outcome.
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// One whole error-stream line in a single write, so that lines of runs
+// sharing the stream do not interleave.
+void write_line(std::string_view prefix, std::string_view text) {
+  std::string line;
+  line.reserve(prefix.size() + text.size() + 1);
+  line.append(prefix).append(text).push_back('\n');
+  write_all(STDERR_FILENO, line);
+}
+
+}  // namespace
+
+void DescriptorConsole::print(std::string_view text) { write_all(STDOUT_FILENO, text); }
+
+void DescriptorConsole::warning(std::string_view text) {
+  if (!quiet_) write_line("vandrel: warning: ", text);
+}
+
+void DescriptorConsole::error(std::string_view text) { write_line("vandrel: ", text); }
+
+}  // namespace vandrel

@@ -1,0 +1,33 @@
+// The command line's console: the process's standard output and error
+// descriptors, written unbuffered.
+#ifndef VANDREL_CLI_OS_DESCRIPTOR_CONSOLE_H_
+#define VANDREL_CLI_OS_DESCRIPTOR_CONSOLE_H_
+
+#include <string_view>
+
+#include "pipeline/console.h"
+
+namespace vandrel {
+
+// The process's standard output and error descriptors: warnings and errors
+// as "vandrel: warning: TEXT" and "vandrel: TEXT" lines. Each message is
+// written at once, unbuffered, so the log of a run that is killed shows how
+// far it got.
+class DescriptorConsole final : public Console {
+ public:
+  explicit DescriptorConsole(bool quiet = false) : quiet_(quiet) {}
+
+  // Warnings off (--quiet); errors are always shown.
+  void set_quiet(bool quiet) { quiet_ = quiet; }
+
+  void print(std::string_view text) override;
+  void warning(std::string_view text) override;
+  void error(std::string_view text) override;
+
+ private:
+  bool quiet_;
+};
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CLI_OS_DESCRIPTOR_CONSOLE_H_

@@ -1,0 +1,245 @@
+// Output writing: replace-by-rename for regular files, direct writes for
+// everything else, every failure reported with its reason.
+#include "cli/os/safe_write.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "cli/os/failure_reason.h"
+#include "cli/os/safe_write_cleanup.h"
+#include "cli/os/safe_write_target.h"
+#include "pipeline/run_messages.h"
+
+namespace vandrel {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+Outcome refused(const std::string& what, int error) {
+  return system_failure(ExitStatus::OutputCreateFailed, what, error);
+}
+
+// Writes all of `bytes`; false with errno set when a write fails.
+bool write_all(int fd, Bytes bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;  // a device that takes no more
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The temporary file's name: ".vandrel-" and six letters or digits, short
+// whatever the target's name, so it fits in every directory that takes the
+// target. The manual page gives the pattern, so that a user can find one
+// that a crash left behind.
+constexpr char kTemporaryPrefix[] = ".vandrel-";
+constexpr int kRandomLetters = 6;
+constexpr int kNameAttempts = 100;
+
+void pick_temporary_name(char (&name)[16]) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[kRandomLetters];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    // Exclusive creation makes a clash harmless; any varying bytes will do.
+    unsigned long long ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned char& byte : random) {
+      ticks = ticks * 6364136223846793005ull + 1442695040888963407ull;
+      byte = static_cast<unsigned char>(ticks >> 56);
+    }
+  }
+  std::memcpy(name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1);
+  for (int i = 0; i < kRandomLetters; ++i) {
+    name[sizeof kTemporaryPrefix - 1 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+  }
+  name[sizeof kTemporaryPrefix - 1 + kRandomLetters] = '\0';
+}
+
+// The temporary file's entry in the target's directory: removed when this
+// goes out of scope unless renamed, and on an interrupting signal before.
+class TemporaryName {
+ public:
+  explicit TemporaryName(int directory) : directory_(directory) {}
+  ~TemporaryName() {
+    if (!held_) return;
+    InterruptsHeld held;
+    unlinkat(directory_, name_, 0);
+    forget_temporary();
+  }
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+
+  // Makes the entry with `make`, which returns 0 or an errno; a name that
+  // exists already is retried with another. Returns 0 or the errno.
+  int make(const std::function<int(const char* name)>& make) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      pick_temporary_name(name_);
+      InterruptsHeld held;
+      const int error = make(name_);
+      if (error == 0) {
+        note_temporary(directory_, name_);
+        held_ = true;
+        return 0;
+      }
+      if (error != EEXIST) return error;
+    }
+    return EEXIST;
+  }
+
+  // REQUIRES: made
+  // Renames the entry over `final_name` in the same directory. Returns 0 or
+  // the errno; the entry stays the temporary's on failure.
+  int rename_to(const std::string& final_name) {
+    InterruptsHeld held;
+    if (renameat(directory_, name_, directory_, final_name.c_str()) != 0) return errno;
+    forget_temporary();
+    held_ = false;
+    return 0;
+  }
+
+ private:
+  int directory_;
+  char name_[16] = {};
+  bool held_ = false;
+};
+
+// Copies the extended attributes that the caller may read from `from` to
+// `to`; those the file system or the caller's rights refuse are left out.
+void copy_extended_attributes(int from, int to) {
+  const ssize_t list_size = flistxattr(from, nullptr, 0);
+  if (list_size <= 0) return;
+  const std::unique_ptr<char[]> names(new (std::nothrow) char[static_cast<std::size_t>(list_size)]);
+  if (!names) return;
+  const ssize_t listed = flistxattr(from, names.get(), static_cast<std::size_t>(list_size));
+  for (const char* name = names.get(); listed > 0 && name < names.get() + listed;
+       name += std::strlen(name) + 1) {
+    const ssize_t value_size = fgetxattr(from, name, nullptr, 0);
+    if (value_size < 0) continue;
+    const std::unique_ptr<char[]> value(
+        new (std::nothrow) char[static_cast<std::size_t>(value_size) + 1]);
+    if (!value) continue;
+    const ssize_t got = fgetxattr(from, name, value.get(), static_cast<std::size_t>(value_size));
+    if (got >= 0) fsetxattr(to, name, value.get(), static_cast<std::size_t>(got), 0);
+  }
+}
+
+// Gives the replacement what the replaced file had: owner and group where
+// the caller may set them (root; or a group the caller is in), then the
+// permission bits (after the owner, whose change clears set-user-ID), then
+// the extended attributes. None of these failing fails the run.
+void carry_over_attributes(int from, int to, const struct stat& status) {
+  [[maybe_unused]] const bool owner_kept =
+      fchown(to, status.st_uid, status.st_gid) == 0 ||
+      fchown(to, static_cast<uid_t>(-1), status.st_gid) == 0;
+  fchmod(to, status.st_mode & 07777);
+  copy_extended_attributes(from, to);
+}
+
+// The mode a plain creation of a file would get.
+mode_t created_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Fills the new file `fd` and gives it its final attributes; an existing
+// file's replacement is then flushed to the disk, so that a crash after
+// the rename leaves the old content or the new, never an empty file.
+// `mode_set` tells that the file was created with its final mode already.
+Outcome fill(int fd, Bytes bytes, const OutputTarget& target, bool mode_set,
+             const std::string& path) {
+  if (!write_all(fd, bytes)) return refused("cannot write " + in_quotes(path), errno);
+  if (target.kind == OutputTarget::Kind::Replace) {
+    carry_over_attributes(target.file.get(), fd, target.status);
+    if (fsync(fd) != 0) return refused("cannot flush " + in_quotes(path) + " to the disk", errno);
+  } else if (!mode_set) {
+    fchmod(fd, created_file_mode());
+  }
+  return Outcome::success();
+}
+
+// Names the unnamed file `fd` as `name` in `directory`: by the descriptor
+// where the kernel allows that, else through its /proc entry. Returns 0 or
+// the errno.
+int link_unnamed(int fd, int directory, const char* name) {
+  if (linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0) return 0;
+  char proc_entry[32];
+  std::snprintf(proc_entry, sizeof proc_entry, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, proc_entry, directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+Outcome replace_through_temporary(const OutputTarget& target, const std::string& path,
+                                  Bytes bytes) {
+  const bool replacing = target.kind == OutputTarget::Kind::Replace;
+  const int directory = target.directory.get();
+  TemporaryName temporary(directory);
+  // Where the file system has unnamed files, the data go into one and it is
+  // named only once complete, so that even SIGKILL leaves nothing behind.
+  // As an unnamed file is out of everyone's reach, a new output's may take
+  // its final mode at once, which also honours a default ACL.
+  UniqueFd file(openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, replacing ? 0600 : 0666));
+  if (file.held()) {
+    if (Outcome filled = fill(file.get(), bytes, target, true, path); !filled.ok()) return filled;
+    if (temporary.make([&](const char* name) { return link_unnamed(file.get(), directory, name); }) !=
+        0) {
+      file.reset();  // no name to be had for it: start again with a named file
+    }
+  }
+  if (!file.held()) {
+    const int error = temporary.make([&](const char* name) {
+      file = UniqueFd(openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      return file.held() ? 0 : errno;
+    });
+    if (error != 0) {
+      return replacing ? refused("cannot make a temporary file beside " + in_quotes(path), error)
+                       : refused("cannot create " + in_quotes(path), error);
+    }
+    if (Outcome filled = fill(file.get(), bytes, target, false, path); !filled.ok()) return filled;
+  }
+  if (!file.close_checked()) return refused("cannot write " + in_quotes(path), errno);
+  if (const int error = temporary.rename_to(target.name); error != 0) {
+    return refused((replacing ? "cannot replace " : "cannot create ") + in_quotes(path), error);
+  }
+  return Outcome::success();
+}
+
+// A pipe, terminal, device or nameless file: written in place. A regular
+// file is emptied first, as any output is.
+Outcome write_through(OutputTarget& target, const std::string& path, Bytes bytes) {
+  const int fd = target.file.get();
+  if (S_ISREG(target.status.st_mode) && ftruncate(fd, 0) != 0) {
+    return refused("cannot write " + in_quotes(path), errno);
+  }
+  if (!write_all(fd, bytes)) return refused("cannot write " + in_quotes(path), errno);
+  if (!target.file.close_checked()) return refused("cannot write " + in_quotes(path), errno);
+  return Outcome::success();
+}
+
+}  // namespace
+
+Outcome write_output_image(const std::string& path, const ModuleImage& image, Console& console) {
+  console.print(kWritingOutput);
+  OutputTarget target;
+  if (Outcome opened = open_output_target(path, &target); !opened.ok()) return opened;
+  if (target.kind == OutputTarget::Kind::Stream) return write_through(target, path, image.all());
+  return replace_through_temporary(target, path, image.all());
+}
+
+}  // namespace vandrel

@@ -1,0 +1,34 @@
+// Writing the converted image to the output path without ever losing or
+// exposing the file that was there before.
+#ifndef VANDREL_CLI_OS_SAFE_WRITE_H_
+#define VANDREL_CLI_OS_SAFE_WRITE_H_
+
+#include <string>
+
+#include "pipeline/console.h"
+#include "pipeline/outcome.h"
+#include "module/module_image.h"
+
+namespace vandrel {
+
+// Prints "Writting output file ... " and writes the image's bytes to `path`,
+// resolved by the kernel (see output_target.h).
+// - A regular file, or a path where nothing exists yet, is only ever
+//   replaced through a new file in the same directory, renamed over the
+//   name once complete. The new file has no name while it is written where
+//   the file system allows (O_TMPFILE), else it is ".vandrel-" and six
+//   letters or digits, mode 0600, removed on failure and on SIGINT, SIGTERM
+//   and SIGHUP. A replaced file's new content is flushed to the disk before
+//   the rename, and it keeps the old one's permission bits, its owner and
+//   group where the caller may set them, and its extended attributes (POSIX
+//   ACLs among them) where the file system takes them. A new file gets the
+//   mode a plain creation would. Other hard links keep the old content.
+// - Anything else (a pipe, terminal, device, or a descriptor of a deleted
+//   file) is written directly through the descriptor that was opened.
+// Fails with OutputCreateFailed and a reason naming `path` as given; a file
+// that was there then stays as it was and no temporary file remains.
+Outcome write_output_image(const std::string& path, const ModuleImage& image, Console& console);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CLI_OS_SAFE_WRITE_H_

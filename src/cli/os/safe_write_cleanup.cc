@@ -1,0 +1,76 @@
+// The signal handler and the one temporary-file name it may remove. It only
+// calls functions that are safe in a signal handler (unlinkat, sigaction,
+// raise).
+#include "cli/os/safe_write_cleanup.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace vandrel {
+namespace {
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Written only while the interrupts are blocked, so the handler never sees
+// a half-written name.
+struct NotedTemporary {
+  volatile sig_atomic_t noted = 0;
+  int dir_fd = -1;
+  char name[16] = {};
+};
+NotedTemporary noted_temporary;
+
+void remove_and_reraise(int signal_number) {
+  if (noted_temporary.noted) unlinkat(noted_temporary.dir_fd, noted_temporary.name, 0);
+  // SA_RESETHAND has restored the default action and SA_NODEFER leaves the
+  // signal unblocked, so this ends the process the way the signal would
+  // have: the caller's shell sees the usual status.
+  raise(signal_number);
+}
+
+sigset_t interrupt_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : kInterrupts) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+void install_interrupt_cleanup() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+
+  struct sigaction cleanup = {};
+  cleanup.sa_handler = remove_and_reraise;
+  sigemptyset(&cleanup.sa_mask);
+  cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (const int signal_number : kInterrupts) {
+    struct sigaction inherited = {};
+    sigaction(signal_number, nullptr, &inherited);
+    if (inherited.sa_handler != SIG_IGN) sigaction(signal_number, &cleanup, nullptr);
+  }
+}
+
+InterruptsHeld::InterruptsHeld() {
+  const sigset_t set = interrupt_set();
+  sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+InterruptsHeld::~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void note_temporary(int dir_fd, const char* name) {
+  noted_temporary.dir_fd = dir_fd;
+  std::strncpy(noted_temporary.name, name, sizeof noted_temporary.name - 1);
+  noted_temporary.noted = 1;
+}
+
+void forget_temporary() { noted_temporary.noted = 0; }
+
+}  // namespace vandrel

@@ -1,0 +1,119 @@
+// Opening the output path and finding the directory entry behind it. Links
+// are never read here: the kernel follows them when the path is opened, and
+// the entry is found from the name the kernel reached the file by.
+#include "cli/os/safe_write_target.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "cli/os/failure_reason.h"
+
+namespace vandrel {
+namespace {
+
+Outcome refused(const std::string& what, int error) {
+  return system_failure(ExitStatus::OutputCreateFailed, what, error);
+}
+
+// A path cut at its last "/" into the directory and the entry's name, the
+// way the kernel reads it.
+struct SplitPath {
+  std::string directory;
+  std::string name;
+};
+
+SplitPath split_path(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool is_entry_name(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
+
+// The directory of `split`, when its entry `split.name` is the very file
+// that `status` describes (not a link to it, nor a file put there since).
+UniqueFd directory_holding(const SplitPath& split, const struct stat& status) {
+  if (!is_entry_name(split.name)) return {};
+  UniqueFd directory(open(split.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat entry;
+  if (!directory.held() ||
+      fstatat(directory.get(), split.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+      entry.st_dev != status.st_dev || entry.st_ino != status.st_ino) {
+    return {};
+  }
+  return directory;
+}
+
+// The absolute name by which the kernel reached the open file `fd`.
+std::optional<std::string> opened_name(int fd) {
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char name[PATH_MAX];
+  const ssize_t length = readlink(link, name, sizeof name);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof name) return std::nullopt;
+  return std::string(name, static_cast<std::size_t>(length));
+}
+
+// An existing regular file: its entry is where the kernel found it, which
+// /proc tells; without /proc, the path as given serves when its last part
+// is no link.
+Outcome find_replaced_entry(const std::string& path, OutputTarget* target) {
+  for (const std::optional<std::string>& name : {opened_name(target->file.get()),
+                                                 std::optional<std::string>(path)}) {
+    if (!name) continue;
+    SplitPath split = split_path(*name);
+    target->directory = directory_holding(split, target->status);
+    if (target->directory.held()) {
+      target->name = std::move(split.name);
+      return Outcome::success();
+    }
+  }
+  return Outcome::failure(ExitStatus::OutputCreateFailed,
+                          "cannot find the directory that holds " + in_quotes(path));
+}
+
+// Nothing at `path`: the new file's directory, as the kernel resolves it.
+Outcome find_new_entry(const std::string& path, OutputTarget* target) {
+  struct stat link;
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // As cp does: where a dangling link leads is not for this run to decide.
+    return Outcome::failure(ExitStatus::OutputCreateFailed,
+                            "not writing through the dangling symbolic link " + in_quotes(path));
+  }
+  SplitPath split = split_path(path);
+  target->directory = UniqueFd(open(split.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!target->directory.held()) return refused("cannot create " + in_quotes(path), errno);
+  // Only an empty path gets here without a name: "." and ".." always exist.
+  if (!is_entry_name(split.name)) return refused("cannot create " + in_quotes(path), ENOENT);
+  target->kind = OutputTarget::Kind::Create;
+  target->name = std::move(split.name);
+  return Outcome::success();
+}
+
+}  // namespace
+
+Outcome open_output_target(const std::string& path, OutputTarget* target) {
+  // No O_TRUNC: opening must change nothing. Blocking, so that a FIFO waits
+  // for its reader as with any writer.
+  target->file = UniqueFd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!target->file.held()) {
+    if (errno == ENOENT) return find_new_entry(path, target);
+    return refused("cannot open " + in_quotes(path) + " for writing", errno);
+  }
+  if (fstat(target->file.get(), &target->status) != 0) {
+    return refused("cannot open " + in_quotes(path) + " for writing", errno);
+  }
+  if (!S_ISREG(target->status.st_mode) || target->status.st_nlink == 0) {
+    target->kind = OutputTarget::Kind::Stream;
+    return Outcome::success();
+  }
+  target->kind = OutputTarget::Kind::Replace;
+  return find_replaced_entry(path, target);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,90 @@
+// vandrel::convert: the run sequence over bytes in memory, with the same
+// steps and messages as the command line, the orders list given as text and
+// the output kept.
+#include <new>
+
+#include "library/status.h"
+#include "pipeline/conversion_run.h"
+#include "pipeline/run_messages.h"
+#include "report/check_report.h"
+
+namespace vandrel {
+namespace {
+
+// A module and a list handed over in memory. The module has no name, so
+// its refusals are not prefixed with one.
+class MemoryInputs final : public RunInputs {
+ public:
+  MemoryInputs(std::span<const std::uint8_t> module, std::string_view orders_text,
+               std::string_view orders_name)
+      : module_(module), orders_text_(orders_text), orders_name_(orders_name) {}
+
+  std::string_view module_name() const override { return {}; }
+  std::string_view orders_name() const override { return orders_name_; }
+  Outcome load_module(std::optional<ModuleImage>* image) override {
+    ModuleImage copy;
+    if (!ModuleImage::copy_of(module_, &copy)) {
+      return Outcome::failure(ExitStatus::SystemError,
+                              "no memory for a module of " + std::to_string(module_.size()) +
+                                  " bytes");
+    }
+    *image = std::move(copy);
+    return Outcome::success();
+  }
+  Outcome open_orders(std::optional<OrdersListReader>* reader) override {
+    reader->emplace(OrdersListReader::from_text(orders_text_));
+    return Outcome::success();
+  }
+
+ private:
+  std::span<const std::uint8_t> module_;
+  std::string_view orders_text_;
+  std::string_view orders_name_;
+};
+
+Conversion finish(const CapturedConsole& console, ExitStatus status) {
+  Conversion result;
+  result.status = library_status(status);
+  result.console = console.out;
+  result.warnings = console.warnings;
+  if (!console.errors.empty()) result.reason = console.errors.front();
+  if (status != ExitStatus::Success) result.check_json = check_json(status, console, nullptr);
+  return result;
+}
+
+Conversion convert_or_throw(std::span<const std::uint8_t> module, std::string_view orders_text,
+                            std::string_view orders_name) {
+  CapturedConsole console;
+  MemoryInputs inputs(module, orders_text, orders_name);
+  ConversionRun run;
+  if (const Outcome outcome = run_conversion(inputs, false, console, &run); !outcome.ok()) {
+    return finish(console, outcome.status);
+  }
+  CheckReport report;
+  std::string checked;
+  const ModuleImage& image = *run.resources.image;
+  if (make_check_report(module, image, run.converted, &report)) {
+    checked = check_json(ExitStatus::Success, console, &report);
+  }
+  console.print(kWritingOutput);
+  console.print(kOutputWritten);
+  Conversion result = finish(console, ExitStatus::Success);
+  result.check_json = std::move(checked);
+  result.output.assign(image.all().begin(), image.all().end());
+  return result;
+}
+
+}  // namespace
+
+Conversion convert(std::span<const std::uint8_t> module, std::string_view orders_text,
+                   std::string_view orders_name) {
+  try {
+    return convert_or_throw(module, orders_text, orders_name);
+  } catch (const std::bad_alloc&) {
+    Conversion failed;
+    failed.status = Status::kNoMemory;
+    return failed;
+  }
+}
+
+}  // namespace vandrel

@@ -1,0 +1,97 @@
+// The run sequence of a conversion, written once for every mode and caller:
+// banner, loading, description, orders list, conversions. Where the module
+// and the list come from is the caller's: files for the command line, bytes
+// in memory for the library.
+#ifndef VANDREL_PIPELINE_CONVERSION_RUN_H_
+#define VANDREL_PIPELINE_CONVERSION_RUN_H_
+
+#include <optional>
+#include <string_view>
+
+#include "module/module_image.h"
+#include "module/module_layout.h"
+#include "orders/conversion_orders.h"
+#include "orders/orders_list_reader.h"
+#include "pipeline/console.h"
+#include "pipeline/outcome.h"
+#include "transforms/retune_periods.h"
+
+namespace vandrel {
+
+// Where a run's module and orders list come from.
+class RunInputs {
+ public:
+  virtual ~RunInputs() = default;
+  // The module as the user named it, put before the reason of a module that
+  // is refused; empty when it has no name (a module handed over in memory).
+  virtual std::string_view module_name() const = 0;
+  // The list as the user named it, in warnings and reasons.
+  virtual std::string_view orders_name() const = 0;
+  // REQUIRES: *image is empty
+  // Reads the whole module into *image; on failure *image may be held.
+  virtual Outcome load_module(std::optional<ModuleImage>* image) = 0;
+  // REQUIRES: *reader is empty
+  // Opens the orders list into *reader; a failure is OrdersOpenFailed or
+  // SystemError with its reason.
+  virtual Outcome open_orders(std::optional<OrdersListReader>* reader) = 0;
+};
+
+// What a run holds, each member held or empty. The source file itself is
+// open only inside RunInputs::load_module.
+struct RunResources {
+  std::optional<ModuleImage> image;               // from loading until written
+  std::optional<OrdersListReader> orders_reader;  // while the list is read
+};
+
+// Releases the image, then the reader; only what is held.
+void release_resources(RunResources& resources);
+
+// What the steps found and did, for the reports that follow a conversion.
+struct ConvertedModule {
+  ModuleLayout layout;
+  ConversionOrders orders;
+  RetuneReport retune;  // all zero unless retuning ran
+};
+
+// A run that got through every step before the write.
+struct ConversionRun {
+  RunResources resources;  // the converted image held, the reader released
+  ConvertedModule converted;
+  // The module as it was loaded, when the caller asked for it.
+  std::optional<ModuleImage> source;
+};
+
+// Prints a failed step's message on standard output and its reason on the
+// error stream.
+void report_failure(const Outcome& outcome, Console& console);
+
+// A refusal of the module named `module_name` (see RunInputs), naming it.
+Outcome name_module(std::string_view module_name, Outcome outcome);
+
+// Detects the layout and prints the summary. Fails with SourceInvalid,
+// before the summary, when the image is too short for the header, and after
+// it when a module without a tag has a header no 15-instrument module has,
+// or when the image is too short for the pattern data the layout announces;
+// the reason names the module (see name_module).
+Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
+                        ModuleLayout* layout);
+
+// REQUIRES: describe_module succeeded for image and layout; orders valid
+// Retunes periods, then remaps channels, each only when active, printing
+// each step's lines, and a warning for each sample whose notes were clamped.
+void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
+                       const ConversionOrders& orders, Console& console, RetuneReport* retune);
+
+// The whole run up to the write: prints the banner, loads the module,
+// prints "Source ProTracker file loaded ...", keeps a copy of it in
+// run->source when `keep_source`, describes it, reads and validates the
+// orders list (printing its warnings), releases the reader, prints
+// "Conversion orders loaded ..." and applies the conversions it asks for,
+// each with its lines and the warnings of clamped notes. On failure
+// everything held is released and the failure reported on `console`.
+Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console,
+                       ConversionRun* run);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_PIPELINE_CONVERSION_RUN_H_

@@ -1,0 +1,288 @@
+// The check report: counts from the retuning walk, period ranges from a
+// replay of the same retuning, the channel map's consequences, and a
+// comparison of the converted image with the source. Channels, rows and
+// patterns are shown as the orders list and trackers count them: channels
+// from 1, patterns and rows from 0.
+#include "report/check_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/json_writer.h"
+#include "module/module_info.h"
+#include "module/note_walk.h"
+#include "module/pattern_grid.h"
+
+namespace vandrel {
+namespace {
+
+// How far the sample's notes move: positive is up. Retuning scales the
+// period by base_freq / rate, so the pitch rises by log2(rate / base_freq)
+// octaves.
+double semitones_up(std::int32_t rate, std::int32_t base_freq) {
+  return 12.0 * std::log2(static_cast<double>(rate) / base_freq);
+}
+
+std::vector<RetunedSample> samples_with_other_rates(const RateConversion& rate,
+                                                    const RetuneReport& walk) {
+  std::vector<RetunedSample> samples;
+  for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
+    if (rate.rate_of(sample) == rate.base_freq) continue;
+    RetunedSample entry;
+    entry.sample = sample;
+    entry.rate = rate.rate_of(sample);
+    entry.counts = walk.samples[static_cast<std::size_t>(sample)];
+    samples.push_back(entry);
+  }
+  return samples;
+}
+
+// Widens a sample's period range by one note. A lowest period of 0 marks
+// an empty range: no retuned period is 0, min_per being at least 20.
+void widen_range(RetunedSample& entry, std::int32_t period) {
+  entry.lowest_period = entry.lowest_period == 0 ? period : std::min(entry.lowest_period, period);
+  entry.highest_period = std::max(entry.highest_period, period);
+}
+
+// Replays the retuning alone on a copy of the source and takes the range of
+// each retuned sample's periods from it; the remapping that followed in the
+// real run may have dropped some of those notes.
+bool find_period_ranges(std::span<const std::uint8_t> source, const ModuleLayout& layout,
+                        const RateConversion& rate, std::vector<RetunedSample>& samples) {
+  ModuleImage replay;
+  if (!ModuleImage::copy_of(source, &replay)) return false;
+  RetuneReport unused;
+  retune_periods(replay, layout, rate, &unused);
+  std::array<RetunedSample*, kMaxSampleNumber + 1> by_number{};
+  for (RetunedSample& entry : samples) by_number[static_cast<std::size_t>(entry.sample)] = &entry;
+  const auto visit = [&by_number](std::size_t, int, std::span<const std::uint8_t, 4> cell,
+                                  int sample) {
+    const int period = cell_period(cell);
+    if (period == 0 || sample > kMaxSampleNumber) return;
+    if (RetunedSample* entry = by_number[static_cast<std::size_t>(sample)]) {
+      widen_range(*entry, period);
+    }
+  };
+  walk_cells_with_samples(replay, layout, visit);
+  return true;
+}
+
+void find_channel_fates(const ModuleLayout& layout, const ChannelConversion& channel,
+                        CheckReport* report) {
+  std::array<int, kMaxChannels> takers{};
+  for (int output = 0; output < layout.channels; ++output) {
+    ++takers[static_cast<std::size_t>(channel.channel_map[static_cast<std::size_t>(output)])];
+  }
+  for (int source = 0; source < layout.channels; ++source) {
+    const int count = takers[static_cast<std::size_t>(source)];
+    if (count == 0) report->dropped.push_back(source);
+    if (count > 1) report->duplicated.push_back(source);
+  }
+}
+
+void count_changes(std::span<const std::uint8_t> source, const ModuleImage& converted,
+                   const ModuleLayout& layout, CheckReport* report) {
+  const std::span<const std::uint8_t> result = converted.all();
+  for (std::size_t row = 0; row < row_count(layout); ++row) {
+    for (int channel = 0; channel < layout.channels; ++channel) {
+      const std::size_t at = cell_offset(layout, row, channel);
+      if (!std::equal(source.begin() + static_cast<std::ptrdiff_t>(at),
+                      source.begin() + static_cast<std::ptrdiff_t>(at + kCellSize),
+                      result.begin() + static_cast<std::ptrdiff_t>(at))) {
+        ++report->cells_changed;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] != result[i]) ++report->bytes_changed;
+  }
+}
+
+std::string channel_list(const std::vector<int>& channels) {
+  if (channels.empty()) return "none";
+  std::string text;
+  for (const int channel : channels) {
+    text += (text.empty() ? "" : " ") + std::to_string(channel + 1);
+  }
+  return text;
+}
+
+std::string two_decimals(double value) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.2f", value);
+  return digits;
+}
+
+std::string retuned_sample_text(const RetunedSample& entry, const RateConversion& rate) {
+  const SampleRetuneCounts& counts = entry.counts;
+  const double semitones = semitones_up(entry.rate, rate.base_freq);
+  std::string text = "   sample " + std::to_string(entry.sample) + ": rate " +
+                     std::to_string(entry.rate) + " (" + two_decimals(std::fabs(semitones)) +
+                     " semitones " + (semitones > 0 ? "up" : "down") + "), " +
+                     notes_text(counts.notes_retuned) + " retuned, " +
+                     std::to_string(counts.clamped_low) + " clamped at " +
+                     std::to_string(rate.min_per) + ", " + std::to_string(counts.clamped_high) +
+                     " clamped at " + std::to_string(rate.max_per);
+  if (counts.clamped() != 0) {
+    text += " (the first at pattern " +
+            std::to_string(counts.first_clamp_row / kRowsPerPattern) + ", row " +
+            std::to_string(counts.first_clamp_row % kRowsPerPattern) + ", channel " +
+            std::to_string(counts.first_clamp_channel + 1) + ": period " +
+            std::to_string(counts.first_clamp_period) + " gave " +
+            std::to_string(counts.first_clamp_retuned) + ")";
+  }
+  if (counts.notes_retuned != 0) {
+    text += ", periods after " + std::to_string(entry.lowest_period) + ".." +
+            std::to_string(entry.highest_period);
+  }
+  return text + "\n";
+}
+
+void write_retune_json(const CheckReport& report, JsonWriter& json) {
+  const RateConversion& rate = report.conversion.orders.rate_conversion;
+  json.key("rate_conversion");
+  if (!rate.active) {
+    json.null();
+  } else {
+    json.begin_object();
+    json.key("base_freq").number(rate.base_freq);
+    json.key("min_per").number(rate.min_per);
+    json.key("max_per").number(rate.max_per);
+    json.end_object();
+  }
+  json.key("retune");
+  if (!rate.active) {
+    json.null();
+    return;
+  }
+  json.begin_array();
+  for (const RetunedSample& entry : report.retuned) {
+    const SampleRetuneCounts& counts = entry.counts;
+    json.begin_object();
+    json.key("sample").number(entry.sample);
+    json.key("rate").number(entry.rate);
+    json.key("semitones").fixed(semitones_up(entry.rate, rate.base_freq), 2);
+    json.key("notes_retuned").number(counts.notes_retuned);
+    json.key("clamped_low").number(counts.clamped_low);
+    json.key("clamped_high").number(counts.clamped_high);
+    json.key("first_clamp");
+    if (counts.clamped() == 0) {
+      json.null();
+    } else {
+      json.begin_object();
+      const auto row = static_cast<std::int64_t>(counts.first_clamp_row);
+      json.key("pattern").number(row / kRowsPerPattern);
+      json.key("row").number(row % kRowsPerPattern);
+      json.key("channel").number(counts.first_clamp_channel + 1);
+      json.key("period").number(counts.first_clamp_period);
+      json.key("retuned").number(counts.first_clamp_retuned);
+      json.end_object();
+    }
+    const bool any = counts.notes_retuned != 0;
+    json.key("lowest_period");
+    any ? json.number(entry.lowest_period) : json.null();
+    json.key("highest_period");
+    any ? json.number(entry.highest_period) : json.null();
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void write_channels_json(const std::vector<int>& channels, JsonWriter& json) {
+  json.begin_array();
+  for (const int channel : channels) json.number(channel + 1);
+  json.end_array();
+}
+
+void write_remap_json(const CheckReport& report, JsonWriter& json) {
+  const ChannelConversion& channel = report.conversion.orders.channel_conversion;
+  json.key("remap");
+  if (!channel.active) {
+    json.null();
+    return;
+  }
+  json.begin_object().key("map");
+  const auto map = std::span(channel.channel_map).first(
+      static_cast<std::size_t>(report.conversion.layout.channels));
+  write_channels_json(std::vector<int>(map.begin(), map.end()), json);
+  json.key("dropped");
+  write_channels_json(report.dropped, json);
+  json.key("duplicated");
+  write_channels_json(report.duplicated, json);
+  json.end_object();
+}
+
+}  // namespace
+
+bool make_check_report(std::span<const std::uint8_t> source, const ModuleImage& converted,
+                       const ConvertedModule& conversion, CheckReport* report) {
+  *report = CheckReport{};
+  report->conversion = conversion;
+  const ModuleLayout& layout = conversion.layout;
+  const RateConversion& rate = conversion.orders.rate_conversion;
+  if (rate.active) {
+    report->retuned = samples_with_other_rates(rate, conversion.retune);
+    if (!find_period_ranges(source, layout, rate, report->retuned)) return false;
+  }
+  if (conversion.orders.channel_conversion.active) {
+    find_channel_fates(layout, conversion.orders.channel_conversion, report);
+  }
+  count_changes(source, converted, layout, report);
+  return true;
+}
+
+std::string check_report_text(const CheckReport& report) {
+  const RateConversion& rate = report.conversion.orders.rate_conversion;
+  const ChannelConversion& channel = report.conversion.orders.channel_conversion;
+  std::string text = "Check only, nothing written:\n";
+  if (!rate.active) {
+    text += " - retuning: not asked for\n";
+  } else {
+    text += " - retuning: base_freq " + std::to_string(rate.base_freq) + ", periods kept within " +
+            std::to_string(rate.min_per) + ".." + std::to_string(rate.max_per) +
+            (report.retuned.empty() ? ", no sample has another rate" : "") + "\n";
+    for (const RetunedSample& entry : report.retuned) text += retuned_sample_text(entry, rate);
+  }
+  if (!channel.active) {
+    text += " - remapping: not asked for\n";
+  } else {
+    const int channels = report.conversion.layout.channels;
+    text += " - remapping: output channels 1 to " + std::to_string(channels) +
+            " take source channels";
+    for (int output = 0; output < channels; ++output) {
+      text += " " + std::to_string(channel.channel_map[static_cast<std::size_t>(output)] + 1);
+    }
+    text += "\n   dropped: " + channel_list(report.dropped) +
+            "; duplicated: " + channel_list(report.duplicated) + "\n";
+  }
+  text += " - changed: " + std::to_string(report.cells_changed) + " cells, " +
+          std::to_string(report.bytes_changed) + " bytes\n";
+  return text;
+}
+
+std::string check_json(ExitStatus status, const CapturedConsole& run, const CheckReport* report) {
+  JsonWriter json;
+  json.begin_object();
+  json.key("status").number(static_cast<int>(status));
+  json.key("console").string(run.out);
+  json.key("warnings").begin_array();
+  for (const std::string& warning : run.warnings) json.string(warning);
+  json.end_array();
+  json.key("reason");
+  run.errors.empty() ? json.null() : json.string(run.errors.front());
+  if (report == nullptr) {
+    for (const char* key :
+         {"rate_conversion", "retune", "remap", "cells_changed", "bytes_changed"}) {
+      json.key(key).null();
+    }
+  } else {
+    write_retune_json(*report, json);
+    write_remap_json(*report, json);
+    json.key("cells_changed").number(static_cast<std::int64_t>(report->cells_changed));
+    json.key("bytes_changed").number(static_cast<std::int64_t>(report->bytes_changed));
+  }
+  json.end_object();
+  return json.text();
+}
+
+}  // namespace vandrel

@@ -1,0 +1,56 @@
+// What a conversion did to a module, for --check and the browser page: the
+// notes each retuned sample got, clamps included, where each output channel
+// came from, and how many cells and bytes changed.
+#ifndef VANDREL_REPORT_CHECK_REPORT_H_
+#define VANDREL_REPORT_CHECK_REPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pipeline/console.h"
+#include "pipeline/conversion_run.h"
+#include "pipeline/exit_status.h"
+#include "module/module_image.h"
+
+namespace vandrel {
+
+// One sample that the list gives a rate other than base_freq.
+struct RetunedSample {
+  int sample = 0;
+  std::int32_t rate = 0;
+  SampleRetuneCounts counts;
+  // The periods its notes have after retuning and clamping; meaningful
+  // when counts.notes_retuned is not 0.
+  std::int32_t lowest_period = 0;
+  std::int32_t highest_period = 0;
+};
+
+struct CheckReport {
+  ConvertedModule conversion;          // layout, orders and the walk's counts
+  std::vector<RetunedSample> retuned;  // by sample number; empty unless retuning ran
+  std::vector<int> dropped;            // source channels no output takes, from 0
+  std::vector<int> duplicated;         // source channels several outputs take, from 0
+  std::size_t cells_changed = 0;       // grid cells whose four bytes differ
+  std::size_t bytes_changed = 0;       // bytes that differ anywhere in the file
+};
+
+// REQUIRES: `converted` is `source` after convert_loaded_image succeeded
+//           with `conversion`
+// Fills *report. Returns false when no memory could be had to replay the
+// retuning for the period ranges.
+bool make_check_report(std::span<const std::uint8_t> source, const ModuleImage& converted,
+                       const ConvertedModule& conversion, CheckReport* report);
+
+// The report's lines, printed after the conversion's own.
+std::string check_report_text(const CheckReport& report);
+
+// The --check --json object: the run's status, its standard output, its
+// warnings and reason, and the report, which is null for a failed run.
+std::string check_json(ExitStatus status, const CapturedConsole& run, const CheckReport* report);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_REPORT_CHECK_REPORT_H_

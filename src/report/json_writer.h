@@ -1,0 +1,47 @@
+// A small writer of compact JSON text for the reports that scripts and the
+// browser page read. Strings are byte strings: every byte outside printable
+// ASCII is written as \u00XX (a line feed as \n), so each byte maps to one
+// code point U+0000..U+00FF and the original bytes can be recovered.
+#ifndef VANDREL_REPORT_JSON_WRITER_H_
+#define VANDREL_REPORT_JSON_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vandrel {
+
+class JsonWriter {
+ public:
+  JsonWriter& begin_object();
+  JsonWriter& end_object();
+  JsonWriter& begin_array();
+  JsonWriter& end_array();
+  // REQUIRES: inside an object, before each of its values
+  JsonWriter& key(std::string_view name);
+
+  JsonWriter& string(std::string_view bytes);
+  JsonWriter& number(std::int64_t value);
+  // A number with exactly `decimals` digits after the point.
+  JsonWriter& fixed(double value, int decimals);
+  JsonWriter& boolean(bool value);
+  JsonWriter& null();
+
+  // REQUIRES: every object and array has been ended
+  const std::string& text() const { return out_; }
+
+ private:
+  // The comma before a value or key that is not the first of its container.
+  void separate();
+  JsonWriter& open(char bracket);
+  JsonWriter& close(char bracket);
+
+  std::string out_;
+  std::vector<bool> has_items_;  // one entry per open container
+  bool after_key_ = false;
+};
+
+}  // namespace vandrel
+
+#endif  // VANDREL_REPORT_JSON_WRITER_H_

@@ -1,0 +1,78 @@
+// Loading the source: what is read, and the status and reason of each kind
+// of file that cannot be loaded, and the file closed either way.
+#include "cli/os/source_file.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "scratch_dir.h"
+
+namespace vandrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+TEST(SourceLoader, ReadsTheWholeFileAndClosesIt) {
+  ScratchDir dir;
+  const tools::Bytes bytes = {1, 2, 3, 4, 5};
+  const fs::path path = dir.write("in.mod", bytes);
+  // The lowest free descriptor before and after: the file was closed.
+  const int free_before = dup(STDIN_FILENO);
+  close(free_before);
+  std::optional<ModuleImage> image;
+  const Outcome outcome = load_source_image(path.string(), &image);
+  ASSERT_TRUE(outcome.ok()) << outcome.reason;
+  const int free_after = dup(STDIN_FILENO);
+  close(free_after);
+  EXPECT_EQ(free_after, free_before);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image->all().begin(), image->all().end()));
+}
+
+// A socket cannot even be opened; like a FIFO it has no size.
+void make_socket(const fs::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
+TEST(SourceLoader, RefusalsNameTheFileAndWhy) {
+  ScratchDir dir;
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  make_socket(dir / "socket");
+  const std::string base = dir.path().string() + "/";
+  struct Case {
+    std::string path;
+    ExitStatus status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {base + "none.mod", ExitStatus::SourceOpenFailed,
+       "cannot open '" + base + "none.mod': No such file or directory"},
+      {base + "folder", ExitStatus::SourceOpenFailed, "'" + base + "folder' is a directory"},
+      {base + "fifo", ExitStatus::SystemError, "'" + base + "fifo' has no usable size (a pipe or FIFO)"},
+      {base + "socket", ExitStatus::SystemError, "'" + base + "socket' has no usable size (a socket)"},
+  };
+  for (const Case& c : cases) {
+    std::optional<ModuleImage> image;
+    const Outcome outcome = load_source_image(c.path, &image);
+    EXPECT_EQ(outcome.status, c.status) << c.path;
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_FALSE(image.has_value());
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
