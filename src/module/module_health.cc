@@ -58,8 +58,8 @@ void find_sample_numbers_above_instruments(const ModuleLayout& layout, ModuleInf
     if (cells == 0) continue;
     add_sample_problem(HealthKind::SampleNumberAboveInstruments, number,
                        text(cells) + (cells == 1 ? " cell names" : " cells name") + " sample " +
-                           text(number) + ", but the module has only " +
-                           text(layout.instruments) + " instruments",
+                           text(number) + ", but the module has only " + text(layout.instruments) +
+                           " instruments",
                        info);
   }
 }
@@ -70,8 +70,8 @@ void find_loops_past_end(ModuleInfo* info) {
     if (!loop_past_end(record)) continue;
     add_sample_problem(HealthKind::LoopPastEnd, number,
                        "sample " + text(number) + ": the loop ends at byte " +
-                           text(record.loop_start + record.loop_length) +
-                           ", past the sample's " + text(record.length) + " bytes",
+                           text(record.loop_start + record.loop_length) + ", past the sample's " +
+                           text(record.length) + " bytes",
                        info);
   }
 }
@@ -178,10 +178,10 @@ void find_duplicate_patterns(const ModuleImage& image, const ModuleLayout& layou
       originals.emplace(hash, pattern);
       continue;
     }
-    add_pattern_problem(HealthKind::DuplicatePatterns, pattern,
-                        "pattern " + text(pattern) + " stores the same bytes as pattern " +
-                            text(original->second),
-                        info);
+    add_pattern_problem(
+        HealthKind::DuplicatePatterns, pattern,
+        "pattern " + text(pattern) + " stores the same bytes as pattern " + text(original->second),
+        info);
   }
 }
 
@@ -189,16 +189,26 @@ void find_duplicate_patterns(const ModuleImage& image, const ModuleLayout& layou
 
 std::string_view health_kind_name(HealthKind kind) {
   switch (kind) {
-    case HealthKind::NotesOnEmptySample: return "notes_on_empty_sample";
-    case HealthKind::SampleNumberAboveInstruments: return "sample_number_above_instruments";
-    case HealthKind::LoopPastEnd: return "loop_past_end";
-    case HealthKind::TruncatedSampleData: return "truncated_sample_data";
-    case HealthKind::TrailingData: return "trailing_data";
-    case HealthKind::UnplayedPatterns: return "unplayed_patterns";
-    case HealthKind::OffTableNotes: return "off_table_notes";
-    case HealthKind::PeriodOutsideAmigaRange: return "period_outside_amiga_range";
-    case HealthKind::RestartPastSongEnd: return "restart_past_song_end";
-    case HealthKind::DuplicatePatterns: return "duplicate_patterns";
+    case HealthKind::NotesOnEmptySample:
+      return "notes_on_empty_sample";
+    case HealthKind::SampleNumberAboveInstruments:
+      return "sample_number_above_instruments";
+    case HealthKind::LoopPastEnd:
+      return "loop_past_end";
+    case HealthKind::TruncatedSampleData:
+      return "truncated_sample_data";
+    case HealthKind::TrailingData:
+      return "trailing_data";
+    case HealthKind::UnplayedPatterns:
+      return "unplayed_patterns";
+    case HealthKind::OffTableNotes:
+      return "off_table_notes";
+    case HealthKind::PeriodOutsideAmigaRange:
+      return "period_outside_amiga_range";
+    case HealthKind::RestartPastSongEnd:
+      return "restart_past_song_end";
+    case HealthKind::DuplicatePatterns:
+      return "duplicate_patterns";
   }
   return "";
 }
