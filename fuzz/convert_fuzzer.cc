@@ -12,7 +12,7 @@
 #include "orders/read_conversion_orders.h"
 #include "pipeline/console.h"
 #include "module/module_header.h"
-#include "transforms/period_table.h"
+#include "module/period_table.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/retune_periods.h"
 #include "transforms/transform_kernels.h"

@@ -77,6 +77,11 @@ ModuleBuilder& ModuleBuilder::order_entry(int index, int pattern) {
   return *this;
 }
 
+ModuleBuilder& ModuleBuilder::restart(int byte) {
+  restart_ = byte;
+  return *this;
+}
+
 ModuleBuilder& ModuleBuilder::patterns(int count) {
   patterns_ = count;
   return *this;
@@ -118,7 +123,7 @@ Bytes ModuleBuilder::build() const {
     put_instrument_record(out, found == samples_.end() ? nullptr : &found->second);
   }
   out.push_back(static_cast<std::uint8_t>(song_length_));
-  out.push_back(127);  // restart byte, as most trackers write it
+  out.push_back(static_cast<std::uint8_t>(restart_));
   out.insert(out.end(), orders_.begin(), orders_.end());
   if (!tag_.empty()) put_text(out, tag_, kTagSize);
   assert(out.size() == pattern_data_offset());

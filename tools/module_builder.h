@@ -48,6 +48,8 @@ class ModuleBuilder {
   // 128-entry table stays 0 unless set with order_entry.
   ModuleBuilder& song(const std::vector<int>& orders);
   ModuleBuilder& order_entry(int index, int pattern);
+  // The byte after the song length; 127 unless set.
+  ModuleBuilder& restart(int byte);
   // Stored patterns; by default one more than the largest order entry.
   ModuleBuilder& patterns(int count);
   ModuleBuilder& cell(int pattern, int row, int channel, const Note& note);
@@ -72,6 +74,7 @@ class ModuleBuilder {
   int channels_ = 4;
   int patterns_ = 0;  // 0: from the order table
   int song_length_ = 1;
+  int restart_ = 127;  // as most trackers write it
   std::array<std::uint8_t, kOrderTableLength> orders_{};
   std::map<std::tuple<int, int, int>, std::array<std::uint8_t, 4>> cells_;
   std::map<int, Sample> samples_;

@@ -38,6 +38,8 @@ bool apply_option(const std::string& arg, CommandLine* line) {
     choose(CommandLine::Mode::Check, line);
   } else if (arg == "--json") {
     line->json = true;
+  } else if (arg == "--health-only") {
+    line->health_only = true;
   } else if (arg == "--quiet") {
     line->quiet = true;
   } else {
@@ -69,6 +71,9 @@ CommandLine parse_command_line(std::span<const std::string> args) {
   if (!line.problem.empty()) return line;
   if (line.json && line.mode == CommandLine::Mode::Convert) {
     line.problem = "--json goes with --info or --check";
+  } else if (line.health_only && line.mode != CommandLine::Mode::Info &&
+             line.mode != CommandLine::Mode::Help && line.mode != CommandLine::Mode::Version) {
+    line.problem = "--health-only goes with --info";
   } else if (line.mode == CommandLine::Mode::Info && line.operands.empty()) {
     line.problem = count_problem("at least 1 argument (MODULE...)", 0);
   } else if (line.mode == CommandLine::Mode::Check && line.operands.size() != 2) {
@@ -89,7 +94,7 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
       console.print("vandrel " VANDREL_VERSION "\n");
       return ExitStatus::Success;
     case CommandLine::Mode::Info:
-      return run_info_mode(line.operands, line.json, console);
+      return run_info_mode(line.operands, {line.json, line.health_only}, console);
     case CommandLine::Mode::Check:
       return run_check_mode(line.operands[0], line.operands[1], line.json, console);
     case CommandLine::Mode::Convert:

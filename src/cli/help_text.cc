@@ -5,7 +5,7 @@ namespace vandrel {
 
 std::string_view help_text() {
   return R"(Usage: vandrel [--quiet] [--] SOURCE OUTPUT ORDERS
-  or:  vandrel --info [--json] MODULE...
+  or:  vandrel --info [--json] [--health-only] MODULE...
   or:  vandrel --check [--json] [--quiet] SOURCE ORDERS
   or:  vandrel --help | -h
   or:  vandrel --version
@@ -19,10 +19,13 @@ instruments, 4 to 32 channels), copying every other byte unchanged.
 
 Options:
   --info      describe each MODULE: layout, song, instruments, the notes each
-              sample plays; writes nothing
+              sample plays, and its health problems; writes nothing
   --check     everything a conversion of SOURCE by ORDERS does, in memory,
               then a report of what it would change; writes nothing
   --json      with --info or --check: one JSON document instead of text
+  --health-only
+              with --info: only the modules that have problems, and files
+              that cannot be described
   --quiet     no warnings on the error stream (errors are still shown)
   --help, -h  show this help and exit
   --version   show the version and exit

@@ -10,43 +10,48 @@
 namespace vandrel {
 namespace {
 
-// Loads and describes one file. In text the path and size come first, then
-// the summary lines as describe_module prints them into `text_console`.
-InfoEntry describe_file(const std::string& path, Console& text_console) {
+// Loads and describes one file. As in a conversion, a refused module's
+// reason names the file.
+InfoEntry describe_file(const std::string& path) {
   InfoEntry entry;
   entry.path = path;
   std::optional<ModuleImage> image;
   if (Outcome loaded = load_source_image(path, &image); !loaded.ok()) {
     entry.outcome = std::move(loaded);
   } else {
-    text_console.print(" - size: " + std::to_string(image->size()) + " bytes\n");
-    describe_entry(*image, path, text_console, &entry);
+    describe_entry(*image, path, &entry);
   }
   return entry;
 }
 
+// A module worth an archivist's look: one with health problems, or a file
+// that could not be described at all.
+bool has_problems(const InfoEntry& entry) {
+  return !entry.outcome.ok() || !entry.info.health.empty();
+}
+
 }  // namespace
 
-ExitStatus run_info_mode(std::span<const std::string> paths, bool json, Console& console) {
+ExitStatus run_info_mode(std::span<const std::string> paths, InfoOptions options,
+                         Console& console) {
   ExitStatus first_failure = ExitStatus::Success;
   JsonWriter writer;
   writer.begin_array();
   for (const std::string& path : paths) {
-    CapturedConsole unused;  // in JSON, the entry's fields say what the lines would
-    Console& text_console = json ? static_cast<Console&>(unused) : console;
-    text_console.print(path + "\n");
-    const InfoEntry entry = describe_file(path, text_console);
-    if (entry.outcome.ok()) {
-      text_console.print(info_text(entry) + "\n");
+    const InfoEntry entry = describe_file(path);
+    if (options.health_only && !has_problems(entry)) continue;
+    if (options.json) {
+      write_info_json(entry, writer);
     } else {
-      text_console.print(failure_message(entry.outcome.status));
+      console.print(info_text(entry));
+    }
+    if (!entry.outcome.ok()) {
       console.error(entry.outcome.reason);
       if (first_failure == ExitStatus::Success) first_failure = entry.outcome.status;
     }
-    if (json) write_info_json(entry, writer);
   }
   writer.end_array();
-  if (json) console.print(writer.text() + "\n");
+  if (options.json) console.print(writer.text() + "\n");
   return first_failure;
 }
 

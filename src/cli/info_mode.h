@@ -1,5 +1,5 @@
-// vandrel --info [--json] MODULE...: describes modules without converting
-// or writing anything.
+// vandrel --info [--json] [--health-only] MODULE...: describes modules
+// without converting or writing anything.
 #ifndef VANDREL_CLI_INFO_MODE_H_
 #define VANDREL_CLI_INFO_MODE_H_
 
@@ -11,11 +11,17 @@
 
 namespace vandrel {
 
+struct InfoOptions {
+  bool json = false;         // one JSON array instead of text
+  bool health_only = false;  // only the files with problems: health or failure
+};
+
 // Describes each module in turn, in text or as one JSON array. A file that
 // cannot be read or is refused gets its message and reason, and the others
 // are still described. Returns Success when every file was described, else
-// the status of the first that was not.
-ExitStatus run_info_mode(std::span<const std::string> paths, bool json, Console& console);
+// the status of the first that was not, whichever files are printed.
+ExitStatus run_info_mode(std::span<const std::string> paths, InfoOptions options,
+                         Console& console);
 
 }  // namespace vandrel
 

@@ -16,8 +16,7 @@ Inspection inspect_or_throw(std::span<const std::uint8_t> module, std::string_vi
                                                                   std::to_string(module.size()) +
                                                                   " bytes");
   } else {
-    CapturedConsole summary_lines;  // the object holds what they say
-    describe_entry(image, {}, summary_lines, &entry);
+    describe_entry(image, {}, &entry);
   }
   JsonWriter json;
   write_info_json(entry, json);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "module/padded_text.h"
+
 namespace vandrel {
 namespace {
 
@@ -18,12 +20,30 @@ int signed_nibble(std::uint8_t byte) {
   return nibble < 8 ? nibble : nibble - 16;
 }
 
+// Loop lengths of 0 and of one word both mean that the sample plays once.
+constexpr std::size_t kNoLoopLength = 2;
+
+bool asks_for_loop(const InstrumentRecord& record) {
+  return record.loop_length > kNoLoopLength;
+}
+
 }  // namespace
 
 std::string_view name_without_padding(const InstrumentRecord& record) {
-  std::size_t length = record.name.size();
-  while (length > 0 && record.name[length - 1] == 0) --length;
-  return {reinterpret_cast<const char*>(record.name.data()), length};
+  return text_without_padding(record.name);
+}
+
+bool record_loops(const InstrumentRecord& record) {
+  return asks_for_loop(record) && !loop_past_end(record);
+}
+
+bool loop_past_end(const InstrumentRecord& record) {
+  return asks_for_loop(record) && record.loop_start + record.loop_length > record.length;
+}
+
+bool record_is_blank(const InstrumentRecord& record) {
+  return name_without_padding(record).empty() && record.length == 0 && record.finetune == 0 &&
+         record.volume == 0 && record.loop_start == 0 && !asks_for_loop(record);
 }
 
 InstrumentRecord read_instrument_record(const ModuleImage& image, int number) {

@@ -27,6 +27,18 @@ struct InstrumentRecord {
 // printable or not, is kept.
 std::string_view name_without_padding(const InstrumentRecord& record);
 
+// True when the sample loops: its loop is longer than one word and lies
+// inside the sample.
+bool record_loops(const InstrumentRecord& record);
+
+// True when the record asks for a loop longer than one word that ends past
+// the sample's last byte.
+bool loop_past_end(const InstrumentRecord& record);
+
+// True when the record holds nothing: every field is zero, the name
+// included, except a loop length of one word, which also means no loop.
+bool record_is_blank(const InstrumentRecord& record);
+
 // REQUIRES: image_holds_header(image), 1 <= number <= layout.instruments
 InstrumentRecord read_instrument_record(const ModuleImage& image, int number);
 

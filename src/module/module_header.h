@@ -9,6 +9,7 @@
 
 namespace vandrel {
 
+inline constexpr std::size_t kTitleOffset = 0;  // the title opens the header
 inline constexpr std::size_t kTitleSize = 20;
 inline constexpr std::size_t kInstrumentRecordSize = 30;
 inline constexpr std::size_t kOrderTableLength = 128;

@@ -1,37 +1,61 @@
 // The analysis behind --info: one walk over the grid with the retuning's
-// sample memory, the header's records, and the file's length against them.
+// sample memory, the header's title and records, the file's length against
+// them, then the warnings and the health checks.
 #include "module/module_info.h"
 
 #include <algorithm>
 
 #include "module/module_header.h"
 #include "module/note_walk.h"
+#include "module/padded_text.h"
+#include "module/period_table.h"
 
 namespace vandrel {
 namespace {
 
-void count_note(SampleUse& use, int period, int channel) {
+// `plays`: how many played orders name the note's pattern.
+void count_note(SampleUse& use, int period, int channel, int plays) {
   use.lowest_period = use.notes == 0 ? period : std::min(use.lowest_period, period);
   use.highest_period = use.notes == 0 ? period : std::max(use.highest_period, period);
   ++use.notes;
+  use.notes_played += static_cast<std::uint32_t>(plays);
   use.channel_mask |= 1u << channel;
   if (period < kClassicLowestPeriod || period > kClassicHighestPeriod) {
     ++use.notes_outside_classic;
   }
+  if (!on_table(period)) ++use.off_table_notes;
 }
 
-void find_song(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo& info) {
+// Fills in the song and returns, by stored pattern, how many of the played
+// orders name it. An order naming a pattern that is not stored plays none.
+std::vector<int> find_song(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo& info) {
   info.song_length = image.byte(song_length_at(layout.instruments));
   const std::size_t played = std::min<std::size_t>(info.song_length, kOrderTableLength);
-  std::vector<bool> is_played(static_cast<std::size_t>(layout.patterns), false);
+  std::vector<int> plays(static_cast<std::size_t>(layout.patterns), 0);
   for (std::size_t i = 0; i < played; ++i) {
     const int pattern = image.byte(layout.order_table_offset + i);
     info.orders.push_back(pattern);
-    is_played[static_cast<std::size_t>(pattern)] = true;
+    if (pattern < layout.patterns) ++plays[static_cast<std::size_t>(pattern)];
   }
   for (int pattern = 0; pattern < layout.patterns; ++pattern) {
-    if (!is_played[static_cast<std::size_t>(pattern)]) info.unplayed_patterns.push_back(pattern);
+    if (plays[static_cast<std::size_t>(pattern)] == 0) info.unplayed_patterns.push_back(pattern);
   }
+  return plays;
+}
+
+void count_notes(const ModuleImage& image, const ModuleLayout& layout,
+                 const std::vector<int>& plays, ModuleInfo& info) {
+  walk_cells_with_samples(
+      image, layout,
+      [&](std::size_t row, int channel, std::span<const std::uint8_t, 4> cell, int sample) {
+        if (const int named = cell_sample(cell); named != 0) {
+          ++info.samples[static_cast<std::size_t>(named)].naming_cells;
+        }
+        if (const int period = cell_period(cell); period != 0) {
+          count_note(info.samples[static_cast<std::size_t>(sample)], period, channel,
+                     plays[row / static_cast<std::size_t>(kRowsPerPattern)]);
+        }
+      });
 }
 
 void measure_file(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo& info) {
@@ -58,12 +82,13 @@ void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
                               ", but the module has only " + text(layout.instruments) +
                               " instruments");
     }
+    if (use.notes != 0 && number <= layout.instruments &&
+        info.instruments[static_cast<std::size_t>(number - 1)].length == 0) {
+      info.warnings.push_back(notes_text(use.notes) + " of sample " + text(number) +
+                              ", but its record has no sample data");
+    }
     if (use.notes_outside_classic != 0) {
-      info.warnings.push_back("sample " + text(number) + ": " + text(use.notes_outside_classic) +
-                              " of its " + notes_text(use.notes) + " outside the periods " +
-                              text(kClassicLowestPeriod) + ".." + text(kClassicHighestPeriod) +
-                              " (lowest " + text(use.lowest_period) + ", highest " +
-                              text(use.highest_period) + ")");
+      info.warnings.push_back(outside_classic_text(number, use));
     }
   }
   if (info.missing_bytes != 0) {
@@ -79,22 +104,25 @@ std::string notes_text(std::uint32_t count) {
   return std::to_string(count) + (count == 1 ? " note" : " notes");
 }
 
+std::string outside_classic_text(int number, const SampleUse& use) {
+  const auto text = [](auto value) { return std::to_string(value); };
+  return "sample " + text(number) + ": " + text(use.notes_outside_classic) + " of its " +
+         notes_text(use.notes) + " outside the periods " + text(kClassicLowestPeriod) + ".." +
+         text(kClassicHighestPeriod) + " (lowest " + text(use.lowest_period) + ", highest " +
+         text(use.highest_period) + ")";
+}
+
 ModuleInfo analyse_module(const ModuleImage& image, const ModuleLayout& layout) {
   ModuleInfo info;
-  find_song(image, layout, info);
+  info.title = text_without_padding(image.range(kTitleOffset, kTitleSize));
+  const std::vector<int> plays = find_song(image, layout, info);
   for (int number = 1; number <= layout.instruments; ++number) {
     info.instruments.push_back(read_instrument_record(image, number));
   }
-  walk_cells_with_samples(image, layout,
-                          [&info](std::size_t, int channel, std::span<const std::uint8_t, 4> cell,
-                                  int sample) {
-                            if (const int period = cell_period(cell); period != 0) {
-                              count_note(info.samples[static_cast<std::size_t>(sample)], period,
-                                         channel);
-                            }
-                          });
+  count_notes(image, layout, plays, info);
   measure_file(image, layout, info);
   add_warnings(layout, info);
+  find_health_problems(image, layout, &info);
   return info;
 }
 

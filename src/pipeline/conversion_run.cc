@@ -9,7 +9,7 @@
 #include "module/pattern_grid.h"
 #include "module/untagged_header.h"
 #include "orders/read_conversion_orders.h"
-#include "transforms/period_table.h"
+#include "module/period_table.h"
 #include "transforms/remap_channels.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/retune_notes.h"

@@ -2,16 +2,19 @@
 // 1 here, as the orders list counts them.
 #include "report/info_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "module/module_summary.h"
+#include "pipeline/console.h"
 #include "pipeline/conversion_run.h"
 
 namespace vandrel {
 namespace {
 
-// The name in double quotes; bytes outside printable ASCII as \xHH, and
+// The bytes in double quotes; bytes outside printable ASCII as \xHH, and
 // quotes and backslashes escaped.
-std::string quoted_name(std::string_view bytes) {
+std::string quoted_text(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text = "\"";
   for (const char c : bytes) {
@@ -69,29 +72,44 @@ std::string period_range(const SampleUse& use) {
   return std::to_string(use.lowest_period) + ".." + std::to_string(use.highest_period);
 }
 
+// A quoted 22-byte name of printable bytes fits, with room to spare; names
+// that need escapes widen the column.
+constexpr int kNarrowestNameColumn = 26;
+
+// The sample table's rows as printf formats them, the name column `width`
+// characters wide; the heading passes every field as text.
+constexpr char kRowFormat[] = "%4d  %-*s %6zu %4d %4d %8zu %8zu %5s %6u %6u %9u  %-10s %s\n";
+constexpr char kHeadingFormat[] = "%4s  %-*s %6s %4s %4s %8s %8s %5s %6s %6s %9s  %-10s %s\n";
+
 // One row of the sample table: the record's fields, then its notes.
-std::string sample_row(int number, const InstrumentRecord& record, const SampleUse& use) {
-  char line[192];
-  std::snprintf(line, sizeof line, "%4d  %-26s %6zu %4d %4d %8zu %8zu %6u  %-10s %s\n", number,
-                quoted_name(name_without_padding(record)).c_str(), record.length,
-                record.finetune, record.volume, record.loop_start, record.loop_length, use.notes,
-                period_range(use).c_str(),
+std::string sample_row(int number, const InstrumentRecord& record, const SampleUse& use,
+                       int width) {
+  // The widest row: a name of 22 escaped bytes, counts of ten digits, all
+  // 32 channels.
+  char line[400];
+  std::snprintf(line, sizeof line, kRowFormat, number, width,
+                quoted_text(name_without_padding(record)).c_str(), record.length,
+                record.finetune, record.volume, record.loop_start, record.loop_length,
+                record_loops(record) ? "yes" : "no", use.notes, use.notes_played,
+                use.off_table_notes, period_range(use).c_str(),
                 use.notes == 0 ? "-" : number_list(channels_of(use)).c_str());
   return line;
 }
 
-std::string sample_table_heading() {
-  char line[192];
-  std::snprintf(line, sizeof line, "%4s  %-26s %6s %4s %4s %8s %8s %6s  %-10s %s\n", "#", "name",
-                "length", "fine", "vol", "loop", "loop len", "notes", "periods", "channels");
+std::string sample_table_heading(int width) {
+  char line[400];
+  std::snprintf(line, sizeof line, kHeadingFormat, "#", width, "name", "length", "fine", "vol",
+                "loop", "loop len", "loops", "notes", "played", "off-table", "periods",
+                "channels");
   return line;
 }
 
 // Notes of a sample number that no record describes.
 std::string unknown_sample_row(int number, const SampleUse& use) {
-  return "   sample " + std::to_string(number) + ": " + notes_text(use.notes) +
-         ", periods " + period_range(use) + ", channels " +
-         number_list(channels_of(use)) + "\n";
+  return "   sample " + std::to_string(number) + ": " + notes_text(use.notes) + " (" +
+         std::to_string(use.notes_played) + " as the song plays, " +
+         std::to_string(use.off_table_notes) + " off the note table), periods " +
+         period_range(use) + ", channels " + number_list(channels_of(use)) + "\n";
 }
 
 // Sample numbers that notes play but no instrument record describes.
@@ -103,8 +121,38 @@ std::vector<int> unknown_samples(const InfoEntry& entry) {
   return numbers;
 }
 
+// A record the table leaves out: nothing in it, and no note plays it.
+bool left_out_of_table(const ModuleInfo& info, int number) {
+  return record_is_blank(info.instruments[static_cast<std::size_t>(number - 1)]) &&
+         info.samples[static_cast<std::size_t>(number)].notes == 0;
+}
+
+// The sample table, its name column as wide as its widest quoted name, and
+// the numbers of the records it leaves out.
+std::string sample_table(const InfoEntry& entry, std::vector<int>* left_out) {
+  const ModuleInfo& info = entry.info;
+  int width = kNarrowestNameColumn;
+  for (int number = 1; number <= entry.layout.instruments; ++number) {
+    if (left_out_of_table(info, number)) continue;
+    const auto& record = info.instruments[static_cast<std::size_t>(number - 1)];
+    width = std::max(width, static_cast<int>(quoted_text(name_without_padding(record)).size()));
+  }
+  std::string text = sample_table_heading(width);
+  for (int number = 1; number <= entry.layout.instruments; ++number) {
+    if (left_out_of_table(info, number)) {
+      left_out->push_back(number);
+    } else {
+      text += sample_row(number, info.instruments[static_cast<std::size_t>(number - 1)],
+                         info.samples[static_cast<std::size_t>(number)], width);
+    }
+  }
+  return text;
+}
+
 void write_use_json(const SampleUse& use, JsonWriter& json) {
   json.key("notes").number(use.notes);
+  json.key("notes_played").number(use.notes_played);
+  json.key("off_table_notes").number(use.off_table_notes);
   json.key("lowest_period");
   use.notes == 0 ? json.null() : json.number(use.lowest_period);
   json.key("highest_period");
@@ -121,22 +169,33 @@ void write_numbers_json(const Numbers& numbers, JsonWriter& json) {
   json.end_array();
 }
 
+void write_optional_json(const std::optional<int>& number, JsonWriter& json) {
+  number ? json.number(*number) : json.null();
+}
+
+void write_health_json(const std::vector<HealthProblem>& health, JsonWriter& json) {
+  json.begin_array();
+  for (const HealthProblem& problem : health) {
+    json.begin_object();
+    json.key("kind").string(health_kind_name(problem.kind));
+    json.key("sample");
+    write_optional_json(problem.sample, json);
+    json.key("pattern");
+    write_optional_json(problem.pattern, json);
+    json.key("message").string(problem.message);
+    json.end_object();
+  }
+  json.end_array();
+}
+
 // The status's message as its one line, without the line feeds that end it.
 std::string_view message_line(ExitStatus status) {
   std::string_view message = failure_message(status);
   return message.substr(0, message.find('\n'));
 }
 
-}  // namespace
-
-void describe_entry(const ModuleImage& image, std::string_view module_name, Console& console,
-                    InfoEntry* entry) {
-  entry->size = image.size();
-  entry->outcome = describe_module(image, module_name, console, &entry->layout);
-  if (entry->outcome.ok()) entry->info = analyse_module(image, entry->layout);
-}
-
-std::string info_text(const InfoEntry& entry) {
+// The lines after the summary lines.
+std::string description_text(const InfoEntry& entry) {
   const ModuleInfo& info = entry.info;
   // A label with its value, or a label that the lines below it complete.
   const auto line = [](const std::string& label, const std::string& value) {
@@ -150,17 +209,8 @@ std::string info_text(const InfoEntry& entry) {
                                 std::to_string(info.sample_bytes) + " sample data bytes");
   text += line("trailing bytes", std::to_string(info.trailing_bytes));
   text += line("missing bytes", std::to_string(info.missing_bytes));
-  text += " - samples:\n" + sample_table_heading();
   std::vector<int> empty;
-  for (int number = 1; number <= entry.layout.instruments; ++number) {
-    const InstrumentRecord& record = info.instruments[static_cast<std::size_t>(number - 1)];
-    const SampleUse& use = info.samples[static_cast<std::size_t>(number)];
-    if (record.length == 0 && name_without_padding(record).empty() && use.notes == 0) {
-      empty.push_back(number);
-    } else {
-      text += sample_row(number, record, use);
-    }
-  }
+  text += " - samples:\n" + sample_table(entry, &empty);
   text += line("empty records", number_ranges(empty));
   const std::vector<int> unknown = unknown_samples(entry);
   text += line("notes of samples without an instrument", unknown.empty() ? "none" : "");
@@ -170,7 +220,28 @@ std::string info_text(const InfoEntry& entry) {
   text += line("notes before their channel names a sample", std::to_string(info.samples[0].notes));
   text += line("warnings", info.warnings.empty() ? "none" : "");
   for (const std::string& warning : info.warnings) text += "   " + warning + "\n";
+  text += line("health", info.health.empty() ? "none" : "");
+  for (const HealthProblem& problem : info.health) {
+    text += "   " + std::string(health_kind_name(problem.kind)) + ": " + problem.message + "\n";
+  }
   return text;
+}
+
+}  // namespace
+
+void describe_entry(const ModuleImage& image, std::string_view module_name, InfoEntry* entry) {
+  entry->size = image.size();
+  CapturedConsole summary_lines;  // the text form prints them only for a described module
+  entry->outcome = describe_module(image, module_name, summary_lines, &entry->layout);
+  if (entry->outcome.ok()) entry->info = analyse_module(image, entry->layout);
+}
+
+std::string info_text(const InfoEntry& entry) {
+  std::string text = entry.path + "\n";
+  if (entry.outcome.ok()) text += " - title: " + quoted_text(entry.info.title) + "\n";
+  if (entry.size) text += " - size: " + std::to_string(*entry.size) + " bytes\n";
+  if (!entry.outcome.ok()) return text + std::string(failure_message(entry.outcome.status));
+  return text + module_summary(entry.layout) + description_text(entry) + "\n";
 }
 
 void write_info_json(const InfoEntry& entry, JsonWriter& json) {
@@ -188,6 +259,7 @@ void write_info_json(const InfoEntry& entry, JsonWriter& json) {
   }
   const ModuleLayout& layout = entry.layout;
   const ModuleInfo& info = entry.info;
+  json.key("title").string(info.title);
   json.key("tag");
   if (layout.instruments == kTaggedInstruments) {
     json.string({reinterpret_cast<const char*>(layout.tag.data()), layout.tag.size()});
@@ -213,6 +285,7 @@ void write_info_json(const InfoEntry& entry, JsonWriter& json) {
     json.key("volume").number(record.volume);
     json.key("loop_start").number(static_cast<std::int64_t>(record.loop_start));
     json.key("loop_length").number(static_cast<std::int64_t>(record.loop_length));
+    json.key("loops").boolean(record_loops(record));
     write_use_json(info.samples[static_cast<std::size_t>(number)], json);
     json.end_object();
   }
@@ -233,6 +306,8 @@ void write_info_json(const InfoEntry& entry, JsonWriter& json) {
   json.key("warnings").begin_array();
   for (const std::string& warning : info.warnings) json.string(warning);
   json.end_array();
+  json.key("health");
+  write_health_json(info.health, json);
   json.end_object();
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline/console.h"
 #include "report/json_writer.h"
 #include "pipeline/outcome.h"
 #include "module/module_image.h"
@@ -27,16 +26,17 @@ struct InfoEntry {
   ModuleInfo info;                  // set when outcome is ok
 };
 
-// Describes a loaded module as a conversion would (the summary lines go to
-// `console`, and the same refusals apply, naming `module_name`), then
+// Describes a loaded module as a conversion would (the same refusals
+// apply, naming `module_name`; the summary lines are not printed), then
 // analyses it. Sets entry->size, entry->outcome and, on success, the layout
 // and the info.
-void describe_entry(const ModuleImage& image, std::string_view module_name, Console& console,
-                    InfoEntry* entry);
+void describe_entry(const ModuleImage& image, std::string_view module_name, InfoEntry* entry);
 
-// REQUIRES: entry.outcome.ok()
-// The lines that follow the summary lines: song, file length, sample
-// table, notes without an instrument, warnings.
+// The entry as --info prints it: the path, then for a described module its
+// title, size, summary lines, song, file length, sample table, notes
+// without an instrument, warnings and health, and a blank line; for a file
+// that could not be described, its size when known and its failure's
+// message, with no layout (the reason is for the error stream).
 std::string info_text(const InfoEntry& entry);
 
 // The entry as one JSON object: the description, or `error` for a file

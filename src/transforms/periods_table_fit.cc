@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "module/note_walk.h"
-#include "transforms/period_table.h"
+#include "module/period_table.h"
 #include "transforms/retune_periods.h"
 
 namespace vandrel {

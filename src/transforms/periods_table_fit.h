@@ -1,5 +1,5 @@
 // How the periods method's results fit the period table: players that load
-// each period as its nearest table note (transforms/period_table.h) play a
+// each period as its nearest table note (module/period_table.h) play a
 // period between two table notes as one of them, off the intended pitch.
 #ifndef VANDREL_TRANSFORMS_PERIODS_TABLE_FIT_H_
 #define VANDREL_TRANSFORMS_PERIODS_TABLE_FIT_H_

@@ -7,7 +7,7 @@
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
 #include "transforms/note_shift.h"
-#include "transforms/period_table.h"
+#include "module/period_table.h"
 
 namespace vandrel {
 namespace {

@@ -74,7 +74,7 @@ struct NotesRetuneReport {
 // REQUIRES: image_holds_grid(image, layout), rate.active
 // Walks the grid as retune_periods does (the same last-sample rule; notes of
 // sample numbers above 31 stay). A note is loaded as its nearest table note
-// (transforms/period_table.h), moved by its sample's semitones and written
+// (module/period_table.h), moved by its sample's semitones and written
 // as that note's period; one that would leave the table, or the limits
 // min_per..max_per, gets the nearest table note inside both and counts as
 // clamped. Then sets each planned finetune: the low nibble of byte 24 of the

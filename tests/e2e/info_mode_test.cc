@@ -1,13 +1,13 @@
 // vandrel --info: the text and the JSON description of generated modules
-// and of the example, several files with broken ones among them, and a
+// and of the example (health problems included), several files with broken
+// ones among them, the sample table beside names that need escapes, and a
 // 15-instrument module. The JSON is read with a real parser.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
+#include <cctype>
 
-#include "module/module_header.h"
 #include "vandrel/vandrel.h"
 #include "vandrel_cli.h"
 
@@ -17,21 +17,25 @@ namespace {
 using Json = nlohmann::json;
 using tools::ModuleBuilder;
 
-// A module with something for every field: an unplayed pattern, a name
-// with bytes that need escaping, a note that plays the sample its channel
-// named in the previous pattern, periods outside 113..856, a note before
+// A module with something for every field: a title and a name with bytes
+// that need escaping, a looped and an unlooped sample, a record that holds
+// only a finetune, notes of a record without sample data, an unplayed
+// pattern, a note that plays the sample its channel named in the previous
+// pattern, periods off the note table and outside 113..856, a note before
 // its channel named a sample, a sample number above 31, trailing bytes.
 ModuleBuilder described_module() {
   ModuleBuilder module;
-  module.tag("M.K.").song({0, 2, 0}).patterns(3);
+  module.tag("M.K.").title("old \"hit\"\x7F").song({0, 2, 0}).patterns(3);
   module.sample(1, {"lead", tools::Bytes(64), 40, 0x0F, 8, 16});
   module.sample(2, {"b\xE9\"s\\", tools::Bytes(32), 64, 0x07, 0, 0});
+  module.sample(5, {"", {}, 0, 0x0D, 0, 0});
   module.cell(0, 0, 0, {1, 428});
   module.cell(0, 1, 2, {0, 500});   // channel 3 has named no sample yet
   module.cell(0, 63, 1, {2, 100});
   module.cell(1, 0, 1, {0, 900});   // plays sample 2, named in pattern 0
   module.cell(2, 5, 0, {1, 214});
   module.cell(2, 6, 3, {37, 300});  // no module has a sample 37
+  module.cell(2, 7, 2, {6, 428});   // record 6 has no sample data
   module.trailing(tools::Bytes(10, 0xAA));
   return module;
 }
@@ -57,6 +61,7 @@ TEST(InfoText, DescribesEveryField) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "song.mod\n"
+            " - title: \"old \\\"hit\\\"\\x7F\"\n"
             " - size: " + std::to_string(module.size()) + " bytes\n" +
             summary(4, "M.K.", 3) +
             " - song length: 3\n"
@@ -66,16 +71,27 @@ TEST(InfoText, DescribesEveryField) {
             " - trailing bytes: 10\n"
             " - missing bytes: 0\n"
             " - samples:\n"
-            "   #  name                       length fine  vol     loop loop len  notes  periods    channels\n"
-            "   1  \"lead\"                         64   -1   40        8       16      2  214..428   1\n"
-            "   2  \"b\\xE9\\\"s\\\\\"                   32    7   64        0        2      2  100..900   2\n"
-            " - empty records: 3..31\n"
+            "   #  name                       length fine  vol     loop loop len loops  notes played off-table  periods    channels\n"
+            "   1  \"lead\"                         64   -1   40        8       16   yes      2      3         0  214..428   1\n"
+            "   2  \"b\\xE9\\\"s\\\\\"                   32    7   64        0        2    no      2      2         2  100..900   2\n"
+            "   5  \"\"                              0   -3    0        0        2    no      0      0         0  -          -\n"
+            "   6  \"\"                              0    0    0        0        2    no      1      1         0  428..428   3\n"
+            " - empty records: 3..4 7..31\n"
             " - notes of samples without an instrument:\n"
-            "   sample 37: 1 note, periods 300..300, channels 4\n"
+            "   sample 37: 1 note (1 as the song plays, 1 off the note table), periods 300..300, channels 4\n"
             " - notes before their channel names a sample: 1\n"
             " - warnings:\n"
             "   sample 2: 2 of its 2 notes outside the periods 113..856 (lowest 100, highest 900)\n"
+            "   1 note of sample 6, but its record has no sample data\n"
             "   1 note of sample 37, but the module has only 31 instruments\n"
+            " - health:\n"
+            "   notes_on_empty_sample: sample 6 has no sample data but plays 1 note (1 as the song plays)\n"
+            "   sample_number_above_instruments: 1 cell names sample 37, but the module has only 31 instruments\n"
+            "   trailing_data: 10 bytes follow the sample data\n"
+            "   unplayed_patterns: pattern 1 is stored, but no played order names it\n"
+            "   off_table_notes: sample 2: 2 of its 2 notes off the note table (players round such periods to its nearest entry)\n"
+            "   off_table_notes: sample 37: 1 of its 1 note off the note table (players round such periods to its nearest entry)\n"
+            "   period_outside_amiga_range: sample 2: 2 of its 2 notes outside the periods 113..856 (lowest 100, highest 900)\n"
             "\n");
 }
 
@@ -91,6 +107,8 @@ TEST(InfoJson, DescribesEveryField) {
   const Json& m = all[0];
   EXPECT_EQ(m["path"], "song.mod");
   EXPECT_EQ(m["size"], module.size());
+  // Each title byte is one code point, as in names.
+  EXPECT_EQ(m["title"], "old \"hit\"\u007F");
   EXPECT_EQ(m["tag"], "M.K.");
   EXPECT_EQ(m["channels"], 4);
   EXPECT_EQ(m["instruments"], 31);
@@ -100,26 +118,56 @@ TEST(InfoJson, DescribesEveryField) {
   EXPECT_EQ(m["unplayed_patterns"], Json::parse("[1]"));
   ASSERT_EQ(m["samples"].size(), 31u);
   EXPECT_EQ(m["samples"][0], Json::parse(R"({"number": 1, "name": "lead", "length": 64,
-      "finetune": -1, "volume": 40, "loop_start": 8, "loop_length": 16, "notes": 2,
-      "lowest_period": 214, "highest_period": 428, "channels": [1]})"));
+      "finetune": -1, "volume": 40, "loop_start": 8, "loop_length": 16, "loops": true,
+      "notes": 2, "notes_played": 3, "off_table_notes": 0, "lowest_period": 214,
+      "highest_period": 428, "channels": [1]})"));
   // Each name byte is one code point: 0xE9 is U+00E9.
   EXPECT_EQ(m["samples"][1]["name"], "b\u00E9\"s\\");
   EXPECT_EQ(m["samples"][1]["finetune"], 7);
   EXPECT_EQ(m["samples"][1]["channels"], Json::parse("[2]"));
   EXPECT_EQ(m["samples"][1]["lowest_period"], 100);
   EXPECT_EQ(m["samples"][1]["highest_period"], 900);
+  EXPECT_EQ(m["samples"][1]["loops"], false);
+  // The note at 900 is in the unplayed pattern.
+  EXPECT_EQ(m["samples"][1]["notes_played"], 2);
+  EXPECT_EQ(m["samples"][1]["off_table_notes"], 2);
+  EXPECT_EQ(m["samples"][4]["finetune"], -3);
+  EXPECT_EQ(m["samples"][5]["notes"], 1);
   EXPECT_EQ(m["samples"][30], Json::parse(R"({"number": 31, "name": "", "length": 0,
-      "finetune": 0, "volume": 0, "loop_start": 0, "loop_length": 2, "notes": 0,
-      "lowest_period": null, "highest_period": null, "channels": []})"));
+      "finetune": 0, "volume": 0, "loop_start": 0, "loop_length": 2, "loops": false,
+      "notes": 0, "notes_played": 0, "off_table_notes": 0, "lowest_period": null,
+      "highest_period": null, "channels": []})"));
   EXPECT_EQ(m["unknown_samples"], Json::parse(R"([{"number": 37, "notes": 1,
-      "lowest_period": 300, "highest_period": 300, "channels": [4]}])"));
+      "notes_played": 1, "off_table_notes": 1, "lowest_period": 300, "highest_period": 300,
+      "channels": [4]}])"));
   EXPECT_EQ(m["notes_without_sample"], 1);
   EXPECT_EQ(m["header_bytes"], 1084);
   EXPECT_EQ(m["pattern_bytes"], 3 * 1024);
   EXPECT_EQ(m["sample_bytes"], 96);
   EXPECT_EQ(m["trailing_bytes"], 10);
   EXPECT_EQ(m["missing_bytes"], 0);
-  EXPECT_EQ(m["warnings"].size(), 2u);
+  EXPECT_EQ(m["warnings"].size(), 3u);
+  // The same problems as the text's health lines, with their subjects.
+  const auto problem = [](const char* kind, Json sample, Json pattern, const char* message) {
+    return Json{{"kind", kind}, {"sample", sample}, {"pattern", pattern}, {"message", message}};
+  };
+  EXPECT_EQ(m["health"],
+            (Json{problem("notes_on_empty_sample", 6, nullptr,
+                          "sample 6 has no sample data but plays 1 note (1 as the song plays)"),
+                  problem("sample_number_above_instruments", 37, nullptr,
+                          "1 cell names sample 37, but the module has only 31 instruments"),
+                  problem("trailing_data", nullptr, nullptr, "10 bytes follow the sample data"),
+                  problem("unplayed_patterns", nullptr, 1,
+                          "pattern 1 is stored, but no played order names it"),
+                  problem("off_table_notes", 2, nullptr,
+                          "sample 2: 2 of its 2 notes off the note table (players round such "
+                          "periods to its nearest entry)"),
+                  problem("off_table_notes", 37, nullptr,
+                          "sample 37: 1 of its 1 note off the note table (players round such "
+                          "periods to its nearest entry)"),
+                  problem("period_outside_amiga_range", 2, nullptr,
+                          "sample 2: 2 of its 2 notes outside the periods 113..856 (lowest 100, "
+                          "highest 900)")}));
   EXPECT_FALSE(m.contains("error"));
 }
 
@@ -131,9 +179,61 @@ TEST(InfoJson, MissingSampleDataIsCountedAndWarnedAbout) {
   const Json m = parsed(run_info(dir, {"cut.mod"}, true))[0];
   EXPECT_EQ(m["trailing_bytes"], 0);
   EXPECT_EQ(m["missing_bytes"], 40);
-  EXPECT_EQ(m["warnings"][1], "1 note of sample 37, but the module has only 31 instruments");
+  EXPECT_EQ(m["warnings"][2], "1 note of sample 37, but the module has only 31 instruments");
   EXPECT_EQ(m["warnings"].back(),
             "the sample data ends 40 bytes early: the header announces 96 bytes of it");
+  // The health report says which samples lost how much.
+  std::vector<std::pair<int, std::string>> truncated;
+  for (const Json& problem : m["health"]) {
+    if (problem["kind"] == "truncated_sample_data") {
+      truncated.emplace_back(problem["sample"], problem["message"]);
+    }
+  }
+  EXPECT_EQ(truncated, (std::vector<std::pair<int, std::string>>{
+                           {1, "sample 1: the file ends 8 bytes short of its 64 bytes"},
+                           {2, "sample 2: the file ends 32 bytes short of its 32 bytes"}}));
+}
+
+TEST(InfoText, TableStaysAlignedWithEscapedNames) {
+  // Names that need escapes, one of them 22 bytes that all widen, beside
+  // plain ones and an empty one.
+  ScratchDir dir;
+  ModuleBuilder module;
+  module.sample(1, {"plain", tools::Bytes(8)});
+  module.sample(2, {std::string("\x00" "F\xB7\xC8/@\x00\x04 m\xFF\xFC h\x00\" \x10/@", 20), {}});
+  module.sample(3, {std::string(22, '\xFF'), tools::Bytes(2), 64, 0, 0, 2});
+  module.sample(4, {"", tools::Bytes(4), 10});
+  module.sample(5, {std::string(22, 'w'), tools::Bytes(16), 64, 0, 4, 8});
+  dir.write("names.mod", module.build());
+  const ProcessResult run = run_info(dir, {"names.mod"}, false);
+  ASSERT_EQ(run.exit_code, 0);
+  std::vector<std::string> table;
+  const std::size_t heading_at = run.out.find("   #  name");
+  ASSERT_NE(heading_at, std::string::npos) << run.out;
+  for (std::size_t at = heading_at; run.out.compare(at, 3, " - ") != 0;) {
+    const std::size_t end = run.out.find('\n', at);
+    table.push_back(run.out.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(table.size(), 6u) << run.out;
+  // The widest name, 22 bytes of \xFF in quotes, sets the column.
+  const std::size_t name_width = 2 + 22 * 4;
+  const std::size_t length_end = table[0].find("length") + 6;
+  const std::size_t loops_end = table[0].find("loops") + 5;
+  const std::size_t periods_at = table[0].find("periods");
+  EXPECT_EQ(length_end, 6 + name_width + 7);
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    SCOPED_TRACE(table[i]);
+    const std::string& row = table[i];
+    EXPECT_EQ(row[6], '"');
+    EXPECT_EQ(row.substr(6 + name_width, 1), " ");
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(row[length_end - 1])));
+    EXPECT_EQ(row[length_end], ' ');
+    const std::string loops = row.substr(loops_end - 3, 3);
+    EXPECT_TRUE(loops == "yes" || loops == " no") << loops;
+    EXPECT_EQ(row[periods_at - 1], ' ');
+    EXPECT_EQ(row[periods_at], '-');  // none of these samples has notes
+  }
 }
 
 TEST(InfoJson, FifteenInstrumentModuleHasNoTag) {
@@ -180,10 +280,6 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   dir.write("short.mod", tools::Bytes(500, 0));
   const tools::Bytes foreign = ModuleBuilder().tag("OCTA").channels(8).build();
   dir.write("octa.mod", foreign);
-  // Taken as a 15-instrument module, its patterns are counted from bytes
-  // that are instrument records here.
-  const auto orders = foreign.begin() + order_table_at(kUntaggedInstruments);
-  const int octa_patterns = 1 + *std::max_element(orders, orders + kOrderTableLength);
   const std::vector<std::string> paths = {"good.mod", "short.mod", "none.mod", "octa.mod",
                                           "good.mod"};
 
@@ -191,11 +287,12 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   // The first failure's status, although later files fail otherwise.
   EXPECT_EQ(text.exit_code, 7);
   const std::string good_part = text.out.substr(0, text.out.find("short.mod\n"));
+  // A refused file gets no layout: the 15-instrument reading that was
+  // refused is not shown as if it were the file's.
   EXPECT_EQ(text.out,
             good_part + "short.mod\n - size: 500 bytes\n" + kSourceInvalid +
                 "none.mod\nCan't open ProTracker source file!\n\n" + "octa.mod\n - size: " +
-                std::to_string(foreign.size()) + " bytes\n" + summary(4, "", octa_patterns) + kSourceInvalid +
-                good_part);
+                std::to_string(foreign.size()) + " bytes\n" + kSourceInvalid + good_part);
   EXPECT_EQ(text.err,
             "vandrel: short.mod: shorter than a module header: 500 bytes of 1084\n"
             "vandrel: cannot open 'none.mod': No such file or directory\n"
@@ -217,6 +314,35 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   EXPECT_EQ(all[2]["error"]["message"], "Can't open ProTracker source file!");
   EXPECT_EQ(all[3]["error"]["status"], 7);
   EXPECT_FALSE(all[3].contains("samples"));
+}
+
+TEST(InfoRun, HealthOnlyLeavesOutTheModulesWithoutProblems) {
+  ScratchDir dir;
+  dir.write("damaged.mod", described_module().build());
+  dir.write("clean.mod", read_file(VANDREL_EXAMPLES_DIR "/demo.mod"));
+  dir.write("short.mod", tools::Bytes(500, 0));
+  const std::vector<std::string> paths = {"clean.mod", "damaged.mod", "short.mod", "clean.mod"};
+  const ProcessResult all = run_info(dir, paths, false);
+  const std::size_t damaged_at = all.out.find("damaged.mod\n");
+  const std::size_t clean_again_at = all.out.rfind("clean.mod\n");
+  ASSERT_NE(damaged_at, std::string::npos);
+
+  std::vector<std::string> args = {"--info", "--health-only"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  const ProcessResult text = run_vandrel(dir, args);
+  EXPECT_EQ(text.exit_code, 7);
+  EXPECT_EQ(text.out, all.out.substr(damaged_at, clean_again_at - damaged_at));
+  EXPECT_EQ(text.err, all.err);
+
+  args.insert(args.begin() + 1, "--json");
+  const ProcessResult json = run_vandrel(dir, args);
+  EXPECT_EQ(json.exit_code, 7);
+  const Json described = parsed(json);
+  ASSERT_EQ(described.size(), 2u);
+  EXPECT_EQ(described[0]["path"], "damaged.mod");
+  EXPECT_FALSE(described[0]["health"].empty());
+  EXPECT_EQ(described[1]["path"], "short.mod");
+  EXPECT_TRUE(described[1].contains("error"));
 }
 
 TEST(InfoJson, InMemoryObjectIsTheCommandLinesElement) {

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 4\n" + kUsageHint},
         OptionCase{"JsonWithoutInspection", {"--json", "a", "b", "c"}, 1, kRefused, false,
                    "vandrel: --json goes with --info or --check\n" + kUsageHint},
+        OptionCase{"HealthOnlyWithoutInfo", {"--check", "--health-only", "a", "b"}, 1, kRefused,
+                   false, "vandrel: --health-only goes with --info\n" + kUsageHint},
         OptionCase{"InfoAndCheckTogether", {"--info", "--check", "a", "b"}, 1, kRefused, false,
                    "vandrel: --info and --check cannot be combined\n" + kUsageHint},
         OptionCase{"InfoWithoutModules", {"--info", "--json"}, 1, kRefused, false,

@@ -1,9 +1,11 @@
 // Instrument records read from a built header: names, word counts turned
-// into bytes, the signed finetune nibble, and the sample data announced.
+// into bytes, the signed finetune nibble, and the sample data announced;
+// what a record's loop means, and when a record holds nothing.
 #include "module/instrument_record.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "image_of.h"
@@ -57,6 +59,52 @@ TEST(InstrumentRecord, UntaggedModuleCountsItsFifteenRecordsOnly) {
   const ModuleImage image = image_of(bytes);
   EXPECT_EQ(read_instrument_record(image, 15).length, 100u);
   EXPECT_EQ(announced_sample_bytes(image, detect_layout(image)), 100u);
+}
+
+InstrumentRecord record_with(std::size_t length, std::size_t loop_start, std::size_t loop_length) {
+  InstrumentRecord record;
+  record.length = length;
+  record.loop_start = loop_start;
+  record.loop_length = loop_length;
+  return record;
+}
+
+TEST(InstrumentRecord, LoopsOnlyWithMoreThanOneWordInsideTheSample) {
+  const struct {
+    std::size_t length, loop_start, loop_length;
+    bool loops, past_end;
+  } cases[] = {
+      {64, 0, 2, false, false},   // one word: no loop
+      {64, 0, 0, false, false},   // no loop either, as some trackers store it
+      {64, 40, 2, false, false},  // a start without a loop is no fault
+      {64, 0, 64, true, false},   {64, 32, 32, true, false}, {64, 8, 4, true, false},
+      {64, 32, 34, false, true},  {64, 64, 4, false, true},  {0, 0, 4, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " " + std::to_string(c.loop_start) + " " +
+                 std::to_string(c.loop_length));
+    const InstrumentRecord record = record_with(c.length, c.loop_start, c.loop_length);
+    EXPECT_EQ(record_loops(record), c.loops);
+    EXPECT_EQ(loop_past_end(record), c.past_end);
+  }
+}
+
+TEST(InstrumentRecord, BlankOnlyWhenEveryFieldIsZero) {
+  EXPECT_TRUE(record_is_blank(record_with(0, 0, 0)));
+  EXPECT_TRUE(record_is_blank(record_with(0, 0, 2)));
+  const std::function<void(InstrumentRecord&)> changes[] = {
+      [](InstrumentRecord& r) { r.name[21] = 'x'; },  // a name of one last byte
+      [](InstrumentRecord& r) { r.length = 2; },
+      [](InstrumentRecord& r) { r.finetune = -3; },
+      [](InstrumentRecord& r) { r.volume = 1; },
+      [](InstrumentRecord& r) { r.loop_start = 2; },
+      [](InstrumentRecord& r) { r.loop_length = 4; },
+  };
+  for (const auto& change : changes) {
+    InstrumentRecord record = record_with(0, 0, 2);
+    change(record);
+    EXPECT_FALSE(record_is_blank(record));
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "module_builder.h"
-#include "transforms/period_table.h"
+#include "module/period_table.h"
 
 namespace vandrel {
 namespace {

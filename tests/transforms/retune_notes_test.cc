@@ -9,7 +9,7 @@
 #include "module/module_header.h"
 #include "module/pattern_grid.h"
 #include "module_builder.h"
-#include "transforms/period_table.h"
+#include "module/period_table.h"
 #include "transforms/retune_warnings.h"
 
 namespace vandrel {

@@ -1,6 +1,6 @@
 // The period table and the two ways players load a period as a note:
 // nearest in period (ties to the higher note) and nearest in pitch.
-#include "transforms/period_table.h"
+#include "module/period_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Loading a period as a note of the table, by each player's rule.
-#include "transforms/period_table.h"
+#include "module/period_table.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // of twelve notes, from period 3424 (two octaves below C-1) to 28 (B-5),
 // with C-1 = 856 and B-3 = 113 as trackers name them. Players load a
 // period into the nearest note of this table before they play it.
-#ifndef VANDREL_TRANSFORMS_PERIOD_TABLE_H_
-#define VANDREL_TRANSFORMS_PERIOD_TABLE_H_
+#ifndef VANDREL_MODULE_PERIOD_TABLE_H_
+#define VANDREL_MODULE_PERIOD_TABLE_H_
 
 #include <array>
 #include <cstdint>
@@ -54,4 +54,4 @@ std::int32_t period_of_any_note(int note);
 
 }  // namespace vandrel
 
-#endif  // VANDREL_TRANSFORMS_PERIOD_TABLE_H_
+#endif  // VANDREL_MODULE_PERIOD_TABLE_H_
