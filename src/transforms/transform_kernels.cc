@@ -1,9 +1,16 @@
-// Which walks this processor runs: asked of the processor once, through the
-// compiler's CPU feature query (which also checks that the operating system
-// saves the wider registers).
+// Which walks this processor runs: asked of the processor once, on first
+// use, with the two CPUID leaves that tell (the processor's features, and
+// that the operating system saves the wider registers). The compiler's own
+// query would ask some twenty leaves when the program starts, in every run,
+// and each costs microseconds under a hypervisor.
 #include "transforms/transform_kernels.h"
 
 #include <array>
+
+#if VANDREL_X86_KERNELS
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace vandrel {
 namespace {
@@ -16,9 +23,30 @@ constexpr TransformKernels kAvx2 = {"avx2", &retune_avx2, &periods_at_rate_avx2,
 constexpr TransformKernels kAvx512 = {"avx512", &retune_avx512, &periods_at_rate_avx512,
                                       &remap_avx512};
 
-// The AVX-512 walks use its foundation and its byte and word instructions.
-bool has_avx512() {
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+// The register state the operating system saves (XCR0): bits 1 and 2 for
+// the AVX registers, 5 to 7 also for AVX-512's masks and upper halves.
+constexpr unsigned long long kAvxState = 0x06;
+constexpr unsigned long long kAvx512State = 0xE6;
+
+__attribute__((target("xsave"))) unsigned long long saved_state() { return _xgetbv(0); }
+
+struct X86Features {
+  bool avx2 = false;
+  bool avx512 = false;  // its foundation and its byte and word instructions
+};
+
+X86Features x86_features() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  __cpuid(1, eax, ebx, ecx, edx);
+  // XSAVE is described by leaf 13, so a processor that has it has leaf 7.
+  if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return {};
+  const unsigned long long state = saved_state();
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  X86Features features;
+  features.avx2 = (state & kAvxState) == kAvxState && (ebx & bit_AVX2) != 0;
+  features.avx512 = (state & kAvx512State) == kAvx512State && (ebx & bit_AVX512F) != 0 &&
+                    (ebx & bit_AVX512BW) != 0;
+  return features;
 }
 #endif
 
@@ -31,9 +59,9 @@ Runnable find_runnable() {
   Runnable runnable;
   runnable.sets[runnable.count++] = kReference;
 #if VANDREL_X86_KERNELS
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) runnable.sets[runnable.count++] = kAvx2;
-  if (has_avx512()) runnable.sets[runnable.count++] = kAvx512;
+  const X86Features features = x86_features();
+  if (features.avx2) runnable.sets[runnable.count++] = kAvx2;
+  if (features.avx512) runnable.sets[runnable.count++] = kAvx512;
 #endif
   return runnable;
 }

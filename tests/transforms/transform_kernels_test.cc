@@ -290,5 +290,23 @@ TEST(KernelCoverage, EveryBuiltKernelRunsHere) {
 #endif
 }
 
+// The walks' own query of the processor agrees with the compiler's, which
+// asks every leaf and checks the saved register state the same way.
+TEST(KernelCoverage, FoundSetsAreThoseTheCompilersQueryReports) {
+#if VANDREL_X86_KERNELS
+  __builtin_cpu_init();
+  std::vector<std::string> expected = {"reference"};
+  if (__builtin_cpu_supports("avx2")) expected.push_back("avx2");
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    expected.push_back("avx512");
+  }
+  std::vector<std::string> found;
+  for (const TransformKernels& kernels : runnable_kernels()) found.push_back(kernels.name);
+  EXPECT_EQ(found, expected);
+#else
+  GTEST_SKIP() << "no vector walks are built for this processor";
+#endif
+}
+
 }  // namespace
 }  // namespace vandrel
