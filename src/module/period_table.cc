@@ -8,13 +8,13 @@ namespace {
 
 // The table's notes are stored from the longest period down, so the first
 // note whose period is at most `period` is the one just above or at it.
-int first_note_not_longer(std::int32_t period) {
+constexpr int first_note_not_longer(std::int32_t period) {
   int note = 0;
   while (note < kTableNotes && table_period(note) > period) ++note;
   return note;
 }
 
-int nearest_by_search(std::int32_t period) {
+constexpr int nearest_by_search(std::int32_t period) {
   const int at_or_above = first_note_not_longer(period);
   if (at_or_above == kTableNotes) return kTableNotes - 1;
   if (at_or_above == 0 || table_period(at_or_above) == period) return at_or_above;
@@ -23,23 +23,20 @@ int nearest_by_search(std::int32_t period) {
   return longer - period < period - shorter ? at_or_above - 1 : at_or_above;
 }
 
-// Every period's note, looked up once per process: the retuning walks load
-// every note.
-struct NearestNotes {
-  std::array<std::uint8_t, 4096> note{};
-  NearestNotes() {
-    for (std::int32_t period = 1; period < 4096; ++period) {
-      note[static_cast<std::size_t>(period)] = static_cast<std::uint8_t>(nearest_by_search(period));
-    }
+// Every period's note, worked out when compiling: the retuning walks load
+// every note, and a table made at run time would cost each run more than a
+// small module's whole conversion.
+constexpr std::array<std::uint8_t, 4096> kNearestNotes = [] {
+  std::array<std::uint8_t, 4096> notes{};
+  for (std::int32_t period = 1; period < 4096; ++period) {
+    notes[static_cast<std::size_t>(period)] = static_cast<std::uint8_t>(nearest_by_search(period));
   }
-};
+  return notes;
+}();
 
 }  // namespace
 
-int nearest_note(std::int32_t period) {
-  static const NearestNotes notes;
-  return notes.note[static_cast<std::size_t>(period)];
-}
+int nearest_note(std::int32_t period) { return kNearestNotes[static_cast<std::size_t>(period)]; }
 
 int equal_tempered_note(std::int32_t period) {
   return kNoteC1 + static_cast<int>(std::lround(12.0 * std::log2(856.0 / period)));
