@@ -10,56 +10,49 @@
 #include "transforms/retune_periods.h"
 
 namespace vandrel {
-namespace {
 
-// A ratio of two table periods, source note's over retuned note's.
-struct Ratio {
-  std::int64_t over = 0;
-  std::int64_t under = 1;
-  bool below(const Ratio& other) const { return over * other.under < other.over * under; }
-};
-
-struct Extremes {
-  Ratio lowest;
-  Ratio highest;
-};
-
-double cents_of(const Ratio& ratio, std::int32_t rate, std::int32_t base_freq) {
-  return 1200.0 * std::log2(static_cast<double>(ratio.over) * base_freq /
-                            (static_cast<double>(ratio.under) * rate));
-}
-
-}  // namespace
-
-TableFit periods_table_fit(const ModuleImage& image, const ModuleLayout& layout,
-                           const RateConversion& rate) {
-  TableFit fit{};
-  std::array<Extremes, kMaxSampleNumber + 1> extremes{};
+void TableFitTally::add(const ModuleImage& image, const ModuleLayout& layout, std::size_t first_row,
+                        const ChannelSamples& remembered) {
   const auto visit = [&](std::size_t, int, std::span<const std::uint8_t, 4> cell, int sample) {
     const std::int32_t period = cell_period(cell);
     if (sample == 0 || sample > kMaxSampleNumber || period == 0) return;
-    const std::int32_t sample_rate = rate.rate_of(sample);
-    if (sample_rate == rate.base_freq) return;
-    const std::int32_t retuned = retuned_period(period, sample_rate, rate.base_freq);
-    if (retuned < rate.min_per || retuned > rate.max_per) return;
-    SampleTableFit& entry = fit[static_cast<std::size_t>(sample)];
-    Extremes& seen = extremes[static_cast<std::size_t>(sample)];
+    const std::int32_t sample_rate = rate_.rate_of(sample);
+    if (sample_rate == rate_.base_freq) return;
+    const std::int32_t retuned = retuned_period(period, sample_rate, rate_.base_freq);
+    if (retuned < rate_.min_per || retuned > rate_.max_per) return;
+    SampleTableFit& entry = fit_[static_cast<std::size_t>(sample)];
+    Extremes& seen = extremes_[static_cast<std::size_t>(sample)];
     const Ratio ratio{table_period(nearest_note(period)), table_period(nearest_note(retuned))};
     if (entry.notes == 0 || ratio.below(seen.lowest)) seen.lowest = ratio;
     if (entry.notes == 0 || seen.highest.below(ratio)) seen.highest = ratio;
     ++entry.notes;
     if (!on_table(retuned)) ++entry.off_table;
   };
-  walk_cells_with_samples(image, layout, visit);
+  walk_rows_with_samples(image, layout, first_row, remembered, visit);
+}
+
+TableFit TableFitTally::fit() const {
+  const auto cents_of = [&](const Ratio& ratio, int sample) {
+    return 1200.0 * std::log2(static_cast<double>(ratio.over) * rate_.base_freq /
+                              (static_cast<double>(ratio.under) * rate_.rate_of(sample)));
+  };
+  TableFit fit = fit_;
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
     SampleTableFit& entry = fit[static_cast<std::size_t>(sample)];
     if (entry.notes == 0) continue;
-    const Extremes& seen = extremes[static_cast<std::size_t>(sample)];
-    const double low = cents_of(seen.lowest, rate.rate_of(sample), rate.base_freq);
-    const double high = cents_of(seen.highest, rate.rate_of(sample), rate.base_freq);
+    const Extremes& seen = extremes_[static_cast<std::size_t>(sample)];
+    const double low = cents_of(seen.lowest, sample);
+    const double high = cents_of(seen.highest, sample);
     entry.worst_cents = std::fabs(high) >= std::fabs(low) ? high : low;
   }
   return fit;
+}
+
+TableFit periods_table_fit(const ModuleImage& image, const ModuleLayout& layout,
+                           const RateConversion& rate) {
+  TableFitTally tally(rate);
+  tally.add(image, layout, 0, ChannelSamples{});
+  return tally.fit();
 }
 
 }  // namespace vandrel

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
@@ -27,10 +28,44 @@ struct SampleTableFit {
 // Indexed by sample number; entry 0 and samples at base_freq stay zero.
 using TableFit = std::array<SampleTableFit, kMaxSampleNumber + 1>;
 
+// The fit gathered block by block, each block as it is before retuning:
+// replays the periods method's rule on every note it would retune, with the
+// same last-sample rule, without changing the block.
+class TableFitTally {
+ public:
+  // REQUIRES: rate.active
+  explicit TableFitTally(const RateConversion& rate) : rate_(rate) {}
+
+  // Takes in the next rows in storage order: those `layout` describes in
+  // `image` (module/note_walk.h), the grid's rows from first_row on, whose
+  // channels remember `remembered` from the rows before.
+  void add(const ModuleImage& image, const ModuleLayout& layout, std::size_t first_row,
+           const ChannelSamples& remembered);
+
+  // The fit of every block taken in so far.
+  TableFit fit() const;
+
+ private:
+  // The extreme ratios of a sample's played to intended table periods, as
+  // a ratio of two table periods, source note's over retuned note's.
+  struct Ratio {
+    std::int64_t over = 0;
+    std::int64_t under = 1;
+    bool below(const Ratio& other) const { return over * other.under < other.over * under; }
+  };
+  struct Extremes {
+    Ratio lowest;
+    Ratio highest;
+  };
+
+  RateConversion rate_;
+  TableFit fit_{};
+  std::array<Extremes, kMaxSampleNumber + 1> extremes_{};
+};
+
 // REQUIRES: image_holds_grid(image, layout), rate.active; the image as it is
 //           before retuning
-// Replays the periods method's rule on every note it would retune, with the
-// same last-sample rule, without changing the image.
+// The fit of the whole grid.
 TableFit periods_table_fit(const ModuleImage& image, const ModuleLayout& layout,
                            const RateConversion& rate);
 
