@@ -11,7 +11,6 @@
 #include "orders/read_conversion_orders.h"
 #include "module/period_table.h"
 #include "transforms/remap_channels.h"
-#include "transforms/retune_by_method.h"
 #include "transforms/retune_notes.h"
 
 namespace vandrel {
@@ -33,12 +32,14 @@ Outcome name_module(std::string_view module_name, Outcome outcome) {
 
 namespace {
 
-// The layout and its summary, or why the image is no module.
-Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layout) {
+// The layout and its summary, or why the module of `size` bytes, whose
+// head `image` holds, is no module.
+Outcome layout_of(const ModuleImage& image, std::size_t size, Console& console,
+                  ModuleLayout* layout) {
   if (!image_holds_header(image)) {
     return Outcome::failure(ExitStatus::SourceInvalid,
-                            "shorter than a module header: " + std::to_string(image.size()) +
-                                " bytes of " + std::to_string(kMinimumImageSize));
+                            "shorter than a module header: " + std::to_string(size) + " bytes of " +
+                                std::to_string(kMinimumImageSize));
   }
   *layout = detect_layout(image);
   console.print(module_summary(*layout));
@@ -50,21 +51,26 @@ Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layo
                                   describe_fault(*fault));
     }
   }
-  if (!image_holds_grid(image, *layout)) {
+  if (size < grid_end(*layout)) {
     return Outcome::failure(ExitStatus::SourceInvalid,
                             "the patterns it announces need " + std::to_string(grid_end(*layout)) +
-                                " bytes, the file has " + std::to_string(image.size()));
+                                " bytes, the file has " + std::to_string(size));
   }
   return Outcome::success();
 }
 
 }  // namespace
 
-Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
-                        ModuleLayout* layout) {
-  Outcome outcome = layout_of(image, console, layout);
+Outcome describe_module(const ModuleImage& head, std::size_t module_size,
+                        std::string_view module_name, Console& console, ModuleLayout* layout) {
+  Outcome outcome = layout_of(head, module_size, console, layout);
   if (!outcome.ok()) return name_module(module_name, std::move(outcome));
   return outcome;
+}
+
+Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
+                        ModuleLayout* layout) {
+  return describe_module(image, image.size(), module_name, console, layout);
 }
 
 namespace {
@@ -134,31 +140,132 @@ void print_clamp_warnings(const RetuneReport& report, const RateConversion& rate
 
 }  // namespace
 
-void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
-                       const ConversionOrders& orders, Console& console, RetuneReport* retune) {
+GridConversion::GridConversion(ModuleImage& header, const ModuleLayout& layout,
+                               const ConversionOrders& orders)
+    : rate_(orders.rate_conversion), remap_(orders.channel_conversion) {
+  if (rate_.active) retune_.emplace(header, layout, rate_);
+}
+
+void GridConversion::convert(const GridBlock& block) {
   // Retuning first: it counts channels as they are stored in the source.
-  if (const RateConversion& rate = orders.rate_conversion; rate.active) {
+  if (retune_) retune_->retune(block);
+  if (remap_.active) remap_channels(*block.image, block.layout, remap_);
+}
+
+void GridConversion::report(const ModuleImage& header, Console& console,
+                            RetuneReport* retune) const {
+  if (retune_) {
     console.print(kConvertingPeriods);
     std::vector<std::string> warnings;
-    retune_by_method(image, layout, rate, retune, &warnings);
+    retune_->finish(header, retune, &warnings);
     console.print(retune->out_of_limits ? kPeriodsOutOfLimits : kPeriodsDone);
-    print_clamp_warnings(*retune, rate, console);
+    print_clamp_warnings(*retune, rate_, console);
     for (const std::string& warning : warnings) console.warning(warning);
   }
-  if (orders.channel_conversion.active) {
+  if (remap_.active) {
     console.print(kChannelSwap);
-    remap_channels(image, layout, orders.channel_conversion);
     console.print(kChannelSwapDone);
   }
 }
 
+void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
+                       const ConversionOrders& orders, Console& console, RetuneReport* retune) {
+  GridConversion conversion(image, layout, orders);
+  conversion.convert(whole_grid(image, layout));
+  conversion.report(image, console, retune);
+}
+
 namespace {
 
+// The grid goes through the conversions in blocks of whole patterns that
+// fit in this many bytes (one pattern at least): small enough to stay in a
+// core's second-level cache.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
+Outcome no_memory_for(std::string_view what, RunInputs& inputs) {
+  return Outcome::failure(ExitStatus::SystemError, "no memory for " + std::string(what) + " of '" +
+                                                       std::string(inputs.module_name()) + "'");
+}
+
+// Converts the module that `head` begins, handing the converted header and
+// grid to the stream's output and passing the rest on; then prints the
+// conversions' lines as apply_conversions does.
+Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage& head,
+                           Console& console, ConvertedModule* converted) {
+  const ModuleLayout& layout = converted->layout;
+  GridConversion conversion(head, layout, converted->orders);
+  if (Outcome written = stream.write(head.range(0, layout.pattern_data_offset)); !written.ok()) {
+    return written;
+  }
+  std::size_t copied_from = layout.pattern_data_offset;
+  if (conversion.changes_grid()) {
+    const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
+    const int block_patterns = static_cast<int>(
+        std::clamp<std::size_t>(kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
+    ModuleImage buffer;
+    if (!ModuleImage::allocate(static_cast<std::size_t>(block_patterns) * pattern_bytes, &buffer)) {
+      return no_memory_for("the pattern data", inputs);
+    }
+    GridBlock block{&buffer, layout, 0, {}};
+    block.layout.pattern_data_offset = 0;
+    for (int first = 0; first < layout.patterns; first += block_patterns) {
+      block.layout.patterns = std::min(block_patterns, layout.patterns - first);
+      const std::span<std::uint8_t> bytes =
+          buffer.range(0, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
+      if (Outcome read = stream.read(layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes, bytes);
+          !read.ok()) {
+        return read;
+      }
+      const ChannelSamples remembered = remembered_after(block);
+      conversion.convert(block);
+      if (Outcome written = stream.write(bytes); !written.ok()) return written;
+      block.first_row += row_count(block.layout);
+      block.remembered = remembered;
+    }
+    copied_from = grid_end(layout);
+  }
+  if (Outcome passed = stream.pass_rest(copied_from); !passed.ok()) return passed;
+  conversion.report(head, console, &converted->retune);
+  return Outcome::success();
+}
+
+// The header and grid read whole into *image, which held the head; the
+// rest of the module is not read.
+Outcome load_grid(RunInputs& inputs, ModuleStream& stream, const ModuleLayout& layout,
+                  std::optional<ModuleImage>* image) {
+  const std::span<const std::uint8_t> head = (*image)->all();
+  ModuleImage grid;
+  if (!ModuleImage::allocate(grid_end(layout), &grid)) return no_memory_for("the pattern data", inputs);
+  std::copy(head.begin(), head.end(), grid.all().begin());
+  if (Outcome read = stream.read(head.size(), grid.range(head.size(), grid.size() - head.size()));
+      !read.ok()) {
+    return read;
+  }
+  *image = std::move(grid);
+  return Outcome::success();
+}
+
+// A copy of the image as loaded, for the caller to compare the conversion
+// with.
+Outcome keep_copy(RunInputs& inputs, ConversionRun* run) {
+  ModuleImage copy;
+  if (!ModuleImage::copy_of(run->resources.image->all(), &copy)) {
+    return Outcome::failure(ExitStatus::SystemError, "no memory for a copy of '" +
+                                                         std::string(inputs.module_name()) +
+                                                         "' to compare the conversion with");
+  }
+  run->source = std::move(copy);
+  return Outcome::success();
+}
+
 // The steps after loading; on failure the caller releases and reports.
-Outcome convert_loaded(RunInputs& inputs, Console& console, ConversionRun* run) {
+Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
   ModuleImage& image = *run->resources.image;
   ConvertedModule& converted = run->converted;
-  if (Outcome described = describe_module(image, inputs.module_name(), console, &converted.layout);
+  ModuleStream* const stream = inputs.module_stream();
+  const std::size_t size = stream != nullptr ? stream->size() : image.size();
+  if (Outcome described =
+          describe_module(image, size, inputs.module_name(), console, &converted.layout);
       !described.ok()) {
     return described;
   }
@@ -174,23 +281,33 @@ Outcome convert_loaded(RunInputs& inputs, Console& console, ConversionRun* run) 
   }
   reader.reset();
   console.print(kOrdersLoaded);
-  apply_conversions(image, converted.layout, converted.orders, console, &converted.retune);
+  if (stream != nullptr && !keep_source) {
+    if (Outcome streamed = stream_conversions(inputs, *stream, image, console, &converted);
+        !streamed.ok()) {
+      return streamed;
+    }
+    run->resources.image.reset();
+    run->streamed = true;
+    return Outcome::success();
+  }
+  if (stream != nullptr) {
+    if (Outcome loaded = load_grid(inputs, *stream, converted.layout, &run->resources.image);
+        !loaded.ok()) {
+      return loaded;
+    }
+    if (Outcome kept = keep_copy(inputs, run); !kept.ok()) return kept;
+  }
+  apply_conversions(*run->resources.image, converted.layout, converted.orders, console,
+                    &converted.retune);
   return Outcome::success();
 }
 
-// Loads the module and, when asked, keeps a copy of it as loaded.
+// Loads the module and, when asked, keeps a copy of a module loaded whole.
 Outcome load(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
   if (Outcome loaded = inputs.load_module(&run->resources.image); !loaded.ok()) return loaded;
   console.print(kSourceLoaded);
-  if (!keep_source) return Outcome::success();
-  ModuleImage copy;
-  if (!ModuleImage::copy_of(run->resources.image->all(), &copy)) {
-    return Outcome::failure(ExitStatus::SystemError, "no memory for a copy of '" +
-                                                         std::string(inputs.module_name()) +
-                                                         "' to compare the conversion with");
-  }
-  run->source = std::move(copy);
-  return Outcome::success();
+  if (!keep_source || inputs.module_stream() != nullptr) return Outcome::success();
+  return keep_copy(inputs, run);
 }
 
 }  // namespace
@@ -200,7 +317,7 @@ Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console,
   // Scripts match the banner as it stands; it is kept on purpose.
   console.print(kBanner);
   Outcome outcome = load(inputs, keep_source, console, run);
-  if (outcome.ok()) outcome = convert_loaded(inputs, console, run);
+  if (outcome.ok()) outcome = convert_loaded(inputs, keep_source, console, run);
   if (!outcome.ok()) {
     release_resources(run->resources);
     run->source.reset();

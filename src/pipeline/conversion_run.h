@@ -8,12 +8,15 @@
 #include <optional>
 #include <string_view>
 
+#include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
 #include "orders/orders_list_reader.h"
 #include "pipeline/console.h"
+#include "pipeline/module_stream.h"
 #include "pipeline/outcome.h"
+#include "transforms/retune_by_method.h"
 #include "transforms/retune_periods.h"
 
 namespace vandrel {
@@ -28,8 +31,13 @@ class RunInputs {
   // The list as the user named it, in warnings and reasons.
   virtual std::string_view orders_name() const = 0;
   // REQUIRES: *image is empty
-  // Reads the whole module into *image; on failure *image may be held.
+  // Reads the whole module into *image, or, for inputs that give a
+  // module_stream(), only its head: the first kMinimumImageSize bytes, all
+  // of a shorter module. On failure *image may be held.
   virtual Outcome load_module(std::optional<ModuleImage>* image) = 0;
+  // The rest of the module after load_module loaded its head; null (the
+  // default) when load_module loads the module whole.
+  virtual ModuleStream* module_stream() { return nullptr; }
   // REQUIRES: *reader is empty
   // Opens the orders list into *reader; a failure is OrdersOpenFailed or
   // SystemError with its reason.
@@ -55,10 +63,15 @@ struct ConvertedModule {
 
 // A run that got through every step before the write.
 struct ConversionRun {
-  RunResources resources;  // the converted image held, the reader released
+  // The converted image held, the reader released; nothing held when the
+  // run streamed its output.
+  RunResources resources;
   ConvertedModule converted;
   // The module as it was loaded, when the caller asked for it.
   std::optional<ModuleImage> source;
+  // The converted module went to the inputs' module_stream(), whose output
+  // the caller then completes.
+  bool streamed = false;
 };
 
 // Prints a failed step's message on standard output and its reason on the
@@ -76,6 +89,40 @@ Outcome name_module(std::string_view module_name, Outcome outcome);
 Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
                         ModuleLayout* layout);
 
+// REQUIRES: `head` holds the module's first bytes, kMinimumImageSize of
+//           them or all of a shorter module
+// describe_module for a module of `module_size` bytes of which only the
+// head is held: the same steps, summary and refusals.
+Outcome describe_module(const ModuleImage& head, std::size_t module_size,
+                        std::string_view module_name, Console& console, ModuleLayout* layout);
+
+// The conversions the list asks for over a grid taken block by block:
+// retuning by the list's method, then remapping, each only when active.
+class GridConversion {
+ public:
+  // REQUIRES: describe_module succeeded with `layout` for the module whose
+  //           header `header` holds; orders valid for it
+  // Makes in the header what retuning changes there.
+  GridConversion(ModuleImage& header, const ModuleLayout& layout, const ConversionOrders& orders);
+
+  // True when some conversion is active, so that the grid changes.
+  bool changes_grid() const { return retune_.has_value() || remap_.active; }
+
+  // Converts the block, the next in storage order.
+  void convert(const GridBlock& block);
+
+  // REQUIRES: every block converted; `header` as the constructor left it
+  // Prints each active step's lines, a warning for each sample whose notes
+  // were clamped, and the method's warnings on how players will play the
+  // result; fills *retune.
+  void report(const ModuleImage& header, Console& console, RetuneReport* retune) const;
+
+ private:
+  std::optional<MethodRetune> retune_;
+  RateConversion rate_;
+  ChannelConversion remap_;
+};
+
 // REQUIRES: describe_module succeeded for image and layout; orders valid
 // Retunes by the list's method, then remaps channels, each only when active,
 // printing each step's lines, a warning for each sample whose notes were
@@ -88,8 +135,16 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
 // run->source when `keep_source`, describes it, reads and validates the
 // orders list (printing its warnings), releases the reader, prints
 // "Conversion orders loaded ..." and applies the conversions it asks for,
-// each with its lines and the warnings of clamped notes. On failure
-// everything held is released and the failure reported on `console`.
+// each with its lines and the warnings of clamped notes.
+// Inputs with a module_stream() are described from the head and the
+// stream's size, and no pattern byte is read before that step. With
+// `keep_source` the header and grid are then read whole (the rest never:
+// the image and the copy end with the grid); otherwise the grid goes
+// through the conversions a block of whole patterns at a time into the
+// stream's output, the rest is passed on, and run->streamed is set. A
+// source that cannot be read, or changed size, ends the run there. On
+// failure everything held is released and the failure reported on
+// `console`.
 Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console,
                        ConversionRun* run);
 
