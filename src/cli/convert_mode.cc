@@ -26,12 +26,13 @@ ExitStatus run_converter(std::span<const std::string> args, Console& console) {
   const std::string& source_path = args[0];
   const std::string& output_path = args[1];
   const std::string& orders_name = args[2];
-  FileInputs inputs(source_path, orders_name);
+  FileInputs inputs(source_path, orders_name, output_path);
   ConversionRun run;
   if (const Outcome converted = run_conversion(inputs, false, console, &run); !converted.ok()) {
     return converted.status;
   }
-  if (const Outcome written = write_output_image(output_path, *run.resources.image, console);
+  if (const Outcome written = run.streamed ? inputs.finish_output(console)
+                                           : write_output_image(output_path, *run.resources.image, console);
       !written.ok()) {
     release_resources(run.resources);
     report_failure(written, console);

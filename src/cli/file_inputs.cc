@@ -8,6 +8,7 @@
 namespace vandrel {
 
 Outcome FileInputs::load_module(std::optional<ModuleImage>* image) {
+  if (Outcome opened = stream_.open(image); !opened.ok() || stream_.is_open()) return opened;
   return load_source_image(source_path_, image);
 }
 

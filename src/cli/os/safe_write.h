@@ -3,8 +3,13 @@
 #ifndef VANDREL_CLI_OS_SAFE_WRITE_H_
 #define VANDREL_CLI_OS_SAFE_WRITE_H_
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
+#include "cli/os/safe_write_target.h"
+#include "cli/os/unique_fd.h"
 #include "pipeline/console.h"
 #include "pipeline/outcome.h"
 #include "module/module_image.h"
@@ -28,6 +33,60 @@ namespace vandrel {
 // Fails with OutputCreateFailed and a reason naming `path` as given; a file
 // that was there then stays as it was and no temporary file remains.
 Outcome write_output_image(const std::string& path, const ModuleImage& image, Console& console);
+
+class TemporaryName;
+
+// The output of write_output_image, opened before its content is known and
+// filled in order, with the same guarantees: a regular file or a new name is
+// filled through fd(), a new file beside it, which commit() puts in place;
+// anything else is written by write_direct() whole, so that nothing reaches
+// it before the run has the whole content. Dropped before commit (or
+// write_direct), it leaves the target as it was and no temporary file.
+class OutputFile {
+ public:
+  OutputFile();
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens the target at `path` and, unless direct(), makes the new file;
+  // fails as write_output_image does.
+  Outcome open(const std::string& path);
+
+  // REQUIRES: open succeeded
+  // True when the target is written in place, by write_direct.
+  bool direct() const { return target_.kind == OutputTarget::Kind::Stream; }
+
+  // REQUIRES: open succeeded, !direct()
+  // The new file, open for writing at the end of what it holds.
+  int fd() const { return file_.get(); }
+
+  // REQUIRES: open succeeded, !direct()
+  // Appends `bytes` to the new file.
+  Outcome write(std::span<const std::uint8_t> bytes);
+
+  // The failure of a write to fd() with errno `error`, naming the output.
+  Outcome write_failure(int error) const;
+
+  // REQUIRES: open succeeded, !direct(), the new file holds the whole content
+  // Gives it its attributes, flushes a replacement, and renames it over the
+  // target.
+  Outcome commit();
+
+  // REQUIRES: open succeeded, direct()
+  // Writes the whole content to the target and closes it.
+  Outcome write_direct(std::span<const std::uint8_t> bytes);
+
+ private:
+  // Makes the named new file, where no unnamed one can be had or named.
+  Outcome make_named_file();
+
+  std::string path_;
+  OutputTarget target_;
+  std::unique_ptr<TemporaryName> temporary_;  // the new file's name, once it has one
+  UniqueFd file_;
+  bool unnamed_ = false;  // file_ has no name yet (O_TMPFILE)
+};
 
 }  // namespace vandrel
 

@@ -1,0 +1,140 @@
+// The source read by offset, the output filled in order, and a failure of
+// the output kept for the end of the run while the source is still read to
+// its end.
+#include "cli/os/source_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "cli/os/failure_reason.h"
+#include "cli/os/kernel_copy.h"
+#include "module/module_header.h"
+#include "pipeline/run_messages.h"
+
+namespace vandrel {
+
+Outcome SourceStream::open(std::optional<ModuleImage>* head) {
+  // The flags of load_source_image, so that whatever is not kept here opens
+  // the same way there.
+  UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status;
+  if (!source.held() || fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return Outcome::success();
+  }
+  source_ = std::move(source);
+  size_ = static_cast<std::size_t>(status.st_size);
+  ModuleImage bytes;
+  if (!ModuleImage::allocate(std::min(size_, kMinimumImageSize), &bytes)) {
+    return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(source_path_));
+  }
+  *head = std::move(bytes);
+  return read(0, (*head)->all());
+}
+
+Outcome SourceStream::ended_early(std::size_t end) const {
+  return Outcome::failure(ExitStatus::SystemError,
+                          in_quotes(source_path_) + " changed size while it was read: it ended after " +
+                              std::to_string(end) + " of its " + std::to_string(size_) + " bytes");
+}
+
+Outcome SourceStream::changed_size(std::size_t now) const {
+  return Outcome::failure(ExitStatus::SystemError,
+                          in_quotes(source_path_) + " changed size while it was read: " +
+                              std::to_string(size_) + " bytes when opened, " +
+                              std::to_string(now) + " now");
+}
+
+Outcome SourceStream::read(std::size_t offset, std::span<std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t got = pread(source_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_), errno);
+    if (got == 0) return ended_early(offset);
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
+    offset += static_cast<std::size_t>(got);
+  }
+  return Outcome::success();
+}
+
+void SourceStream::fail_output(Outcome failure) {
+  if (!output_failure_) output_failure_ = std::move(failure);
+}
+
+Outcome SourceStream::open_output() {
+  output_.emplace();
+  if (Outcome opened = output_->open(output_path_); !opened.ok()) {
+    fail_output(std::move(opened));
+    return Outcome::success();
+  }
+  if (!output_->direct()) return Outcome::success();
+  // A pipe, terminal or device gets nothing before the whole module was
+  // read, as when it was loaded whole.
+  ModuleImage content;
+  if (!ModuleImage::allocate(size_, &content)) {
+    return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(source_path_) +
+                                                         " (" + std::to_string(size_) + " bytes)");
+  }
+  direct_content_ = std::move(content);
+  return Outcome::success();
+}
+
+Outcome SourceStream::write(std::span<const std::uint8_t> bytes) {
+  if (!output_) {
+    if (Outcome opened = open_output(); !opened.ok()) return opened;
+  }
+  if (output_failure_) return Outcome::success();
+  if (direct_content_) {
+    std::copy(bytes.begin(), bytes.end(), direct_content_->range(direct_filled_, bytes.size()).begin());
+    direct_filled_ += bytes.size();
+  } else if (Outcome written = output_->write(bytes); !written.ok()) {
+    fail_output(std::move(written));
+  }
+  return Outcome::success();
+}
+
+Outcome SourceStream::pass_rest(std::size_t offset) {
+  if (!output_) {
+    if (Outcome opened = open_output(); !opened.ok()) return opened;
+  }
+  const std::size_t count = size_ - offset;
+  if (output_failure_) {
+    // Nothing more is written, but the source is still checked.
+  } else if (direct_content_) {
+    if (Outcome got = read(offset, direct_content_->range(direct_filled_, count)); !got.ok()) return got;
+    direct_filled_ += count;
+  } else {
+    const CopyResult copied = copy_file_bytes(source_.get(), offset, output_->fd(), count);
+    switch (copied.stop) {
+      case CopyResult::Stop::Done:
+        break;
+      case CopyResult::Stop::SourceEnded:
+        return ended_early(offset + copied.copied);
+      case CopyResult::Stop::ReadFailed:
+        return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_), copied.error);
+      case CopyResult::Stop::WriteFailed:
+        fail_output(output_->write_failure(copied.error));
+        break;
+    }
+  }
+  struct stat status;
+  if (fstat(source_.get(), &status) != 0) {
+    return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_), errno);
+  }
+  if (static_cast<std::size_t>(status.st_size) != size_) {
+    return changed_size(static_cast<std::size_t>(status.st_size));
+  }
+  return Outcome::success();
+}
+
+Outcome SourceStream::finish_output(Console& console) {
+  console.print(kWritingOutput);
+  if (output_failure_) return *output_failure_;
+  if (direct_content_) return output_->write_direct(direct_content_->all());
+  return output_->commit();
+}
+
+}  // namespace vandrel

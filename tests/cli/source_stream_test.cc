@@ -1,0 +1,108 @@
+// The source read in parts against a file that changes while it is read:
+// cut before its pattern data are read, or grown before the rest is copied,
+// the run ends with status 3 and the output, never completed, leaves the
+// target as it was and no temporary file beside it. Unchanged, the same
+// steps give the output the whole file.
+#include "cli/os/source_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "scratch_dir.h"
+
+namespace vandrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+tools::Bytes numbered(std::size_t size) {
+  tools::Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  return bytes;
+}
+
+const std::string kEarlier = "an earlier conversion";
+
+struct Files {
+  ScratchDir dir;
+  std::string source = dir.write("in.mod", numbered(5000)).string();
+  std::string output = dir.write("out.mod", kEarlier).string();
+};
+
+// The head read and handed on, as a run does first.
+void open_and_hand_on_the_head(SourceStream& stream) {
+  std::optional<ModuleImage> head;
+  const Outcome opened = stream.open(&head);
+  ASSERT_TRUE(opened.ok()) << opened.reason;
+  ASSERT_TRUE(stream.is_open());
+  EXPECT_EQ(stream.size(), 5000u);
+  ASSERT_EQ(head->size(), 1084u);
+  EXPECT_TRUE(stream.write(head->all()).ok());
+}
+
+TEST(SourceStream, HandsTheWholeFileOnWhenNothingChanges) {
+  Files files;
+  {
+    SourceStream stream(files.source, files.output);
+    open_and_hand_on_the_head(stream);
+    const Outcome passed = stream.pass_rest(1084);
+    ASSERT_TRUE(passed.ok()) << passed.reason;
+    CapturedConsole console;
+    const Outcome finished = stream.finish_output(console);
+    EXPECT_TRUE(finished.ok()) << finished.reason;
+    EXPECT_EQ(console.out, "Writting output file ... ");
+  }
+  EXPECT_EQ(testing::read_file(files.output), numbered(5000));
+  EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
+}
+
+TEST(SourceStream, FileCutBeforeItsPatternDataAreReadEndsTheRun) {
+  Files files;
+  {
+    SourceStream stream(files.source, files.output);
+    open_and_hand_on_the_head(stream);
+    fs::resize_file(files.source, 2000);
+    tools::Bytes grid(2048);
+    const Outcome read = stream.read(1084, grid);
+    EXPECT_EQ(read.status, ExitStatus::SystemError);
+    EXPECT_EQ(read.reason, "'" + files.source + "' changed size while it was read: it ended after 2000 of its 5000 bytes");
+  }
+  EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
+  EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
+}
+
+TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
+  Files files;
+  {
+    SourceStream stream(files.source, files.output);
+    open_and_hand_on_the_head(stream);
+    std::ofstream(files.source, std::ios::binary | std::ios::app) << "0123456789";
+    const Outcome passed = stream.pass_rest(1084);
+    EXPECT_EQ(passed.status, ExitStatus::SystemError);
+    EXPECT_EQ(passed.reason, "'" + files.source + "' changed size while it was read: 5000 bytes when opened, 5010 now");
+  }
+  EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
+  EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
+}
+
+// What is no regular file is left to load_source_image.
+TEST(SourceStream, LeavesWhatIsNoRegularFileToTheWholeLoad) {
+  ScratchDir dir;
+  fs::create_directory(dir / "folder.mod");
+  for (const fs::path& path : {dir / "folder.mod", dir / "none.mod", fs::path("/dev/null")}) {
+    SourceStream stream(path.string(), "");
+    std::optional<ModuleImage> head;
+    EXPECT_TRUE(stream.open(&head).ok()) << path;
+    EXPECT_FALSE(stream.is_open()) << path;
+    EXPECT_FALSE(head.has_value()) << path;
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
