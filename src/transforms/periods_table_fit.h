@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "module/grid_block.h"
 #include "module/module_image.h"
@@ -29,38 +30,31 @@ struct SampleTableFit {
 using TableFit = std::array<SampleTableFit, kMaxSampleNumber + 1>;
 
 // The fit gathered block by block, each block as it is before retuning:
-// replays the periods method's rule on every note it would retune, with the
-// same last-sample rule, without changing the block.
+// the periods method's rule replayed on every note it would retune, with the
+// same last-sample rule, without changing the block. The walk only counts
+// each retuned sample's notes by period; the rule runs once per period
+// that occurs, when the fit is asked for.
 class TableFitTally {
  public:
   // REQUIRES: rate.active
-  explicit TableFitTally(const RateConversion& rate) : rate_(rate) {}
+  explicit TableFitTally(const RateConversion& rate);
 
   // Takes in the next rows in storage order: those `layout` describes in
-  // `image` (module/note_walk.h), the grid's rows from first_row on, whose
-  // channels remember `remembered` from the rows before.
-  void add(const ModuleImage& image, const ModuleLayout& layout, std::size_t first_row,
-           const ChannelSamples& remembered);
+  // `image` (its pattern data offset and pattern count), whose channels
+  // remember `remembered` from the rows before.
+  void add(const ModuleImage& image, const ModuleLayout& layout, const ChannelSamples& remembered);
 
   // The fit of every block taken in so far.
   TableFit fit() const;
 
  private:
-  // The extreme ratios of a sample's played to intended table periods, as
-  // a ratio of two table periods, source note's over retuned note's.
-  struct Ratio {
-    std::int64_t over = 0;
-    std::int64_t under = 1;
-    bool below(const Ratio& other) const { return over * other.under < other.over * under; }
-  };
-  struct Extremes {
-    Ratio lowest;
-    Ratio highest;
-  };
-
   RateConversion rate_;
-  TableFit fit_{};
-  std::array<Extremes, kMaxSampleNumber + 1> extremes_{};
+  // The row of counts that the notes of each sample number 0..255 go to:
+  // a retuned sample's own, every other number's the row 0, never read.
+  std::array<std::uint8_t, 256> row_of_{};
+  // Rows of 4096 counts, by period: how many notes of a sample have each
+  // period (period 0, no note, is never read either).
+  std::vector<std::uint32_t> notes_by_period_;
 };
 
 // REQUIRES: image_holds_grid(image, layout), rate.active; the image as it is

@@ -18,7 +18,7 @@ void MethodRetune::retune(const GridBlock& block) {
     notes_->retune(block);
     return;
   }
-  fit_.add(*block.image, block.layout, block.first_row, block.remembered);
+  fit_.add(*block.image, block.layout, block.remembered);
   retune_block(chosen_kernels().retune, block, rate_, &periods_);
 }
 
