@@ -36,8 +36,8 @@ void report_failure(const Outcome& outcome, Console& console);
 
 // Detects the layout and prints the summary. Fails with SourceInvalid,
 // before the summary, when the image is too short for the header, and after
-// it when a module without a tag has a header no 15-instrument module has,
-// or when the image is too short for the pattern data the layout announces.
+// it for the reasons of module/module_refusal.h; a refused file that
+// carries another format's signature is named as that format.
 Outcome describe_module(const ModuleImage& image, Console& console, ModuleLayout* layout);
 
 // REQUIRES: describe_module succeeded for image and layout; orders valid

@@ -6,6 +6,7 @@
 
 #include "module/module_header.h"
 #include "module/note_walk.h"
+#include "module/order_table.h"
 
 namespace vandrel {
 namespace {
@@ -25,9 +26,10 @@ void find_song(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo&
   const std::size_t played = std::min<std::size_t>(info.song_length, kOrderTableLength);
   std::vector<bool> is_played(static_cast<std::size_t>(layout.patterns), false);
   for (std::size_t i = 0; i < played; ++i) {
-    const int pattern = image.byte(layout.order_table_offset + i);
+    const int pattern = pattern_named_by(layout, image.byte(layout.order_table_offset + i));
     info.orders.push_back(pattern);
-    is_played[static_cast<std::size_t>(pattern)] = true;
+    // An order may name a pattern that is not stored (junk entries).
+    if (pattern < layout.patterns) is_played[static_cast<std::size_t>(pattern)] = true;
   }
   for (int pattern = 0; pattern < layout.patterns; ++pattern) {
     if (!is_played[static_cast<std::size_t>(pattern)]) info.unplayed_patterns.push_back(pattern);
@@ -38,7 +40,7 @@ void measure_file(const ModuleImage& image, const ModuleLayout& layout, ModuleIn
   info.header_bytes = layout.pattern_data_offset;
   info.pattern_bytes = grid_end(layout) - layout.pattern_data_offset;
   for (const InstrumentRecord& record : info.instruments) info.sample_bytes += record.length;
-  const std::size_t announced = grid_end(layout) + info.sample_bytes;
+  const std::size_t announced = announced_module_size(image, layout);
   if (image.size() > announced) info.trailing_bytes = image.size() - announced;
   if (image.size() < announced) info.missing_bytes = announced - image.size();
 }

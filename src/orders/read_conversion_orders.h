@@ -17,7 +17,7 @@ namespace vandrel {
 // leading zero.
 std::string number_key(int number);
 
-// REQUIRES: 4 <= channels <= 32
+// REQUIRES: 1 <= channels <= 32
 // Checks every setting in its fixed order and fills *orders. Returns the
 // first check that fails, or nullopt when the list is valid. Adds to
 // *warnings, with their lines, whatever the run passes over or reads

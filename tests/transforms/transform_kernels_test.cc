@@ -250,7 +250,7 @@ TEST_P(KernelTest, RemappingMatchesTheReferenceOnOrderlyMaps) {
       {"pairs exchanged", [](int c, int n) { return (c ^ 1) < n ? c ^ 1 : c; }},
       {"first channel everywhere but the last", [](int c, int n) { return c + 1 < n ? 0 : c; }},
       {"first two and last two exchanged",
-       [](int c, int n) { return c < 2 ? 1 - c : c >= n - 2 ? 2 * n - 3 - c : c; }},
+       [](int c, int n) { return n < 2 ? c : c < 2 ? 1 - c : c >= n - 2 ? 2 * n - 3 - c : c; }},
   };
   std::mt19937 random(20261223);
   for (int channels = kMinChannels; channels <= kMaxChannels; ++channels) {
