@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Both", six_channel_song(), kBoth},
                       CheckCase{"InvalidList", six_channel_song(), kInvalid},
                       CheckCase{"RefusedModule",
-                                ModuleBuilder().tag("OCTA").channels(8).song({0}).build(),
+                                ModuleBuilder().tag("FLT3").channels(3).song({0}).build(),
                                 kNoConversionList}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 

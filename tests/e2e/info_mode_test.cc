@@ -178,13 +178,13 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   const tools::Bytes good = described_module().build();
   dir.write("good.mod", good);
   dir.write("short.mod", tools::Bytes(500, 0));
-  const tools::Bytes foreign = ModuleBuilder().tag("OCTA").channels(8).build();
-  dir.write("octa.mod", foreign);
+  const tools::Bytes foreign = ModuleBuilder().tag("FLT3").channels(3).build();
+  dir.write("flt3.mod", foreign);
   // Taken as a 15-instrument module, its patterns are counted from bytes
   // that are instrument records here.
   const auto orders = foreign.begin() + order_table_at(kUntaggedInstruments);
-  const int octa_patterns = 1 + *std::max_element(orders, orders + kOrderTableLength);
-  const std::vector<std::string> paths = {"good.mod", "short.mod", "none.mod", "octa.mod",
+  const int flt3_patterns = 1 + *std::max_element(orders, orders + kOrderTableLength);
+  const std::vector<std::string> paths = {"good.mod", "short.mod", "none.mod", "flt3.mod",
                                           "good.mod"};
 
   const ProcessResult text = run_info(dir, paths, false);
@@ -193,15 +193,13 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   const std::string good_part = text.out.substr(0, text.out.find("short.mod\n"));
   EXPECT_EQ(text.out,
             good_part + "short.mod\n - size: 500 bytes\n" + kSourceInvalid +
-                "none.mod\nCan't open ProTracker source file!\n\n" + "octa.mod\n - size: " +
-                std::to_string(foreign.size()) + " bytes\n" + summary(4, "", octa_patterns) + kSourceInvalid +
+                "none.mod\nCan't open ProTracker source file!\n\n" + "flt3.mod\n - size: " +
+                std::to_string(foreign.size()) + " bytes\n" + summary(4, "", flt3_patterns) + kSourceInvalid +
                 good_part);
   EXPECT_EQ(text.err,
             "vandrel: short.mod: shorter than a module header: 500 bytes of 1084\n"
             "vandrel: cannot open 'none.mod': No such file or directory\n"
-            "vandrel: octa.mod: no format tag and the header is not that of a 15-instrument "
-            "module: byte 1080 is 0x4F, so the cell of pattern 0, row 30, channel 1 would name a "
-            "sample above 15\n");
+            "vandrel: flt3.mod: unknown format tag \"FLT3\" at byte 1080\n");
 
   const ProcessResult json = run_info(dir, paths, true);
   EXPECT_EQ(json.exit_code, 7);
