@@ -59,6 +59,7 @@ TEST(InfoText, DescribesEveryField) {
             "song.mod\n"
             " - size: " + std::to_string(module.size()) + " bytes\n" +
             summary(4, "M.K.", 3) +
+            " - format: ProTracker 4-channel (M.K.)\n"
             " - song length: 3\n"
             " - orders: 0 2 0\n"
             " - unplayed patterns: 1\n"
@@ -92,6 +93,7 @@ TEST(InfoJson, DescribesEveryField) {
   EXPECT_EQ(m["path"], "song.mod");
   EXPECT_EQ(m["size"], module.size());
   EXPECT_EQ(m["tag"], "M.K.");
+  EXPECT_EQ(m["format"], "ProTracker 4-channel (M.K.)");
   EXPECT_EQ(m["channels"], 4);
   EXPECT_EQ(m["instruments"], 31);
   EXPECT_EQ(m["patterns"], 3);
@@ -146,6 +148,7 @@ TEST(InfoJson, FifteenInstrumentModuleHasNoTag) {
   EXPECT_NE(text.out.find(summary(4, "", 2)), std::string::npos) << text.out;
   const Json m = parsed(run_info(dir, {"old.mod"}, true))[0];
   EXPECT_TRUE(m["tag"].is_null());
+  EXPECT_EQ(m["format"], "Soundtracker 4-channel (no tag, 15 instruments)");
   EXPECT_EQ(m["instruments"], 15);
   EXPECT_EQ(m["header_bytes"], 600);
   EXPECT_EQ(m["samples"].size(), 15u);
@@ -154,6 +157,40 @@ TEST(InfoJson, FifteenInstrumentModuleHasNoTag) {
   // Sample 16 has a record in 31-instrument modules only.
   EXPECT_EQ(m["unknown_samples"][0]["number"], 16);
   EXPECT_EQ(m["warnings"][0], "1 note of sample 16, but the module has only 15 instruments");
+}
+
+TEST(InfoText, NamesTheFormatAndWhatIsParticularAboutItsLayout) {
+  struct Case {
+    ModuleBuilder module;
+    std::string format;
+    std::string orders;  // the patterns the song plays
+  };
+  const tools::Bytes sample(64, 0x10);
+  Case cases[] = {
+      {ModuleBuilder().tag("FLT8").channels(8).pattern_pairs().song({0, 4, 2}),
+       "Startrekker 8-channel (FLT8, patterns stored as pairs)", "0 2 1"},
+      {ModuleBuilder().tag("EXO8").channels(8).pattern_pairs().song({2}),
+       "Startrekker 8-channel (EXO8, patterns stored as pairs)", "1"},
+      {ModuleBuilder().tag("FA06").channels(6).after_tag({0, 0x40, 0, 0}).song({0}),
+       "Digital Tracker 6-channel (FA06, 4 bytes after the tag)", "0"},
+      {ModuleBuilder().tag("M.K.").channels(8).restart(0).song({1, 0}).sample(1, {"s", sample, 64, 0, 0, 0}),
+       "Mod's Grave 8-channel (M.K., sized for 8 channels)", "1 0"},
+      {ModuleBuilder().tag("2CHN").channels(2).song({0}), "Multichannel tracker 2-channel (2CHN)", "0"},
+      {ModuleBuilder().tag("TDZ3").channels(3).song({0}), "TakeTracker 3-channel (TDZ3)", "0"},
+      {ModuleBuilder().tag("OCTA").channels(8).song({0}), "Oktalyzer 8-channel (OCTA)", "0"},
+      {ModuleBuilder().tag("CD61").channels(6).song({0}), "Octalyser 6-channel (CD61)", "0"},
+      {ModuleBuilder().tag("FEST").song({0}), "NoiseTracker 4-channel (FEST)", "0"},
+      {ModuleBuilder().tag("").song({0}).sample(1, {"s", sample}), "Soundtracker 4-channel (no tag, 15 instruments)",
+       "0"},
+  };
+  for (Case& c : cases) {
+    ScratchDir dir;
+    dir.write("song.mod", c.module.build());
+    const ProcessResult run = run_info(dir, {"song.mod"}, false);
+    EXPECT_EQ(run.exit_code, 0) << c.format << run.err;
+    EXPECT_NE(run.out.find(" - format: " + c.format + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" - orders: " + c.orders + "\n"), std::string::npos) << run.out;
+  }
 }
 
 TEST(InfoJson, ExampleModule) {
