@@ -199,6 +199,7 @@ TEST(ValidationResult, RefusalNamesTheCheckThatFailed) {
        "[SRCONV] 7 = 16726 ; high is not a number (it must be 500..50000)"},
       {channels_with("2=9\n"), 4, 5, "[CHCONV] 2 = 9: the module has 4 channels"},
       {channels_with("2=0\n"), 4, 5, "[CHCONV] 2 = 0 is outside 1..4"},
+      {channels_with("1=2\n"), 1, 5, "[CHCONV] 1 = 2: the module has 1 channel"},
   };
   for (const Case& c : cases) {
     ConversionOrders orders;
@@ -233,6 +234,8 @@ TEST(ValidationResult, WarningsForWhatIsPassedOver) {
        {{6, "[SRCONV] key 'rate' is never read: it is not a key of [SRCONV]"}}},
       {"channel beyond the module", channels_with("5=1\n"), 4,
        {{5, "[CHCONV] key '5' is never read: the module has 4 channels"}}},
+      {"channel beyond a one-channel module", channels_with("2=1\n"), 1,
+       {{5, "[CHCONV] key '2' is never read: the module has 1 channel"}}},
       {"channel 0", channels_with("0=1\n"), 4,
        {{5, "[CHCONV] key '0' is never read: numbers count from 1"}}},
       {"section typo", kRatesOff + kChannelsOff + "[SRCNV]\nactive=1\n", 4,
