@@ -3,14 +3,13 @@
 // cells land where the map sends them, retuned notes move by exactly an
 // octave, the bytes outside the patterns stay, and conversions that change
 // nothing render the same audio.
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 
 #include "generated_modules.h"
+#include "openmpt_reading.h"
 #include "module/pattern_grid.h"
 
 namespace vandrel::testing {
@@ -19,8 +18,6 @@ namespace {
 using tools::Bytes;
 using tools::ModuleBuilder;
 using tools::Note;
-
-openmpt::module player(const Bytes& bytes) { return openmpt::module(bytes); }
 
 // The module of a family the converter and the player read alike.
 ModuleBuilder busy_module(const std::string& tag, int channels, int patterns, int samples) {
@@ -39,29 +36,6 @@ TEST(PlayerLayout, ChannelAndPatternCountsAgreeWithTheSummary) {
     EXPECT_EQ(layout.patterns, family.junk_stored ? family.junk_entry + 1 : 3);
     EXPECT_EQ(mod.get_metadata("type"), family.tag.empty() ? "stk" : "mod");
   }
-}
-
-// Every command of every cell, as the player reports it.
-void expect_gathered(const openmpt::module& source, const openmpt::module& output,
-                     const std::vector<int>& map) {
-  ASSERT_EQ(output.get_num_patterns(), source.get_num_patterns());
-  ASSERT_EQ(output.get_num_channels(), static_cast<int>(map.size()));
-  int compared = 0;
-  for (int p = 0; p < source.get_num_patterns(); ++p) {
-    for (int row = 0; row < source.get_pattern_num_rows(p); ++row) {
-      for (int c = 0; c < static_cast<int>(map.size()); ++c) {
-        for (const int command : {openmpt::module::command_note, openmpt::module::command_instrument,
-                                  openmpt::module::command_effect, openmpt::module::command_parameter,
-                                  openmpt::module::command_volumeffect, openmpt::module::command_volume}) {
-          ASSERT_EQ(output.get_pattern_row_channel_command(p, row, c, command),
-                    source.get_pattern_row_channel_command(p, row, map[static_cast<std::size_t>(c)], command))
-              << "pattern " << p << " row " << row << " channel " << c << " command " << command;
-          ++compared;
-        }
-      }
-    }
-  }
-  EXPECT_GT(compared, 0);
 }
 
 TEST(PlayerRemap, PlayerSeesEachCellWhereTheMapSendsIt) {

@@ -3,46 +3,17 @@
 // converter's, remapped cells land where the map sends them, retuned notes
 // move by exactly an octave, and the sample data the player loads is the
 // source's.
-#include <xmp.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 #include "generated_modules.h"
+#include "xmp_module.h"
 
 namespace vandrel::testing {
 namespace {
 
 using tools::Bytes;
-
-// A module loaded by the player; loaded() is false when it refused it.
-class XmpModule {
- public:
-  explicit XmpModule(const Bytes& bytes) : context_(xmp_create_context()) {
-    loaded_ = xmp_load_module_from_memory(context_, bytes.data(), static_cast<long>(bytes.size())) == 0;
-    if (loaded_) xmp_get_module_info(context_, &info_);
-  }
-  ~XmpModule() {
-    if (loaded_) xmp_release_module(context_);
-    xmp_free_context(context_);
-  }
-  XmpModule(const XmpModule&) = delete;
-  XmpModule& operator=(const XmpModule&) = delete;
-
-  bool loaded() const { return loaded_; }
-  const xmp_module& module() const { return *info_.mod; }
-  const xmp_event& event(int pattern, int row, int channel) const {
-    const xmp_module& mod = module();
-    return mod.xxt[mod.xxp[pattern]->index[channel]]->event[row];
-  }
-
- private:
-  xmp_context context_;
-  bool loaded_ = false;
-  xmp_module_info info_{};
-};
 
 // This player counts patterns up to the first order entry above 127,
 // reads Digital Tracker patterns from byte 1084 (four bytes early), and
