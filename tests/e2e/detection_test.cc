@@ -91,6 +91,27 @@ TEST(DetectionRun, OrderEntry255GivesTheLargestPatternCount) {
   EXPECT_EQ(copy_and_report(module), copy_run_prefix(summary(4, "N.T.", 256)) + kWriteDone);
 }
 
+TEST(DetectionRun, AnOrderTableOfJunkAloneStoresNoPatterns) {
+  // Every entry 0xFF, and a file not sized for 256 patterns: nothing is
+  // pattern data, so both conversions leave every byte as it is.
+  ModuleBuilder builder;
+  builder.song({0xFF}).patterns(1).sample(1, {"s", tools::Bytes(3000, 0x11)});
+  for (int i = 0; i < 128; ++i) builder.order_entry(i, 0xFF);
+  const tools::Bytes module = builder.build();
+  ScratchDir dir;
+  dir.write("in.mod", module);
+  dir.write("both.ini", "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n"
+                        "[CHCONV]\nactive=1\n1=4\n4=1\n");
+  const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "both.ini"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, kBanner + kLoaded + summary(4, "M.K.", 0) + kOrdersLoaded +
+                         "Converting periods ... done\nChannel swap ... done\n" + kWriteDone);
+  EXPECT_EQ(read_file(dir / "out.mod"), module);
+  const ProcessResult info = run_vandrel(dir, {"--info", "in.mod"});
+  EXPECT_EQ(info.exit_code, 0);
+  EXPECT_NE(info.out.find(" - orders: 255\n - unplayed patterns: none\n"), std::string::npos) << info.out;
+}
+
 tools::Bytes random_bytes(std::size_t size, std::uint32_t seed) {
   std::mt19937 random(seed);
   tools::Bytes bytes(size);
