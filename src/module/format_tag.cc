@@ -3,6 +3,7 @@
 #include "module/format_tag.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace vandrel {
 namespace {
