@@ -10,7 +10,7 @@ std::string_view help_text() {
   or:  vandrel --help | -h
   or:  vandrel --version
 Retune the note periods and remap the channels of a tracker module (15 or 31
-instruments, 4 to 32 channels), copying every other byte unchanged.
+instruments, 1 to 32 channels), copying every other byte unchanged.
 
   SOURCE    the module to convert
   OUTPUT    where to write the result; may be SOURCE itself

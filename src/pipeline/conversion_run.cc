@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "pipeline/run_messages.h"
+#include "module/foreign_format.h"
+#include "module/module_refusal.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
-#include "module/untagged_header.h"
 #include "orders/read_conversion_orders.h"
 #include "module/period_table.h"
 #include "transforms/remap_channels.h"
@@ -33,27 +34,20 @@ Outcome name_module(std::string_view module_name, Outcome outcome) {
 
 namespace {
 
-// The layout and its summary, or why the image is no module.
+// The layout and its summary, or why the image is no module; a refused file
+// is named as what it looks like, when a signature says so.
 Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layout) {
+  const auto refused = [&image](std::string reason) {
+    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, std::move(reason)));
+  };
   if (!image_holds_header(image)) {
-    return Outcome::failure(ExitStatus::SourceInvalid,
-                            "shorter than a module header: " + std::to_string(image.size()) +
-                                " bytes of " + std::to_string(kMinimumImageSize));
+    return refused("shorter than a module header: " + std::to_string(image.size()) + " bytes of " +
+                   std::to_string(kMinimumImageSize));
   }
   *layout = detect_layout(image);
   console.print(module_summary(*layout));
-  if (layout->instruments == kUntaggedInstruments) {
-    if (const auto fault = untagged_header_fault(image)) {
-      return Outcome::failure(ExitStatus::SourceInvalid,
-                              "no format tag and the header is not that of a 15-instrument "
-                              "module: " +
-                                  describe_fault(*fault));
-    }
-  }
-  if (!image_holds_grid(image, *layout)) {
-    return Outcome::failure(ExitStatus::SourceInvalid,
-                            "the patterns it announces need " + std::to_string(grid_end(*layout)) +
-                                " bytes, the file has " + std::to_string(image.size()));
+  if (std::optional<std::string> reason = refusal_reason(image, *layout)) {
+    return refused(std::move(*reason));
   }
   return Outcome::success();
 }

@@ -70,9 +70,9 @@ Outcome name_module(std::string_view module_name, Outcome outcome);
 
 // Detects the layout and prints the summary. Fails with SourceInvalid,
 // before the summary, when the image is too short for the header, and after
-// it when a module without a tag has a header no 15-instrument module has,
-// or when the image is too short for the pattern data the layout announces;
-// the reason names the module (see name_module).
+// it for the reasons of module/module_refusal.h; a refused file that
+// carries another format's signature is named as that format, and the
+// reason names the module (see name_module).
 Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
                         ModuleLayout* layout);
 

@@ -201,7 +201,8 @@ std::string description_text(const InfoEntry& entry) {
   const auto line = [](const std::string& label, const std::string& value) {
     return " - " + label + (value.empty() ? ":" : ": " + value) + "\n";
   };
-  std::string text = line("song length", std::to_string(info.song_length));
+  std::string text = line("format", format_description(entry.layout));
+  text += line("song length", std::to_string(info.song_length));
   text += line("orders", number_list(info.orders));
   text += line("unplayed patterns", number_list(info.unplayed_patterns));
   text += line("announced", std::to_string(info.header_bytes) + " header + " +
@@ -266,6 +267,7 @@ void write_info_json(const InfoEntry& entry, JsonWriter& json) {
   } else {
     json.null();
   }
+  json.key("format").string(format_description(layout));
   json.key("channels").number(layout.channels);
   json.key("instruments").number(layout.instruments);
   json.key("patterns").number(layout.patterns);
