@@ -10,7 +10,9 @@
 namespace vandrel {
 namespace {
 
-bool is_option(const std::string& arg) { return arg.starts_with("--") || arg == "-h"; }
+bool is_option(const std::string& arg) {
+  return arg.starts_with("--") || arg == "-h" || arg == "-q";
+}
 
 // Chooses `mode`; an inspection mode excludes the other one.
 void choose(CommandLine::Mode mode, CommandLine* line) {
@@ -38,7 +40,7 @@ bool apply_option(const std::string& arg, CommandLine* line) {
     choose(CommandLine::Mode::Check, line);
   } else if (arg == "--json") {
     line->json = true;
-  } else if (arg == "--quiet") {
+  } else if (arg == "--quiet" || arg == "-q") {
     line->quiet = true;
   } else {
     return false;
@@ -71,15 +73,16 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     line.problem = "--json goes with --info or --check";
   } else if (line.mode == CommandLine::Mode::Info && line.operands.empty()) {
     line.problem = count_problem("at least 1 argument (MODULE...)", 0);
-  } else if (line.mode == CommandLine::Mode::Check && line.operands.size() != 2) {
-    line.problem = count_problem("2 arguments (SOURCE ORDERS)", line.operands.size());
+  } else if (line.mode == CommandLine::Mode::Check && line.operands.size() != 2 &&
+             line.operands.size() != 3) {
+    line.problem = count_problem("2 or 3 arguments (SOURCE [OUTPUT] ORDERS)", line.operands.size());
   }
   return line;
 }
 
 ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole& console) {
   const CommandLine line = parse_command_line(args);
-  if (!line.problem.empty()) return refuse_command_line(line.problem, console);
+  if (!line.problem.empty()) return refuse_command_line(line.problem, line.mode, console);
   console.set_quiet(line.quiet);
   switch (line.mode) {
     case CommandLine::Mode::Help:
@@ -91,7 +94,7 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
     case CommandLine::Mode::Info:
       return run_info_mode(line.operands, line.json, console);
     case CommandLine::Mode::Check:
-      return run_check_mode(line.operands[0], line.operands[1], line.json, console);
+      return run_check_mode(line.operands, line.json, console);
     case CommandLine::Mode::Convert:
       break;
   }

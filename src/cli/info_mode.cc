@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/os/source_file.h"
+#include "report/escaped_text.h"
 #include "report/info_report.h"
 
 namespace vandrel {
@@ -34,7 +35,7 @@ ExitStatus run_info_mode(std::span<const std::string> paths, bool json, Console&
   for (const std::string& path : paths) {
     CapturedConsole unused;  // in JSON, the entry's fields say what the lines would
     Console& text_console = json ? static_cast<Console&>(unused) : console;
-    text_console.print(path + "\n");
+    text_console.print(escaped_text(path) + "\n");
     const InfoEntry entry = describe_file(path, text_console);
     if (entry.outcome.ok()) {
       text_console.print(info_text(entry) + "\n");

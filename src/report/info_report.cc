@@ -5,30 +5,13 @@
 #include <cstdio>
 
 #include "pipeline/conversion_run.h"
+#include "report/escaped_text.h"
 
 namespace vandrel {
 namespace {
 
-// The name in double quotes; bytes outside printable ASCII as \xHH, and
-// quotes and backslashes escaped.
-std::string quoted_name(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      text.push_back('\\');
-      text.push_back(c);
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      text.push_back(c);
-    } else {
-      text += "\\x";
-      text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 0x0F]);
-    }
-  }
-  return text + "\"";
-}
+// The name in double quotes, its outside bytes escaped and its quotes too.
+std::string quoted_name(std::string_view bytes) { return "\"" + escaped_text(bytes, "\"") + "\""; }
 
 template <typename Numbers>
 std::string number_list(const Numbers& numbers) {

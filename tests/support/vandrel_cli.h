@@ -24,6 +24,14 @@ inline const std::string kWriteFailed =
     kWriting + "failed!\n\nCan't create output ProTracker file!\n\n";
 inline const std::string kSourceInvalid = "Invalid ProTracker source file!\n\n";
 
+// What follows the reason of a refused command line on the error stream.
+inline std::string usage_hint(const std::string& synopsis) {
+  return "Usage: " + synopsis + "\nTry 'vandrel --help' for more information.\n";
+}
+inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
+inline const std::string kInfoSynopsis = "vandrel --info [--json] MODULE...";
+inline const std::string kCheckSynopsis = "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
 
