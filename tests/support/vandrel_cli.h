@@ -65,6 +65,19 @@ inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::s
   return run_process(VANDREL_BINARY, args, options);
 }
 
+// Runs `script` with bash in `dir`, with pipefail set (a pipeline ends with
+// the status of its last command that failed) and "vandrel" calling the
+// built binary, under the test wrapper if there is one.
+inline ProcessResult run_vandrel_script(const ScratchDir& dir, const std::string& script,
+                                        ProcessOptions options = {}) {
+  std::string command;
+  for (const std::string& word : test_wrapper()) command += "'" + word + "' ";
+  command += "'" VANDREL_BINARY "' \"$@\"";
+  options.working_dir = dir.path();
+  return run_process("/bin/bash",
+                     {"-c", "vandrel() { " + command + "; }\nset -o pipefail\n" + script}, options);
+}
+
 }  // namespace vandrel::testing
 
 #endif  // VANDREL_TESTS_E2E_VANDREL_CLI_H_
