@@ -29,7 +29,8 @@ instruments, 4 to 32 channels), copying every other byte unchanged.
 
   SOURCE    the module to convert; - reads standard input (up to 64 MiB)
   OUTPUT    where to write the result; may be SOURCE itself; - writes it to
-            standard output, and the run's lines then go to standard error
+            standard output (never a terminal), and the run's lines then go
+            to standard error
   ORDERS    the conversion orders list, looked up as the current directory,
             a separator and ORDERS as given (even when ORDERS starts with /)
 

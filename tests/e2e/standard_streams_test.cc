@@ -157,30 +157,78 @@ INSTANTIATE_TEST_SUITE_P(
       return description_test_name(info.param.what);
     });
 
+// A pseudo-terminal: the side a program reads and writes as its terminal,
+// and the other, where typing goes in and the screen comes out.
+struct Terminal {
+  int screen = -1;
+  int device = -1;
+  std::string name;
+
+  Terminal() {
+    screen = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (screen < 0 || grantpt(screen) != 0 || unlockpt(screen) != 0) return;
+    name = ptsname(screen);
+    // Held open, so that what is typed stays queued for the run.
+    device = open(name.c_str(), O_RDWR | O_NOCTTY);
+  }
+  ~Terminal() {
+    if (device >= 0) close(device);
+    if (screen >= 0) close(screen);
+  }
+  bool ready() const { return device >= 0; }
+  // What reached the screen so far, without the carriage return that the
+  // terminal puts before each line feed.
+  std::string shown() const {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(screen, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t i = 0; i < got; ++i) {
+        if (buffer[i] != '\r') text.push_back(buffer[i]);
+      }
+    }
+    return text;
+  }
+};
+
 // Typed at a terminal, the source ends where Ctrl-D is typed at the start
 // of a line.
 TEST(StandardStreams, TerminalSourceEndsAtControlD) {
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(grantpt(terminal), 0);
-  ASSERT_EQ(unlockpt(terminal), 0);
-  const std::string device = ptsname(terminal);
-  // Held open, so that what is typed stays queued for the run.
-  const int held = open(device.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(held, 0);
+  const Terminal terminal;
+  ASSERT_TRUE(terminal.ready());
   const std::string typed = "M.K.\n\x04";
-  ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_EQ(write(terminal.screen, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   ScratchDir dir;
   dir.write("list.ini", kNoConversionList);
   ProcessOptions options;
   options.launcher = {"timeout", "20"};
-  const ProcessResult run = run_vandrel(dir, {device, "out.mod", "list.ini"}, options);
-  close(held);
-  close(terminal);
+  const ProcessResult run = run_vandrel(dir, {terminal.name, "out.mod", "list.ini"}, options);
   EXPECT_EQ(run.exit_code, 7) << run.err;
   EXPECT_EQ(run.out, kBanner + kLoaded + kSourceInvalid);
-  EXPECT_EQ(run.err, "vandrel: " + device + ": shorter than a module header: 5 bytes of 1084\n");
+  EXPECT_EQ(run.err, "vandrel: " + terminal.name + ": shorter than a module header: 5 bytes of 1084\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.mod"));
+}
+
+// A module is never written to a terminal: its bytes would reach it as
+// control codes. The check says so beforehand.
+TEST(StandardStreams, TerminalAsStandardOutputIsRefused) {
+  const Reference reference;
+  const Terminal terminal;
+  ASSERT_TRUE(terminal.ready());
+  const std::string refusal = "vandrel: standard output is a terminal: not writing a module there "
+                              "(redirect it to a file or a pipe)\n";
+  for (const std::string& output : {std::string("-"), std::string("/dev/stdout"), terminal.name}) {
+    SCOPED_TRACE(output);
+    const ProcessResult run =
+        run_vandrel_script(reference.dir, "vandrel in.mod " + output + " list.ini > " + terminal.name);
+    EXPECT_EQ(run.exit_code, 6);
+    const std::string lines = reference.run.out.substr(0, reference.run.out.size() - kWriteDone.size());
+    EXPECT_EQ(run.err, lines + kWriteFailed + refusal);
+    const ProcessResult check = run_vandrel_script(
+        reference.dir, "vandrel --check in.mod " + output + " list.ini 2>&1 > " + terminal.name);
+    EXPECT_EQ(check.exit_code, 6);
+    EXPECT_EQ(check.out, refusal);
+    EXPECT_EQ(terminal.shown(), lines + kWriteFailed);
+  }
 }
 
 }  // namespace

@@ -234,6 +234,7 @@ Outcome write_through(OutputTarget& target, const std::string& path, Bytes bytes
 }
 
 Outcome write_standard_output(Bytes bytes) {
+  if (Outcome fit = standard_output_takes_module(); !fit.ok()) return fit;
   if (!write_all(STDOUT_FILENO, bytes)) return refused("cannot write standard output", errno);
   return Outcome::success();
 }

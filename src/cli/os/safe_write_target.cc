@@ -128,11 +128,7 @@ Outcome open_output_target(const std::string& path, OutputTarget* target) {
 }
 
 Outcome probe_output_target(const std::string& path) {
-  if (path == kStandardStreamName) {
-    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return Outcome::success();
-    return refused("cannot write standard output", flags < 0 ? errno : EBADF);
-  }
+  if (path == kStandardStreamName) return standard_output_takes_module();
   // Opening a FIFO for writing waits for its reader, as a conversion would;
   // here only the right to write it counts.
   if (is_fifo(path)) {
@@ -141,6 +137,9 @@ Outcome probe_output_target(const std::string& path) {
   }
   OutputTarget target;
   if (Outcome opened = open_target(path, O_NONBLOCK, &target); !opened.ok()) return opened;
+  if (target.kind != OutputTarget::Kind::Create && is_standard_output(target.status)) {
+    return standard_output_takes_module();
+  }
   if (target.kind == OutputTarget::Kind::Stream) return Outcome::success();
   // The new file is made in the directory, then renamed over the name.
   if (faccessat(target.directory.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "pipeline/outcome.h"
+
 namespace vandrel {
 
 // The name that always means standard output, and as a source standard
@@ -21,6 +23,11 @@ bool names_standard_output(const std::string& path);
 // True when `status` (of a file opened for the output) is that of the file
 // descriptor 1 holds.
 bool is_standard_output(const struct stat& status);
+
+// Whether a module may be written to standard output: not when it is a
+// terminal, which would take the module's bytes for control codes, nor
+// when it is not open for writing. Fails with OutputCreateFailed and why.
+Outcome standard_output_takes_module();
 
 }  // namespace vandrel
 
