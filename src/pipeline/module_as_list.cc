@@ -14,7 +14,8 @@ namespace {
 bool has_known_tag(std::string_view text) {
   if (text.size() < kTagOffset + kTagSize) return false;
   std::array<std::uint8_t, kTagSize> tag{};
-  for (std::size_t i = 0; i < kTagSize; ++i) tag[i] = static_cast<std::uint8_t>(text[kTagOffset + i]);
+  for (std::size_t i = 0; i < kTagSize; ++i)
+    tag[i] = static_cast<std::uint8_t>(text[kTagOffset + i]);
   return tag_channels(tag) != 0;
 }
 
@@ -28,7 +29,8 @@ bool is_control_code(char c) {
 bool looks_like_module(std::string_view text) {
   if (has_known_tag(text)) return true;
   const std::string_view sample = text.substr(0, std::min(text.size(), kTextSample));
-  const auto controls = static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), is_control_code));
+  const auto controls =
+      static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), is_control_code));
   return controls * 2 > sample.size();
 }
 

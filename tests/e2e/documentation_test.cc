@@ -111,7 +111,8 @@ TEST(Readme, EveryExampleRunsFromTheTopOfTheTree) {
   std::string script;
   for (std::size_t i = 0; i < examples.size(); ++i) {
     const std::string log = (logs / std::to_string(i)).string();
-    script += "{\n" + examples[i].command + "\n} >'" + log + ".out' 2>&1\necho $? >'" + log + ".status'\n";
+    script += "{\n" + examples[i].command + "\n} >'" + log + ".out' 2>&1\necho $? >'" + log +
+              ".status'\n";
   }
   ProcessOptions options;
   options.working_dir = tree.path();
@@ -182,7 +183,8 @@ std::map<int, std::string> readme_statuses() {
 std::string man_text(std::string line) {
   for (const auto& [escape, text] : std::vector<std::pair<std::string, std::string>>{
            {"\\-", "-"}, {"\\(aq", "'"}, {"\\fI", ""}, {"\\fR", ""}, {"\\fB", ""}, {"\\fP", ""}}) {
-    for (std::size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, escape.size(), text);
+    for (std::size_t at; (at = line.find(escape)) != std::string::npos;)
+      line.replace(at, escape.size(), text);
   }
   return line;
 }
@@ -279,7 +281,8 @@ std::vector<std::string> manual_synopses() {
     const std::vector<std::string> words =
         macro_arguments(space == std::string::npos ? "" : man_text(line.substr(space + 1)));
     std::string text;
-    for (const std::string& word : words) text += (macro.size() == 2 && !text.empty() ? " " : "") + word;
+    for (const std::string& word : words)
+      text += (macro.size() == 2 && !text.empty() ? " " : "") + word;
     std::string& synopsis = synopses.back();
     synopsis += (synopsis.empty() ? "" : " ") + text;
   }

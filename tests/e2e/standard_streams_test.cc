@@ -66,8 +66,10 @@ struct StreamCase {
 
 std::string expanded(std::string text, const Reference& reference) {
   for (const auto& [token, value] :
-       {std::pair<std::string, std::string>{"{run}", reference.run.out}, {"{dir}", reference.dir.path().string()}}) {
-    for (std::size_t at; (at = text.find(token)) != std::string::npos;) text.replace(at, token.size(), value);
+       {std::pair<std::string, std::string>{"{run}", reference.run.out},
+        {"{dir}", reference.dir.path().string()}}) {
+    for (std::size_t at; (at = text.find(token)) != std::string::npos;)
+      text.replace(at, token.size(), value);
   }
   return text;
 }
@@ -112,15 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // OUTPUT is standard output: the module alone there, the lines on
         // the error stream.
-        StreamCase{"dash as OUTPUT through a pipe", "vandrel in.mod - list.ini | cat > result.mod", 0,
-                   Result::Converted, "", "{run}"},
+        StreamCase{"dash as OUTPUT through a pipe", "vandrel in.mod - list.ini | cat > result.mod",
+                   0, Result::Converted, "", "{run}"},
         StreamCase{"/dev/stdout as OUTPUT through a pipe, quiet",
                    "vandrel --quiet in.mod /dev/stdout list.ini | cat > result.mod", 0,
                    Result::Converted, "", "{run}"},
-        StreamCase{"/dev/stdout as OUTPUT onto a file", "vandrel in.mod /dev/stdout list.ini > result.mod",
-                   0, Result::Converted, "", "{run}"},
+        StreamCase{"/dev/stdout as OUTPUT onto a file",
+                   "vandrel in.mod /dev/stdout list.ini > result.mod", 0, Result::Converted, "",
+                   "{run}"},
         StreamCase{"the file standard output is on, by its name",
-                   "vandrel in.mod result.mod list.ini > result.mod", 0, Result::Converted, "", "{run}"},
+                   "vandrel in.mod result.mod list.ini > result.mod", 0, Result::Converted, "",
+                   "{run}"},
         StreamCase{"dash as OUTPUT appends after >>",
                    "printf head > result.mod && vandrel in.mod - list.ini >> result.mod", 0,
                    Result::AfterHead, "", "{run}"},
@@ -132,27 +136,32 @@ INSTANTIATE_TEST_SUITE_P(
         // SOURCE is standard input, a pipe or a FIFO: read to its end.
         StreamCase{"dash as SOURCE from a pipe", "cat in.mod | vandrel - result.mod list.ini", 0,
                    Result::Converted, "{run}", ""},
-        StreamCase{"/dev/stdin as SOURCE from a pipe", "cat in.mod | vandrel /dev/stdin result.mod list.ini",
-                   0, Result::Converted, "{run}", ""},
+        StreamCase{"/dev/stdin as SOURCE from a pipe",
+                   "cat in.mod | vandrel /dev/stdin result.mod list.ini", 0, Result::Converted,
+                   "{run}", ""},
         StreamCase{"dash as SOURCE from a file", "vandrel - result.mod list.ini < in.mod", 0,
                    Result::Converted, "{run}", ""},
-        StreamCase{"a FIFO with a writer", "mkfifo f.mod && { cat in.mod > f.mod & } && vandrel f.mod result.mod list.ini",
+        StreamCase{"a FIFO with a writer",
+                   "mkfifo f.mod && { cat in.mod > f.mod & } && vandrel f.mod result.mod list.ini",
                    0, Result::Converted, "{run}", ""},
-        StreamCase{"a filter", "vandrel - - list.ini < in.mod > result.mod", 0, Result::Converted, "",
-                   "{run}"},
-        StreamCase{"a filter between pipes", "cat in.mod | vandrel - - list.ini | cat > result.mod", 0,
-                   Result::Converted, "", "{run}"},
-        StreamCase{"a stream over 64 MiB",
-                   "head -c " + std::to_string(kStreamLimit + 1) + " /dev/zero | vandrel - result.mod list.ini",
-                   3, Result::Absent, kBanner + "System error!\n\n",
-                   "vandrel: '-' holds more than 67108864 bytes (64 MiB), the most read from a file "
-                   "that cannot seek\n"},
+        StreamCase{"a filter", "vandrel - - list.ini < in.mod > result.mod", 0, Result::Converted,
+                   "", "{run}"},
+        StreamCase{"a filter between pipes", "cat in.mod | vandrel - - list.ini | cat > result.mod",
+                   0, Result::Converted, "", "{run}"},
+        StreamCase{
+            "a stream over 64 MiB",
+            "head -c " + std::to_string(kStreamLimit + 1) +
+                " /dev/zero | vandrel - result.mod list.ini",
+            3, Result::Absent, kBanner + "System error!\n\n",
+            "vandrel: '-' holds more than 67108864 bytes (64 MiB), the most read from a file "
+            "that cannot seek\n"},
         // Zeros read as a module without a tag, all but its header trailing.
-        StreamCase{"a stream of exactly 64 MiB is read whole",
-                   "head -c " + std::to_string(kStreamLimit) + " /dev/zero | vandrel - - list.ini | wc -c",
-                   0, Result::Absent, std::to_string(kStreamLimit) + "\n",
-                   kBanner + kLoaded + summary(4, "", 1) + kOrdersLoaded + "Converting periods ... done\n" +
-                       "Channel swap ... done\n" + kWriteDone}),
+        StreamCase{
+            "a stream of exactly 64 MiB is read whole",
+            "head -c " + std::to_string(kStreamLimit) + " /dev/zero | vandrel - - list.ini | wc -c",
+            0, Result::Absent, std::to_string(kStreamLimit) + "\n",
+            kBanner + kLoaded + summary(4, "", 1) + kOrdersLoaded +
+                "Converting periods ... done\n" + "Channel swap ... done\n" + kWriteDone}),
     [](const ::testing::TestParamInfo<StreamCase>& info) {
       return description_test_name(info.param.what);
     });
@@ -204,7 +213,8 @@ TEST(StandardStreams, TerminalSourceEndsAtControlD) {
   const ProcessResult run = run_vandrel(dir, {terminal.name, "out.mod", "list.ini"}, options);
   EXPECT_EQ(run.exit_code, 7) << run.err;
   EXPECT_EQ(run.out, kBanner + kLoaded + kSourceInvalid);
-  EXPECT_EQ(run.err, "vandrel: " + terminal.name + ": shorter than a module header: 5 bytes of 1084\n");
+  EXPECT_EQ(run.err,
+            "vandrel: " + terminal.name + ": shorter than a module header: 5 bytes of 1084\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.mod"));
 }
 
@@ -214,14 +224,16 @@ TEST(StandardStreams, TerminalAsStandardOutputIsRefused) {
   const Reference reference;
   const Terminal terminal;
   ASSERT_TRUE(terminal.ready());
-  const std::string refusal = "vandrel: standard output is a terminal: not writing a module there "
-                              "(redirect it to a file or a pipe)\n";
+  const std::string refusal =
+      "vandrel: standard output is a terminal: not writing a module there "
+      "(redirect it to a file or a pipe)\n";
   for (const std::string& output : {std::string("-"), std::string("/dev/stdout"), terminal.name}) {
     SCOPED_TRACE(output);
-    const ProcessResult run =
-        run_vandrel_script(reference.dir, "vandrel in.mod " + output + " list.ini > " + terminal.name);
+    const ProcessResult run = run_vandrel_script(
+        reference.dir, "vandrel in.mod " + output + " list.ini > " + terminal.name);
     EXPECT_EQ(run.exit_code, 6);
-    const std::string lines = reference.run.out.substr(0, reference.run.out.size() - kWriteDone.size());
+    const std::string lines =
+        reference.run.out.substr(0, reference.run.out.size() - kWriteDone.size());
     EXPECT_EQ(run.err, lines + kWriteFailed + refusal);
     const ProcessResult check = run_vandrel_script(
         reference.dir, "vandrel --check in.mod " + output + " list.ini 2>&1 > " + terminal.name);

@@ -16,20 +16,16 @@ TEST(DamerauDistance, CountsEachKindOfEdit) {
     std::size_t distance;
   };
   const Case cases[] = {
-      {"srconv", "srconv", 0},
-      {"", "", 0},
-      {"", "srconv", 6},
-      {"srconv", "", 6},
-      {"srcnv", "srconv", 1},    // a letter left out
-      {"srconvv", "srconv", 1},  // one letter too many
-      {"srcomv", "srconv", 1},   // one letter wrong
-      {"srcnov", "srconv", 1},   // two neighbours swapped
-      {"rsconv", "srconv", 1},   // swapped at the start
-      {"srcovn", "srconv", 1},   // swapped at the end
-      {"chconv", "srconv", 2},   // the other section
-      {"srnocv", "srconv", 2},   // letters two apart exchanged: two edits
-      {"ab", "ba", 1},
-      {"abc", "ca", 3},          // no letter is edited twice
+      {"srconv", "srconv", 0},  {"", "", 0},      {"", "srconv", 6}, {"srconv", "", 6},
+      {"srcnv", "srconv", 1},                      // a letter left out
+      {"srconvv", "srconv", 1},                    // one letter too many
+      {"srcomv", "srconv", 1},                     // one letter wrong
+      {"srcnov", "srconv", 1},                     // two neighbours swapped
+      {"rsconv", "srconv", 1},                     // swapped at the start
+      {"srcovn", "srconv", 1},                     // swapped at the end
+      {"chconv", "srconv", 2},                     // the other section
+      {"srnocv", "srconv", 2},                     // letters two apart exchanged: two edits
+      {"ab", "ba", 1},          {"abc", "ca", 3},  // no letter is edited twice
       {"kitten", "sitting", 3},
   };
   for (const Case& c : cases) {
