@@ -48,10 +48,12 @@ struct Conversion {
   // list, byte for byte, the raw bytes of the format tag included.
   std::string console;
   // Why it failed, in words (what the command prints after "vandrel: ");
-  // empty when status is kOk.
+  // empty when status is kOk. Like the command, it shows each byte of a
+  // name or of the list outside printable ASCII as \xNN and a backslash as
+  // \\, so it is printable ASCII whatever the input.
   std::string reason;
   // Each warning (what the command prints after "vandrel: warning: "), in
-  // the order it prints them.
+  // the order it prints them, escaped as `reason` is.
   std::vector<std::string> warnings;
   // The converted module, of the source's length; empty unless kOk.
   std::vector<std::uint8_t> output;

@@ -7,6 +7,7 @@
 #include "pipeline/conversion_run.h"
 #include "pipeline/run_messages.h"
 #include "report/check_report.h"
+#include "report/escaped_text.h"
 
 namespace vandrel {
 namespace {
@@ -46,8 +47,9 @@ Conversion finish(const CapturedConsole& console, ExitStatus status) {
   Conversion result;
   result.status = library_status(status);
   result.console = console.out;
-  result.warnings = console.warnings;
-  if (!console.errors.empty()) result.reason = console.errors.front();
+  // As the command shows them, outside bytes escaped.
+  for (const std::string& warning : console.warnings) result.warnings.push_back(escaped_text(warning));
+  if (!console.errors.empty()) result.reason = escaped_text(console.errors.front());
   if (status != ExitStatus::Success) result.check_json = check_json(status, console, nullptr);
   return result;
 }

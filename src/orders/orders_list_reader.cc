@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "orders/edit_distance.h"
 #include "orders/integer_text.h"
 #include "orders/names.h"
 
@@ -65,17 +66,6 @@ bool read_all(int fd, std::size_t size_hint, std::vector<char>* text) {
 std::string shown(std::string_view name) {
   constexpr std::size_t kShown = 40;
   return name.size() <= kShown ? std::string(name) : std::string(name.substr(0, kShown)) + "...";
-}
-
-// True when one letter inserted, removed or replaced turns `a` into `b`.
-bool one_edit_apart(std::string_view a, std::string_view b) {
-  if (a.size() > b.size()) std::swap(a, b);
-  if (b.size() - a.size() > 1 || a == b) return false;
-  std::size_t head = 0;
-  while (head < a.size() && a[head] == b[head]) ++head;
-  // Skip the differing letter of b, and of a too when both have one there.
-  const std::size_t skip_a = a.size() == b.size() ? 1 : 0;
-  return a.substr(std::min(head + skip_a, a.size())) == b.substr(head + 1);
 }
 
 }  // namespace
@@ -298,7 +288,8 @@ ListNotes OrdersListReader::unread_section_notes(std::span<const std::string_vie
     if (known || std::find(reported.begin(), reported.end(), key) != reported.end()) continue;
     std::string text = "section [" + shown(name) + "] is never read";
     for (const std::string_view read_name : read) {
-      if (one_edit_apart(key, folded(read_name))) {
+      // One letter off, or two neighbours swapped ([SRCNOV]).
+      if (damerau_distance(key, folded(read_name)) == 1) {
         text += "; did you mean [" + std::string(read_name) + "]?";
         break;
       }

@@ -11,6 +11,8 @@
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
 #include "module/period_table.h"
+#include "pipeline/module_as_list.h"
+#include "transforms/channel_fates.h"
 #include "transforms/remap_channels.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/retune_notes.h"
@@ -25,6 +27,7 @@ void release_resources(RunResources& resources) {
 void report_failure(const Outcome& outcome, Console& console) {
   console.print(failure_message(outcome.status));
   console.error(outcome.reason);
+  if (!outcome.hint.empty()) console.hint(outcome.hint);
 }
 
 Outcome name_module(std::string_view module_name, Outcome outcome) {
@@ -70,16 +73,62 @@ std::string list_place(std::string_view orders_name, std::uint32_t line) {
   return place + ": ";
 }
 
-// The list's warnings in line order, and how many were left unsaid.
+// The list's warnings in line order, what is said about one line in one
+// warning, and how many were left unsaid.
 void print_list_warnings(ListNotes notes, std::string_view orders_name, Console& console) {
   std::vector<ListNote> kept = notes.kept();
   std::stable_sort(kept.begin(), kept.end(),
                    [](const ListNote& a, const ListNote& b) { return a.line < b.line; });
-  for (const ListNote& note : kept) console.warning(list_place(orders_name, note.line) + note.text);
+  for (std::size_t first = 0; first < kept.size();) {
+    std::vector<std::string_view> said = {kept[first].text};
+    std::string text = kept[first].text;
+    std::size_t next = first + 1;
+    for (; next < kept.size() && kept[first].line != 0 && kept[next].line == kept[first].line;
+         ++next) {
+      if (std::find(said.begin(), said.end(), kept[next].text) != said.end()) continue;
+      said.push_back(kept[next].text);
+      text += "; " + kept[next].text;
+    }
+    console.warning(list_place(orders_name, kept[first].line) + text);
+    first = next;
+  }
   if (notes.dropped() != 0) {
     console.warning(list_place(orders_name, 0) + std::to_string(notes.dropped()) +
                     " more warnings not shown");
   }
+}
+
+// "1", "1 and 2", "1, 2 and 3": channels counted from 1.
+std::string channel_numbers(const std::vector<int>& channels) {
+  std::string text;
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    if (i != 0) text += i + 1 == channels.size() ? " and " : ", ";
+    text += std::to_string(channels[i] + 1);
+  }
+  return text;
+}
+
+// One warning for the source channels that the remap leaves out or copies
+// into several output channels: the list may say what was meant, but a
+// file converted in place keeps no trace of a dropped channel.
+void print_channel_fates(const ChannelConversion& channel, int channels,
+                         std::string_view orders_name, Console& console) {
+  const ChannelFates fates = channel_fates(channel, channels);
+  std::vector<std::string> parts;
+  if (!fates.dropped.empty()) {
+    parts.push_back((fates.dropped.size() == 1 ? "channel " : "channels ") +
+                    channel_numbers(fates.dropped) + " of the source " +
+                    (fates.dropped.size() == 1 ? "is" : "are") + " dropped");
+  }
+  for (const int source : fates.duplicated) {
+    const int takers = fates.takers[static_cast<std::size_t>(source)];
+    parts.push_back("channel " + std::to_string(source + 1) + " is used " +
+                    (takers == 2 ? "twice" : std::to_string(takers) + " times"));
+  }
+  if (parts.empty()) return;
+  std::string text = list_place(orders_name, 0) + parts.front();
+  for (std::size_t i = 1; i < parts.size(); ++i) text += "; " + parts[i];
+  console.warning(text);
 }
 
 std::string notes_word(std::uint32_t count) {
@@ -158,13 +207,25 @@ Outcome convert_loaded(RunInputs& inputs, Console& console, ConversionRun* run) 
   }
   std::optional<OrdersListReader>& reader = run->resources.orders_reader;
   if (Outcome opened = inputs.open_orders(&reader); !opened.ok()) return opened;
+  // Read as a list, a module gives a warning for nearly every "line".
+  if (looks_like_module(reader->text())) {
+    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
+      reason += ": " + std::string(advice);
+    }
+    return Outcome::failure(ExitStatus::OrdersInvalid, std::move(reason));
+  }
   ListNotes warnings;
+  const int channels = converted.layout.channels;
   const std::optional<OrdersProblem> problem =
-      validate_conversion_orders(*reader, converted.layout.channels, &converted.orders, &warnings);
+      validate_conversion_orders(*reader, channels, &converted.orders, &warnings);
   print_list_warnings(std::move(warnings), inputs.orders_name(), console);
   if (problem) {
     return Outcome::failure(ExitStatus::OrdersInvalid,
                             list_place(inputs.orders_name(), problem->line) + problem->describe());
+  }
+  if (converted.orders.channel_conversion.active) {
+    print_channel_fates(converted.orders.channel_conversion, channels, inputs.orders_name(), console);
   }
   reader.reset();
   console.print(kOrdersLoaded);

@@ -27,6 +27,9 @@ class RunInputs {
   virtual std::string_view module_name() const = 0;
   // The list as the user named it, in warnings and reasons.
   virtual std::string_view orders_name() const = 0;
+  // What the user may have mixed up when the list looks like a module, for
+  // the end of that refusal; empty when nothing is to be said.
+  virtual std::string_view module_list_advice() const { return {}; }
   // REQUIRES: *image is empty
   // Reads the whole module into *image; on failure *image may be held.
   virtual Outcome load_module(std::optional<ModuleImage>* image) = 0;
@@ -61,8 +64,8 @@ struct ConversionRun {
   std::optional<ModuleImage> source;
 };
 
-// Prints a failed step's message on standard output and its reason on the
-// error stream.
+// Prints a failed step's message on standard output and its reason and
+// hint on the error stream.
 void report_failure(const Outcome& outcome, Console& console);
 
 // A refusal of the module named `module_name` (see RunInputs), naming it.
@@ -85,10 +88,12 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
 
 // The whole run up to the write: prints the banner, loads the module,
 // prints "Source ProTracker file loaded ...", keeps a copy of it in
-// run->source when `keep_source`, describes it, reads and validates the
-// orders list (printing its warnings), releases the reader, prints
-// "Conversion orders loaded ..." and applies the conversions it asks for,
-// each with its lines and the warnings of clamped notes. On failure
+// run->source when `keep_source`, describes it, opens the orders list and
+// refuses one that looks like a module (OrdersInvalid), validates it
+// (printing its warnings, one line for each line of the list, and one for
+// the source channels a remap drops or duplicates), releases the reader,
+// prints "Conversion orders loaded ..." and applies the conversions it asks
+// for, each with its lines and the warnings of clamped notes. On failure
 // everything held is released and the failure reported on `console`.
 Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console,
                        ConversionRun* run);

@@ -8,30 +8,13 @@
 #include "module/module_summary.h"
 #include "pipeline/console.h"
 #include "pipeline/conversion_run.h"
+#include "report/escaped_text.h"
 
 namespace vandrel {
 namespace {
 
-// The bytes in double quotes; bytes outside printable ASCII as \xHH, and
-// quotes and backslashes escaped.
-std::string quoted_text(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      text.push_back('\\');
-      text.push_back(c);
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      text.push_back(c);
-    } else {
-      text += "\\x";
-      text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 0x0F]);
-    }
-  }
-  return text + "\"";
-}
+// The bytes in double quotes, their outside bytes escaped and their quotes too.
+std::string quoted_text(std::string_view bytes) { return "\"" + escaped_text(bytes, "\"") + "\""; }
 
 template <typename Numbers>
 std::string number_list(const Numbers& numbers) {
@@ -238,7 +221,7 @@ void describe_entry(const ModuleImage& image, std::string_view module_name, Info
 }
 
 std::string info_text(const InfoEntry& entry) {
-  std::string text = entry.path + "\n";
+  std::string text = escaped_text(entry.path) + "\n";
   if (entry.outcome.ok()) text += " - title: " + quoted_text(entry.info.title) + "\n";
   if (entry.size) text += " - size: " + std::to_string(*entry.size) + " bytes\n";
   if (!entry.outcome.ok()) return text + std::string(failure_message(entry.outcome.status));

@@ -3,7 +3,7 @@
 # collections have (the same name in two folders, upper-case .MOD, the
 # Amiga's mod.NAME, a name with spaces, a broken module, a file that is no
 # module) and checks every output, log and the failure list, in both modes,
-# and that the lines the README quotes from the script are still in it.
+# and that the lines docs/batch.md quotes from the script are still in it.
 # Usage: batch_convert_test.sh VANDREL_BINARY EXAMPLES_DIR
 set -euo pipefail
 vandrel_binary=$(realpath "$1")
@@ -106,12 +106,12 @@ for module in "${good[@]}"; do
   check "backup of $module still the original" cmp -s "backup/$module" "originals/$module"
 done
 
-echo "-- the README quotes the script as it stands"
-quoted=$(awk '/^The heart of the script/ { found = 1 } found && /^```sh/ { inside = 1; next }
-              inside && /^```/ { exit } inside' "$examples/../README.md")
-check "the README quotes the script" [ -n "$quoted" ]
+echo "-- docs/batch.md quotes the script as it stands"
+quoted=$(awk '/^## How it works/ { found = 1 } found && /^```sh/ { inside = 1; next }
+              inside && /^```/ { exit } inside' "$examples/../docs/batch.md")
+check "docs/batch.md quotes the script" [ -n "$quoted" ]
 while IFS= read -r line; do
-  check "README line is in the script: $line" grep -qxF -- "$line" "$examples/batch-convert.sh"
+  check "docs/batch.md line is in the script: $line" grep -qxF -- "$line" "$examples/batch-convert.sh"
 done <<<"$quoted"
 
 [ "$errors" -eq 0 ] || { echo "$errors checks failed"; exit 1; }

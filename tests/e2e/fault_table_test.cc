@@ -184,8 +184,7 @@ Prepare killed(std::vector<std::string> launcher) {
 
 const std::string kRenames = "rename,renameat,renameat2";
 
-const std::string kUsageHint =
-    "Usage: vandrel SOURCE OUTPUT ORDERS\nTry 'vandrel --help' for more information.\n";
+const std::string kUsageHint = usage_hint(kConvertSynopsis);
 const std::string kHeaderFail = kBanner + kLoaded + kSourceInvalid;
 const std::string kTaggedPrefix = kBanner + kLoaded + summary(8, "8CHN", 2);
 const std::string kModulePrefix = kBanner + kLoaded + summary(4, "M.K.", 2);
@@ -327,21 +326,16 @@ const FaultCase kCases[] = {
      source_and([](const ScratchDir&, ProcessOptions&, std::vector<std::string>& args) { args[0] = ""; }),
      2, kBanner + "Can't open ProTracker source file!\n\n",
      reason("cannot open '': No such file or directory")},
-    {"pipe as source",
-     source_and([](const ScratchDir&, ProcessOptions& options, std::vector<std::string>& args) {
-       options.stdin_pipe = std::string(kModule.begin(), kModule.end());
-       args[0] = "/dev/stdin";
-     }),
-     3, kBanner + "System error!\n\n", reason("'/dev/stdin' has no usable size (a pipe or FIFO)")},
-    // With no writer, opening a FIFO would wait forever; `timeout` turns a
-    // hang into a failure of the case.
-    {"FIFO as source returns at once",
+    // With no writer, opening a FIFO would wait forever, and reading one
+    // that waits for a writer would too; `timeout` turns a hang into a
+    // failure of the case. It reads as empty.
+    {"FIFO without a writer reads as empty",
      source_and([](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>& args) {
        ASSERT_EQ(mkfifo((dir / "fifo.mod").c_str(), 0644), 0);
        args[0] = "fifo.mod";
        options.launcher = {"timeout", "20"};
      }),
-     3, kBanner + "System error!\n\n", reason("'fifo.mod' has no usable size (a pipe or FIFO)")},
+     7, kHeaderFail, reason("fifo.mod: shorter than a module header: 0 bytes of 1084")},
     // A sparse file: the size is what counts, not the bytes.
     {"source larger than the memory limit",
      source_and([](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>&) {

@@ -24,6 +24,14 @@ inline const std::string kWriteFailed =
     kWriting + "failed!\n\nCan't create output ProTracker file!\n\n";
 inline const std::string kSourceInvalid = "Invalid ProTracker source file!\n\n";
 
+// What follows the reason of a refused command line on the error stream.
+inline std::string usage_hint(const std::string& synopsis) {
+  return "Usage: " + synopsis + "\nTry 'vandrel --help' for more information.\n";
+}
+inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
+inline const std::string kInfoSynopsis = "vandrel --info [--json] [--health-only] MODULE...";
+inline const std::string kCheckSynopsis = "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
 
@@ -55,6 +63,19 @@ inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::s
   options.working_dir = dir.path();
   options.wrapper = test_wrapper();
   return run_process(VANDREL_BINARY, args, options);
+}
+
+// Runs `script` with bash in `dir`, with pipefail set (a pipeline ends with
+// the status of its last command that failed) and "vandrel" calling the
+// built binary, under the test wrapper if there is one.
+inline ProcessResult run_vandrel_script(const ScratchDir& dir, const std::string& script,
+                                        ProcessOptions options = {}) {
+  std::string command;
+  for (const std::string& word : test_wrapper()) command += "'" + word + "' ";
+  command += "'" VANDREL_BINARY "' \"$@\"";
+  options.working_dir = dir.path();
+  return run_process("/bin/bash",
+                     {"-c", "vandrel() { " + command + "; }\nset -o pipefail\n" + script}, options);
 }
 
 }  // namespace vandrel::testing

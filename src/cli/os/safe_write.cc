@@ -19,6 +19,7 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/safe_write_cleanup.h"
 #include "cli/os/safe_write_target.h"
+#include "cli/os/standard_output.h"
 #include "pipeline/run_messages.h"
 
 namespace vandrel {
@@ -232,12 +233,36 @@ Outcome write_through(OutputTarget& target, const std::string& path, Bytes bytes
   return Outcome::success();
 }
 
+Outcome write_standard_output(Bytes bytes) {
+  if (Outcome fit = standard_output_takes_module(); !fit.ok()) return fit;
+  if (!write_all(STDOUT_FILENO, bytes)) return refused("cannot write standard output", errno);
+  return Outcome::success();
+}
+
+// Standard output was taken for the run's lines, so it must not receive the
+// module too: the file changed between the run's start and the write.
+Outcome standard_output_taken(const std::string& path) {
+  return Outcome::failure(ExitStatus::OutputCreateFailed,
+                          in_quotes(path) + " is now standard output, which holds the run's lines");
+}
+
 }  // namespace
 
-Outcome write_output_image(const std::string& path, const ModuleImage& image, Console& console) {
+Outcome write_output_image(const std::string& path, const ModuleImage& image,
+                           bool standard_output_free, Console& console) {
   console.print(kWritingOutput);
+  if (path == kStandardStreamName) {
+    if (!standard_output_free) return standard_output_taken(path);
+    return write_standard_output(image.all());
+  }
   OutputTarget target;
   if (Outcome opened = open_output_target(path, &target); !opened.ok()) return opened;
+  if (target.kind != OutputTarget::Kind::Create && is_standard_output(target.status)) {
+    // Through descriptor 1 itself: a file it holds is written where it
+    // stands (appended to after ">>"), never replaced by name.
+    if (!standard_output_free) return standard_output_taken(path);
+    return write_standard_output(image.all());
+  }
   if (target.kind == OutputTarget::Kind::Stream) return write_through(target, path, image.all());
   return replace_through_temporary(target, path, image.all());
 }

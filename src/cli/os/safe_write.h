@@ -25,9 +25,14 @@ namespace vandrel {
 //   mode a plain creation would. Other hard links keep the old content.
 // - Anything else (a pipe, terminal, device, or a descriptor of a deleted
 //   file) is written directly through the descriptor that was opened.
+// - "-", or a path that opens the very file descriptor 1 holds, is written
+//   through descriptor 1, when `standard_output_free` says that the run's
+//   lines go elsewhere; else it is refused, so that the module and the
+//   lines never mix. A terminal there is refused too.
 // Fails with OutputCreateFailed and a reason naming `path` as given; a file
 // that was there then stays as it was and no temporary file remains.
-Outcome write_output_image(const std::string& path, const ModuleImage& image, Console& console);
+Outcome write_output_image(const std::string& path, const ModuleImage& image,
+                           bool standard_output_free, Console& console);
 
 }  // namespace vandrel
 
