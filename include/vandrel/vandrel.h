@@ -87,10 +87,11 @@ Inspection inspect(std::span<const std::uint8_t> module, std::string_view name);
 struct Cell {
   std::int32_t period = 0;  // 0..4095; 0 starts no note
   // The period's note on the period table of finetune 0, "C-0" (period
-  // 1712) to "B-4" (57), C-1..B-3 (856..113) being the classic three
+  // 1712) to "B-4" (56), C-1..B-3 (856..113) being the classic three
   // octaves: the entry nearest to the period, a period halfway between two
-  // entries taking the higher note, as module players read it. Empty for
-  // period 0 and for periods outside the table's 57..1712.
+  // entries taking the higher note, as module players (libopenmpt among
+  // them) read a period when they load a module. Empty for period 0 and for
+  // periods nearer to the octaves beyond (above 1762, below 55).
   std::string note;
   std::int32_t sample = 0;     // 0..255 as stored; 0 names no sample
   std::int32_t effect = 0;     // the effect command, 0..15

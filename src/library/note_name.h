@@ -8,9 +8,9 @@
 namespace vandrel {
 
 // REQUIRES: 0 <= period <= 4095
-// "C-0".."B-4" for a period within the table, from its nearest entry (a
-// period halfway between two entries takes the higher note); empty for
-// period 0 and for periods outside the table.
+// "C-0".."B-4" for a period nearest to one of the table's entries (a period
+// halfway between two entries takes the higher note); empty for period 0
+// and for periods nearer to the octaves beyond.
 std::string note_name(int period);
 
 }  // namespace vandrel
