@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The browser page's suites: builds the site and the single file (the web
 # preset) and runs the WebAssembly build against the native tool and the
-# module player, then the page in headless Chromium, served and from disk. Installs nothing; it needs emscripten, chromium, node and
-# `npm ci` in web/ (.ci/run brings them).
+# module player, then the page in headless Chromium, served and from disk.
+# Installs nothing; it needs emscripten, chromium, node and `npm ci` in web/
+# (.ci/run brings them).
 # The native tool and the case generator are taken from VANDREL_BINARY and
 # MAKE_WEB_CASES when set (ctest sets them), else built with the dev preset.
 set -euo pipefail
