@@ -133,7 +133,7 @@ export class PatternView {
     this.renderClamped();
     this.markPlayingRow(this.playingRow);
     this.e.grids.dataset.pattern = String(this.pattern);
-    this.e.grids.dataset.changedCells = String(c.changed_cells[this.pattern]);
+    this.e.grids.dataset.order = this.order === null ? '' : String(this.order);
   }
 
   shownSides() {

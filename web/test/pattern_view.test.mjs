@@ -11,7 +11,7 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  kCaseMaker, kExamples, kSite, nativeCheck, nativeInfo, runNative, scratchDirectory,
+  kCaseMaker, kExamples, kSingleFile, kSite, nativeCheck, nativeInfo, runNative, scratchDirectory,
 } from './native.mjs';
 import { playerReading } from './player_reading.mjs';
 
@@ -210,7 +210,7 @@ describe('the page as it is served and as one file', () => {
     assert.ok(bytes < 200_000, `${bytes} bytes`);
   });
   test('the single file, player inside, is under 2.5 MB', () => {
-    const bytes = sizeOf(path.join(kSite, '..', 'vandrel.html'));
+    const bytes = sizeOf(kSingleFile);
     assert.ok(bytes < 2_500_000, `${bytes} bytes`);
   });
 });
