@@ -330,6 +330,7 @@ test('a clamped note is marked in the view and listed', async () => {
   assert.equal(marked, check.retune.reduce((sum, r) => sum + r.clamped_low + r.clamped_high, 0));
   if (kViewScreenshot) {
     await showPattern(first.pattern);
+    await item.getByRole('button').click();  // the cursor on the clamped note, in sight
     await page.locator('.pattern-view').screenshot({ path: kViewScreenshot });
   }
 });
