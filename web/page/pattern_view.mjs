@@ -42,15 +42,12 @@ function cellWords(cell) {
   return parts.join(', ');
 }
 
-// Why a cell is marked, in words, or '' when it is not.
-function markWords(cell, side, clampedNote) {
+// Why a cell is marked, in words, or '' when it is not. `clampedNote` is
+// the clamped note the cell holds, if any.
+function markWords(cell, clampedNote) {
   const words = [];
   if (cell.changed) words.push('changed');
-  if (cell.clamped) {
-    words.push(side === 'source' && clampedNote
-      ? `clamped: retuning gave ${clampedNote.retuned}, written as ${clampedNote.written}`
-      : 'clamped at a limit');
-  }
+  if (clampedNote) words.push(`clamped: retuning gave ${clampedNote.retuned}, written as ${clampedNote.written}`);
   return words.join(', ');
 }
 
@@ -67,7 +64,7 @@ export class PatternView {
     this.pattern = 0;
     this.order = 0;       // the order position shown, or null for a pattern chosen by number
     this.cursor = { row: 0, channel: 0 };
-    this.playingRow = null;
+    this.playing = null;  // { pattern, row } the player reported last
     this.comparison = null;
     this.wire();
   }
@@ -78,7 +75,8 @@ export class PatternView {
     this.subject = subject;
     this.kept.clear();
     this.cursor = { row: 0, channel: 0 };
-    this.playingRow = null;
+    this.playing = null;
+    this.e.grids.dataset.playingRow = '';
     const { orders, patterns } = subject.info;
     this.e.order.replaceChildren(...orders.map((pattern, position) =>
       el('option', { value: String(position) }, `${position}: pattern ${pattern}`)));
@@ -104,14 +102,16 @@ export class PatternView {
     this.render();
   }
 
-  // Follows the player: `position` is { order, pattern, row } as it plays,
-  // or null once it stopped (the last row stays marked).
+  // Follows the player: `position` is { order, pattern, row } as it plays.
+  // When playback stops, the row that played last stays marked.
   follow(position) {
-    if (!this.subject || !this.e.follow.checked || position === null) return;
-    if (position.pattern !== this.pattern || position.order !== this.order) {
-      this.showPattern(position.pattern, position.order);
-    }
-    if (position.row !== this.playingRow) this.markPlayingRow(position.row);
+    if (!this.subject || !this.e.follow.checked) return;
+    const { order, pattern, row } = position;
+    if (this.playing?.pattern === pattern && this.playing.row === row && this.order === order) return;
+    this.playing = { pattern, row };
+    this.e.grids.dataset.playingRow = String(row);
+    if (pattern !== this.pattern || order !== this.order) this.showPattern(pattern, order);
+    else this.markPlayingRow();
   }
 
   compare(pattern) {
@@ -126,12 +126,11 @@ export class PatternView {
   // ---- Drawing
 
   render() {
-    const c = this.comparison;
     const sides = { both: ['source', 'converted'], source: ['source'], converted: ['converted'] }[this.shownSides()];
     this.e.grids.replaceChildren(...sides.map((side) => this.grid(side)));
     this.e.summary.textContent = this.summaryText();
     this.renderClamped();
-    this.markPlayingRow(this.playingRow);
+    this.markPlayingRow();
     this.e.grids.dataset.pattern = String(this.pattern);
     this.e.grids.dataset.order = this.order === null ? '' : String(this.order);
   }
@@ -166,7 +165,10 @@ export class PatternView {
     const c = this.comparison;
     const cells = c[side];
     const periods = this.e.periods.checked;
-    const clampedAt = new Map(c.clamped.map((note) => [`${note.row}:${note.channel - 1}`, note]));
+    // The clamped notes by where the source holds them; a converted cell
+    // holds the note of its source channel.
+    const clampedAt = new Map(c.clamped.map((note) => [`${note.row}:${note.channel}`, note]));
+    const sourceOf = (channel) => (side === 'source' ? channel + 1 : c.source_channel[channel]);
     const head = el('tr', {}, el('th', { scope: 'col' }, 'Row'),
                     ...Array.from({ length: c.channels }, (_, channel) => this.channelHeader(side, channel)));
     const body = document.createElement('tbody');
@@ -175,22 +177,22 @@ export class PatternView {
       tr.append(el('th', { scope: 'row' }, twoDigits(row)));
       for (let channel = 0; channel < c.channels; ++channel) {
         const cell = cells[row * c.channels + channel];
-        tr.append(this.cellElement(cell, side, row, channel, periods, clampedAt.get(`${row}:${channel}`)));
+        const clampedNote = cell.clamped ? clampedAt.get(`${row}:${sourceOf(channel)}`) : undefined;
+        tr.append(this.cellElement(cell, row, channel, periods, clampedNote));
       }
       body.append(tr);
     }
     const caption = `Pattern ${this.pattern}, ${side === 'source' ? 'original' : 'converted'}`;
-    const table = el('table', { role: 'grid', class: 'pattern', 'data-side': side },
-                     el('caption', {}, caption), el('thead', {}, head), body);
-    return table;
+    return el('table', { role: 'grid', class: 'pattern', 'data-side': side },
+              el('caption', {}, caption), el('thead', {}, head), body);
   }
 
-  cellElement(cell, side, row, channel, periods, clampedNote) {
+  cellElement(cell, row, channel, periods, clampedNote) {
     const td = document.createElement('td');
     td.textContent = `${noteField(cell, periods)} ${sampleField(cell)} ${effectField(cell)}`;
     td.dataset.row = String(row);
     td.dataset.channel = String(channel);
-    const why = markWords(cell, side, clampedNote);
+    const why = markWords(cell, clampedNote);
     td.title = why ? `${cellWords(cell)}; ${why}` : cellWords(cell);
     if (cell.changed) td.classList.add('changed');
     if (cell.clamped) td.classList.add('clamped');
@@ -234,16 +236,15 @@ export class PatternView {
     return button;
   }
 
-  markPlayingRow(row) {
-    this.playingRow = row;
+  // Marks the row that plays, when it is in the pattern shown, and keeps
+  // it in sight.
+  markPlayingRow() {
     for (const tr of this.e.grids.querySelectorAll('tr.playing')) tr.classList.remove('playing');
-    this.e.grids.dataset.playingRow = row === null ? '' : String(row);
-    if (row === null) return;
+    if (this.playing?.pattern !== this.pattern) return;
     for (const table of this.e.grids.querySelectorAll('table')) {
-      const tr = table.tBodies[0].rows[row];
-      tr.classList.add('playing');
+      table.tBodies[0].rows[this.playing.row].classList.add('playing');
     }
-    this.scrollToRow(row);
+    this.scrollToRow(this.playing.row);
   }
 
   // Scrolls the grids, and nothing around them, to show `row` in the middle
