@@ -23,7 +23,9 @@ const state = {
   // converted, with the list they were converted by
   converted: [],
   view: null,        // the PatternView
-  playing: null,     // { index, which } of what plays, or null
+  // What plays: { index, which ('source' or 'output'), at: { order, row } as
+  // last reported }, or null
+  playing: null,
   urls: { orders: null, downloads: [] },
 };
 
@@ -388,8 +390,9 @@ function playChosen(which) {
   const index = Number($('play-choice').value);
   const chosen = state.converted[index];
   if (!chosen) return;
-  const from = state.playing?.index === index ? state.playing.at : null;
-  state.playing = { index, at: from };
+  const switching = state.playing?.index === index && state.playing.which !== which;
+  const from = switching ? state.playing.at : null;
+  state.playing = { index, which, at: from };
   $('player-status').dataset.playing =
     which === 'output' ? `${convertedName(chosen.name)} (converted)` : `${chosen.name} (original)`;
   player.play(which === 'output' ? chosen.output : chosen.source, from);
