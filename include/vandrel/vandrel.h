@@ -141,8 +141,9 @@ struct PatternComparison {
 // module before and after, cell by cell. Summed over the patterns,
 // changed_cells is the check report's count of changed cells and
 // clamped_notes its count of clamped notes.
-PatternComparison compare_pattern(std::span<const std::uint8_t> module, std::string_view orders_text,
-                                  std::string_view orders_name, int pattern);
+PatternComparison compare_pattern(std::span<const std::uint8_t> module,
+                                  std::string_view orders_text, std::string_view orders_name,
+                                  int pattern);
 
 // The outcome of sample_data().
 struct SampleData {

@@ -149,8 +149,9 @@ PatternComparison compare_or_throw(std::span<const std::uint8_t> module,
 
 }  // namespace
 
-PatternComparison compare_pattern(std::span<const std::uint8_t> module, std::string_view orders_text,
-                                  std::string_view orders_name, int pattern) {
+PatternComparison compare_pattern(std::span<const std::uint8_t> module,
+                                  std::string_view orders_text, std::string_view orders_name,
+                                  int pattern) {
   try {
     return compare_or_throw(module, orders_text, orders_name, pattern);
   } catch (const std::bad_alloc&) {

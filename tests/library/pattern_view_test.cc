@@ -122,7 +122,8 @@ TEST(PatternView, CountsAddUpToTheCheckReport) {
   EXPECT_EQ(changed, check["cells_changed"].get<std::uint32_t>());
   std::uint32_t reported = 0;
   for (const auto& sample : check["retune"]) {
-    reported += sample["clamped_low"].get<std::uint32_t>() + sample["clamped_high"].get<std::uint32_t>();
+    reported +=
+        sample["clamped_low"].get<std::uint32_t>() + sample["clamped_high"].get<std::uint32_t>();
   }
   EXPECT_EQ(clamped, reported);
   EXPECT_EQ(reported, 1u);
