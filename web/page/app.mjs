@@ -143,7 +143,8 @@ function sampleName(sample) {
 }
 
 function loopText(sample) {
-  return sample.loop_length > 2 ? `${decimal(sample.loop_start)}..${decimal(sample.loop_start + sample.loop_length)}` : 'none';
+  const { loop_start: start, loop_length: length } = sample;
+  return length > 2 ? `${decimal(start)}..${decimal(start + length)}` : 'none';
 }
 
 // The waveform of a sample that has data, on a canvas that says what it shows.
@@ -202,7 +203,8 @@ function showSampleRows() {
     row.hidden = !keep;
     if (!keep) ++hidden;
   }
-  $('samples-left-out').textContent = hidden ? `(${hidden} samples with no data, notes or rate left out)` : '';
+  $('samples-left-out').textContent =
+    hidden ? `(${hidden} samples with no data, notes or rate left out)` : '';
 }
 
 // The common rates follow the base frequency (an octave is relative to it).

@@ -36,7 +36,8 @@ function effectField(cell) {
 
 // What a cell holds, in words, for its tooltip.
 function cellWords(cell) {
-  const parts = [cell.period === 0 ? 'no note' : `period ${cell.period}` + (cell.note ? ` (${cell.note})` : ', off the table')];
+  const note = cell.note ? ` (${cell.note})` : ', off the table';
+  const parts = [cell.period === 0 ? 'no note' : `period ${cell.period}${note}`];
   if (cell.sample !== 0) parts.push(`sample ${cell.sample}`);
   if (cell.effect !== 0 || cell.parameter !== 0) parts.push(`effect ${effectField(cell)}`);
   return parts.join(', ');
@@ -47,7 +48,9 @@ function cellWords(cell) {
 function markWords(cell, clampedNote) {
   const words = [];
   if (cell.changed) words.push('changed');
-  if (clampedNote) words.push(`clamped: retuning gave ${clampedNote.retuned}, written as ${clampedNote.written}`);
+  if (clampedNote) {
+    words.push(`clamped: retuning gave ${clampedNote.retuned}, written as ${clampedNote.written}`);
+  }
   return words.join(', ');
 }
 
@@ -126,7 +129,8 @@ export class PatternView {
   // ---- Drawing
 
   render() {
-    const sides = { both: ['source', 'converted'], source: ['source'], converted: ['converted'] }[this.shownSides()];
+    const shown = this.shownSides();
+    const sides = shown === 'both' ? ['source', 'converted'] : [shown];
     this.e.grids.replaceChildren(...sides.map((side) => this.grid(side)));
     this.e.summary.textContent = this.summaryText();
     this.renderClamped();
@@ -141,13 +145,14 @@ export class PatternView {
 
   summaryText() {
     const c = this.comparison;
-    const position = this.order === null ? `Pattern ${this.pattern}` : `Order ${this.order}, pattern ${this.pattern}`;
-    const total = (counts) => counts.reduce((sum, n) => sum + n, 0);
-    const patternsWith = (counts) => counts.filter((n) => n > 0).length;
+    const position = this.order === null ? `Pattern ${this.pattern}`
+                                         : `Order ${this.order}, pattern ${this.pattern}`;
+    // "12 cells in 3 patterns": the counts of every pattern together.
+    const inModule = (counts, word) => `${count(counts.reduce((sum, n) => sum + n, 0), word)} ` +
+                                       `in ${count(counts.filter((n) => n > 0).length, 'pattern')}`;
     return `${position} of ${this.subject.name}: ${count(c.changed_cells[this.pattern], 'cell')} changed, ` +
            `${count(c.clamped_notes[this.pattern], 'note')} clamped. In the module: ` +
-           `${count(total(c.changed_cells), 'cell')} changed in ${count(patternsWith(c.changed_cells), 'pattern')}, ` +
-           `${count(total(c.clamped_notes), 'note')} clamped in ${count(patternsWith(c.clamped_notes), 'pattern')}.`;
+           `${inModule(c.changed_cells, 'cell')} changed, ${inModule(c.clamped_notes, 'note')} clamped.`;
   }
 
   channelHeader(side, channel) {
@@ -197,7 +202,8 @@ export class PatternView {
     if (cell.changed) td.classList.add('changed');
     if (cell.clamped) td.classList.add('clamped');
     if (why) {
-      td.append(el('span', { class: 'mark', 'aria-hidden': 'true' }, cell.clamped ? '!' : '*'), spoken(`, ${why}`));
+      td.append(el('span', { class: 'mark', 'aria-hidden': 'true' }, cell.clamped ? '!' : '*'),
+                spoken(`, ${why}`));
     }
     const here = row === this.cursor.row && channel === this.cursor.channel;
     td.tabIndex = here ? 0 : -1;
@@ -267,7 +273,8 @@ export class PatternView {
   // focus in the grid that had it.
   moveCursor(row, channel, side = null) {
     const c = this.comparison;
-    this.cursor = { row: Math.min(Math.max(row, 0), kRows - 1), channel: Math.min(Math.max(channel, 0), c.channels - 1) };
+    const within = (value, last) => Math.min(Math.max(value, 0), last);
+    this.cursor = { row: within(row, kRows - 1), channel: within(channel, c.channels - 1) };
     for (const td of this.e.grids.querySelectorAll('td[tabindex="0"]')) td.tabIndex = -1;
     let focused = null;
     for (const table of this.e.grids.querySelectorAll('table')) {
@@ -312,8 +319,9 @@ export class PatternView {
       ArrowDown: () => this.moveCursor(row + 1, channel, side),
       ArrowLeft: () => this.moveCursor(row, channel - 1, side),
       ArrowRight: () => this.moveCursor(row, channel + 1, side),
-      Home: () => this.moveCursor(event.ctrlKey ? 0 : row, event.ctrlKey ? channel : 0, side),
-      End: () => this.moveCursor(event.ctrlKey ? kRows - 1 : row, event.ctrlKey ? channel : c.channels - 1, side),
+      Home: () => (event.ctrlKey ? this.moveCursor(0, channel, side) : this.moveCursor(row, 0, side)),
+      End: () => (event.ctrlKey ? this.moveCursor(kRows - 1, channel, side)
+                                : this.moveCursor(row, c.channels - 1, side)),
       PageUp: () => { this.step(-1); this.moveCursor(row, channel, side); },
       PageDown: () => { this.step(1); this.moveCursor(row, channel, side); },
     };
@@ -339,7 +347,8 @@ export class PatternView {
     e.grids.addEventListener('keydown', (event) => this.keyDown(event));
     e.grids.addEventListener('click', (event) => {
       const td = event.target.closest('td');
-      if (td) this.moveCursor(Number(td.dataset.row), Number(td.dataset.channel), td.closest('table').dataset.side);
+      if (!td) return;
+      this.moveCursor(Number(td.dataset.row), Number(td.dataset.channel), td.closest('table').dataset.side);
     });
   }
 }

@@ -11,4 +11,5 @@ export const vandrelOptions = {
 };
 
 // Where the player loads its worklet from.
-export const playerWorkletUrl = `data:text/javascript;charset=utf-8,${encodeURIComponent(text('player-worklet'))}`;
+export const playerWorkletUrl =
+  `data:text/javascript;charset=utf-8,${encodeURIComponent(text('player-worklet'))}`;

@@ -134,8 +134,9 @@ test('each used sample has a strip with its waveform, the empty ones show on ask
   assert.equal(await rows.count(), 4, 'samples 1..4 hold data and notes');
   for (let n = 1; n <= 4; ++n) {
     const canvas = page.getByRole('img', { name: new RegExp(`^Waveform of sample ${n}: `) });
-    const drawn = await canvas.evaluate((c) =>
-      c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((v, i) => i % 4 === 3 && v > 0).length);
+    // Pixels drawn: those that are not transparent.
+    const drawn = await canvas.evaluate((c) => c.getContext('2d').getImageData(0, 0, c.width, c.height)
+      .data.filter((v, i) => i % 4 === 3 && v > 0).length);
     assert.ok(drawn > 100, `sample ${n}: ${drawn} pixels drawn`);
   }
   const all = page.getByLabel('Show all 31 samples');
@@ -206,7 +207,8 @@ test('the pattern view marks the cells --check counts and labels the remapped ch
   assert.equal(marked, check.cells_changed);
   const converted = grid(1, 'converted');
   for (const [channel, from] of [[1, 2], [2, 1]]) {
-    await converted.getByRole('columnheader', { name: `Channel ${channel}, from source channel ${from}` }).waitFor();
+    const name = `Channel ${channel}, from source channel ${from}`;
+    await converted.getByRole('columnheader', { name }).waitFor();
   }
   assert.equal(await converted.getByRole('columnheader', { name: 'Channel 3', exact: true }).count(), 1);
   assert.equal(await grid(1, 'original').getByRole('columnheader', { name: /from source/ }).count(), 0);
@@ -313,12 +315,16 @@ test('a clamped note is marked in the view and listed', async () => {
   const first = sample.first_clamp;
   await showPattern(first.pattern);
   const listed = page.getByRole('list', { name: `Clamped notes in pattern ${first.pattern}` });
-  const item = listed.getByRole('listitem').filter({ hasText: `Row ${first.row}, channel ${first.channel}` }).first();
+  const place = `Row ${first.row}, channel ${first.channel}`;
+  const item = listed.getByRole('listitem').filter({ hasText: place }).first();
   const text = await item.textContent();
-  assert.ok(text.includes(`period ${first.period} gave ${first.retuned}, clamped to ${check.rate_conversion.min_per}`), text);
+  const limit = check.rate_conversion.min_per;
+  assert.ok(text.includes(`period ${first.period} gave ${first.retuned}, clamped to ${limit}`), text);
   await item.getByRole('button').click();
-  assert.deepEqual(await focusedCell(), { row: first.row, channel: first.channel - 1, grid: `Pattern ${first.pattern}, original` });
-  const cell = grid(first.pattern, 'original').locator(`td[data-row="${first.row}"][data-channel="${first.channel - 1}"]`);
+  const original = `Pattern ${first.pattern}, original`;
+  assert.deepEqual(await focusedCell(), { row: first.row, channel: first.channel - 1, grid: original });
+  const cell = grid(first.pattern, 'original')
+    .locator(`td[data-row="${first.row}"][data-channel="${first.channel - 1}"]`);
   assert.match(await cell.getAttribute('class'), /clamped/);
 
   // Every clamp of the module is marked once in the original.
@@ -366,7 +372,8 @@ test('the single file opens from disk with the network off, converts as the tool
     await single.getByRole('grid', { name: 'Pattern 0, converted', exact: true }).waitFor();
 
     await single.getByRole('button', { name: 'Play converted' }).click();
-    await single.getByRole('status').filter({ hasText: 'Playing demo-converted.mod (converted): length' }).waitFor();
+    const playing = 'Playing demo-converted.mod (converted): length';
+    await single.getByRole('status').filter({ hasText: playing }).waitFor();
     await single.waitForFunction(() => Number(document.getElementById('pattern-grids').dataset.playingRow) > 0);
     await single.getByRole('button', { name: 'Stop', exact: true }).click();
   } finally {

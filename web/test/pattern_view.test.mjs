@@ -61,7 +61,8 @@ const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits,
 // it keeps as a number.
 function asThePlayerPrintsIt(cell) {
   const note = cell.note === '' ? null : cell.note.slice(0, 2) + (Number(cell.note.slice(2)) + 3);
-  const parameter = cell.effect === 0xD ? (cell.parameter >> 4) * 10 + (cell.parameter & 0x0F) : cell.parameter;
+  const decimal = (cell.parameter >> 4) * 10 + (cell.parameter & 0x0F);
+  const parameter = cell.effect === 0xD ? decimal : cell.parameter;
   return {
     note,
     instrument: cell.sample === 0 ? '..' : hex(cell.sample, 2),
@@ -116,7 +117,8 @@ function clampsByMarks(views) {
     for (const note of view.clamped) {
       const cell = view.source[note.row * view.channels + note.channel - 1];
       assert.ok(cell.clamped && cell.period === note.period, `the clamped note at row ${note.row}`);
-      const entry = samples.get(note.sample) ?? { count: 0, first: { pattern, row: note.row, channel: note.channel, period: note.period, retuned: note.retuned } };
+      const { row, channel, period, retuned } = note;
+      const entry = samples.get(note.sample) ?? { count: 0, first: { pattern, row, channel, period, retuned } };
       entry.count += 1;
       samples.set(note.sample, entry);
     }
@@ -154,8 +156,9 @@ for (const suite of suites) {
           const clamps = clampsByMarks(views);
           for (const retuned of check.retune ?? []) {
             const marked = clamps.get(retuned.sample);
-            assert.equal(marked?.count ?? 0, retuned.clamped_low + retuned.clamped_high, `clamps of sample ${retuned.sample}`);
-            assert.deepEqual(marked?.first ?? null, retuned.first_clamp, `first clamp of sample ${retuned.sample}`);
+            const which = `sample ${retuned.sample}`;
+            assert.equal(marked?.count ?? 0, retuned.clamped_low + retuned.clamped_high, `clamps of ${which}`);
+            assert.deepEqual(marked?.first ?? null, retuned.first_clamp, `first clamp of ${which}`);
           }
           assert.equal(total(views[0].clamped_notes),
                        (check.retune ?? []).reduce((sum, r) => sum + r.clamped_low + r.clamped_high, 0));
@@ -163,8 +166,9 @@ for (const suite of suites) {
           // The converted side is the native output, cell for cell.
           const start = nativeInfo(module).header_bytes;
           for (const [pattern, view] of views.entries()) {
-            const fields = view.converted.map(({ period, sample, effect, parameter }) => [period, sample, effect, parameter]);
-            const stored = fields.map((_, i) => storedCell(native.output, start + (pattern * view.source.length + i) * 4));
+            const fields = view.converted.map((c) => [c.period, c.sample, c.effect, c.parameter]);
+            const first = start + pattern * view.source.length * 4;
+            const stored = fields.map((_, i) => storedCell(native.output, first + i * 4));
             assert.deepEqual(fields, stored, `pattern ${pattern}`);
           }
 

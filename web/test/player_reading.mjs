@@ -27,7 +27,8 @@ export function playerReading(bytes) {
   library._free(at);
   if (!module) return null;
   const text = (pattern, row, channel, column) => {
-    const string = library._openmpt_module_format_pattern_row_channel_command(module, pattern, row, channel, column);
+    const string =
+      library._openmpt_module_format_pattern_row_channel_command(module, pattern, row, channel, column);
     try {
       return library.UTF8ToString(string);
     } finally {
