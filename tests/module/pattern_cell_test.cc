@@ -12,24 +12,29 @@
 namespace vandrel {
 namespace {
 
-TEST(PatternCell, ReadsPeriodAndSampleFromTheirNibbles) {
+TEST(PatternCell, ReadsEachFieldFromItsBits) {
   struct Case {
     std::array<std::uint8_t, 4> bytes;
     int period;
     int sample;
+    int effect;
+    int parameter;
   };
   const Case cases[] = {
-      {{0x1F, 0xFF, 0xAB, 0xCD}, 4095, 26},
-      {{0x11, 0xAC, 0x3C, 0x0F}, 428, 19},
-      {{0x00, 0x00, 0x00, 0x00}, 0, 0},
-      {{0xF0, 0x00, 0xF0, 0x00}, 0, 255},
-      {{0x0F, 0xFF, 0x0F, 0xFF}, 4095, 0},
-      {{0x20, 0x71, 0x10, 0x00}, 113, 33},
+      {{0x1F, 0xFF, 0xAB, 0xCD}, 4095, 26, 0xB, 0xCD},
+      {{0x11, 0xAC, 0x3C, 0x0F}, 428, 19, 0xC, 0x0F},
+      {{0x00, 0x00, 0x00, 0x00}, 0, 0, 0, 0},
+      {{0xF0, 0x00, 0xF0, 0x00}, 0, 255, 0, 0},
+      {{0x0F, 0xFF, 0x0F, 0xFF}, 4095, 0, 0xF, 0xFF},
+      {{0x20, 0x71, 0x10, 0x00}, 113, 33, 0, 0},
   };
   for (Case c : cases) {
     const PatternCell cell(std::span<std::uint8_t, 4>(c.bytes));
     EXPECT_EQ(cell.period(), c.period);
     EXPECT_EQ(cell.sample(), c.sample);
+    const std::span<const std::uint8_t, 4> bytes(c.bytes);
+    EXPECT_EQ(cell_effect(bytes), c.effect);
+    EXPECT_EQ(cell_parameter(bytes), c.parameter);
   }
 }
 

@@ -39,6 +39,18 @@ ModuleBuilder with_notes(ModuleBuilder module) {
   return module.song({0, 1});
 }
 
+// Every period 1..4095 once, in storage order over 16 patterns, played by
+// sample 1: how each period reads as a note, off the table or on it.
+ModuleBuilder every_period() {
+  ModuleBuilder module;
+  module.tag("M.K.").song({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  for (int period = 1; period <= 4095; ++period) {
+    const int cell = period - 1;
+    module.cell(cell / 256, cell / 4 % 64, cell % 4, {1, period, 0, 0});
+  }
+  return module.sample(1, {"every period", Bytes(64, 0x10), 64, 0, 0, 0});
+}
+
 ModuleBuilder tagged(const std::string& tag, int channels) {
   return with_notes(ModuleBuilder().tag(tag).channels(channels));
 }
@@ -74,6 +86,7 @@ std::vector<std::pair<std::string, Bytes>> modules() {
       {"10ch", tagged("10CH", 10).build()},
       {"32ch", tagged("32CH", 32).build()},
       {"untagged", tagged("", 4).build()},
+      {"every-period", every_period().build()},
       {"trailing", with_notes(ModuleBuilder().tag("M.K.").trailing({0xDE, 0xAD, 0, 0xFF})).build()},
       // A tag no family knows, of bytes outside printable ASCII and NUL:
       // the file reads as a 15-instrument module.
