@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "module/pattern_grid.h"
 #include "image_of.h"
 #include "module_builder.h"
@@ -12,10 +14,12 @@
 namespace vandrel {
 namespace {
 
-// A header-sized image whose bytes 1080..1083 hold `tag`.
+// A header-sized image whose bytes 1080..1083 hold `tag`, of at most four
+// bytes (the bound also keeps GCC 12 for AArch64 from warning of an
+// overflow that no case makes).
 ModuleImage image_with_tag(const std::string& tag) {
   tools::Bytes bytes(kMinimumImageSize, 0);
-  std::copy(tag.begin(), tag.end(), bytes.begin() + kTagOffset);
+  std::copy_n(tag.begin(), std::min(tag.size(), kTagSize), bytes.begin() + kTagOffset);
   return image_of(bytes);
 }
 
