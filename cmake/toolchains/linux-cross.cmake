@@ -2,6 +2,7 @@
 # VANDREL_CROSS_TRIPLET, its C library under /usr/<triplet>, and qemu-user
 # (VANDREL_CROSS_QEMU) to run the programs it builds, the tests among them.
 set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${VANDREL_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${VANDREL_CROSS_TRIPLET}-g++)
 set(CMAKE_FIND_ROOT_PATH /usr/${VANDREL_CROSS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
