@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "module/pattern_grid.h"
 #include "image_of.h"
 #include "module_builder.h"
@@ -14,12 +12,14 @@
 namespace vandrel {
 namespace {
 
-// A header-sized image whose bytes 1080..1083 hold `tag`, of at most four
-// bytes (the bound also keeps GCC 12 for AArch64 from warning of an
-// overflow that no case makes).
+// A header-sized image whose bytes 1080..1083 hold `tag`, zero-padded.
+// Byte by byte up to the tag's size: GCC 12 at -O2 and above warns of an
+// overflow, which no case makes, when the copy is bounded by the string.
 ModuleImage image_with_tag(const std::string& tag) {
   tools::Bytes bytes(kMinimumImageSize, 0);
-  std::copy_n(tag.begin(), std::min(tag.size(), kTagSize), bytes.begin() + kTagOffset);
+  for (std::size_t i = 0; i < kTagSize && i < tag.size(); ++i) {
+    bytes[kTagOffset + i] = static_cast<std::uint8_t>(tag[i]);
+  }
   return image_of(bytes);
 }
 
