@@ -4,14 +4,25 @@
 # Amiga's mod.NAME, a name with spaces, a broken module, a file that is no
 # module) and checks every output, log and the failure list, in both modes,
 # and that the lines docs/batch.md quotes from the script are still in it.
-# Usage: batch_convert_test.sh VANDREL_BINARY EXAMPLES_DIR
+# Usage: batch_convert_test.sh VANDREL_BINARY EXAMPLES_DIR [EMULATOR...]
+# A cross build's binary runs under EMULATOR (qemu-user, say).
 set -euo pipefail
 vandrel_binary=$(realpath "$1")
 examples=$(realpath "$2")
+emulator=("${@:3}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
-PATH="$(dirname "$vandrel_binary"):$PATH"
+# The script runs `vandrel` from PATH: the binary's folder, or under an
+# emulator a command that starts the binary under it.
+if [ "${#emulator[@]}" -gt 0 ]; then
+  mkdir bin
+  printf '#!/usr/bin/env bash\nexec %s "$@"\n' "$(printf '%q ' "${emulator[@]}" "$vandrel_binary")" >bin/vandrel
+  chmod +x bin/vandrel
+  PATH="$scratch/bin:$PATH"
+else
+  PATH="$(dirname "$vandrel_binary"):$PATH"
+fi
 export PATH JOBS=3
 errors=0
 check() {  # check DESCRIPTION COMMAND...: counts a failure, goes on

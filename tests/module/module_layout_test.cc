@@ -16,10 +16,14 @@ namespace {
 
 using Family = TrackerFamily;
 
-// A header-sized image whose bytes 1080..1083 hold `tag`.
+// A header-sized image whose bytes 1080..1083 hold `tag`, zero-padded.
+// Byte by byte up to the tag's size: GCC 12 at -O2 and above warns of an
+// overflow, which no case makes, when the copy is bounded by the string.
 ModuleImage image_with_tag(const std::string& tag) {
   tools::Bytes bytes(kMinimumImageSize, 0);
-  std::copy(tag.begin(), tag.end(), bytes.begin() + kTagOffset);
+  for (std::size_t i = 0; i < kTagSize && i < tag.size(); ++i) {
+    bytes[kTagOffset + i] = static_cast<std::uint8_t>(tag[i]);
+  }
   return image_of(bytes);
 }
 

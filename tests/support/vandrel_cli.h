@@ -47,14 +47,28 @@ inline std::string copy_run_prefix(const std::string& summary_lines) {
   return kBanner + kLoaded + summary_lines + kOrdersLoaded;
 }
 
-// The words of VANDREL_TEST_WRAPPER, a command that every run of vandrel is
-// started under (a memory checker, for one); empty when it is not set.
-inline std::vector<std::string> test_wrapper() {
+// The words of `text`, split at spaces.
+inline std::vector<std::string> words_of(const char* text) {
   std::vector<std::string> words;
-  const char* text = std::getenv("VANDREL_TEST_WRAPPER");
   std::istringstream in(text == nullptr ? "" : text);
   for (std::string word; in >> word;) words.push_back(word);
   return words;
+}
+
+// The words of VANDREL_TEST_WRAPPER, a command that every run of vandrel is
+// started under (a memory checker, for one); empty when it is not set.
+inline std::vector<std::string> test_wrapper() { return words_of(std::getenv("VANDREL_TEST_WRAPPER")); }
+
+// The emulator that runs the programs of a build for another processor or
+// system (qemu-user, wine): the build's CMAKE_CROSSCOMPILING_EMULATOR, empty
+// in a native build.
+inline std::vector<std::string> target_emulator() { return words_of(VANDREL_TEST_EMULATOR); }
+
+// Runs one of this build's programs, under the emulator in a cross build.
+inline ProcessResult run_built(const std::string& program, const std::vector<std::string>& args,
+                               ProcessOptions options = {}) {
+  options.emulator = target_emulator();
+  return run_process(program, args, options);
 }
 
 // Runs vandrel with `args` in `dir`.
@@ -62,7 +76,7 @@ inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::s
                                  ProcessOptions options = {}) {
   options.working_dir = dir.path();
   options.wrapper = test_wrapper();
-  return run_process(VANDREL_BINARY, args, options);
+  return run_built(VANDREL_BINARY, args, options);
 }
 
 // Runs `script` with bash in `dir`, with pipefail set (a pipeline ends with
