@@ -1,5 +1,6 @@
-// Writes the fuzz target's seed corpus: valid modules of several layouts,
-// each paired with an orders list that exercises one or both sections.
+// Writes the fuzz target's seed corpus: valid modules of several layouts
+// (pattern pairs and bytes after the tag among them), each paired with an
+// orders list that exercises one or both sections.
 // Usage: make_seed_corpus DIRECTORY
 #include <cstdio>
 #include <string>
@@ -45,10 +46,14 @@ int main(int argc, char** argv) {
   const std::string nothing = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
   const std::vector<std::pair<std::string, Bytes>> seeds = {
       {"mk-both", seed(both, notes(ModuleBuilder().tag("M.K.").song({0}), 4).build())},
-      {"untagged-rates", seed(rates, notes(ModuleBuilder().tag("").song({0}), 4).build())},
+      {"untagged-rates",
+       seed(rates, notes(ModuleBuilder().tag("").song({0}).sample(1, {"s", Bytes(64, 0x10)}), 4).build())},
       {"8chn-channels", seed(channels, notes(ModuleBuilder().tag("8CHN").channels(8).song({0}), 8).build())},
       {"32ch-both", seed(both, notes(ModuleBuilder().tag("32CH").channels(32).song({0}), 32).build())},
       {"flt4-nothing", seed(nothing, notes(ModuleBuilder().tag("FLT4").song({0}).trailing({1, 2, 3}), 4).build())},
+      {"flt8-both", seed(both, notes(ModuleBuilder().tag("FLT8").channels(8).pattern_pairs().song({0, 2}), 8).build())},
+      {"fa06-both",
+       seed(both, notes(ModuleBuilder().tag("FA06").channels(6).after_tag({0, 0x40, 0, 0}).song({0}), 6).build())},
   };
   for (const auto& [name, bytes] : seeds) {
     if (!vandrel::tools::write_bytes(std::string(argv[1]) + "/" + name, bytes)) return 1;

@@ -60,6 +60,16 @@ ModuleBuilder& ModuleBuilder::channels(int count) {
   return *this;
 }
 
+ModuleBuilder& ModuleBuilder::pattern_pairs() {
+  pattern_pairs_ = true;
+  return *this;
+}
+
+ModuleBuilder& ModuleBuilder::after_tag(const Bytes& bytes) {
+  after_tag_ = bytes;
+  return *this;
+}
+
 ModuleBuilder& ModuleBuilder::title(const std::string& text) {
   title_ = text;
   return *this;
@@ -111,7 +121,19 @@ ModuleBuilder& ModuleBuilder::trailing(const Bytes& bytes) {
 
 int ModuleBuilder::pattern_count() const {
   if (patterns_ != 0) return patterns_;
-  return 1 + *std::max_element(orders_.begin(), orders_.end());
+  const int largest = *std::max_element(orders_.begin(), orders_.end());
+  return 1 + (pattern_pairs_ ? largest / 2 : largest);
+}
+
+std::size_t ModuleBuilder::cell_in_grid(int pattern, int row, int channel) const {
+  if (pattern_pairs_) {
+    // Pattern k is stored as 4-channel patterns 2k (channels 0-3) and 2k + 1.
+    assert(channels_ == 8);
+    const int stored = 2 * pattern + channel / 4;
+    return (static_cast<std::size_t>(stored) * 64 + row) * 16 + static_cast<std::size_t>(channel % 4) * 4;
+  }
+  const std::size_t row_bytes = static_cast<std::size_t>(channels_) * 4;
+  return (static_cast<std::size_t>(pattern) * 64 + row) * row_bytes + static_cast<std::size_t>(channel) * 4;
 }
 
 Bytes ModuleBuilder::build() const {
@@ -126,6 +148,7 @@ Bytes ModuleBuilder::build() const {
   out.push_back(static_cast<std::uint8_t>(restart_));
   out.insert(out.end(), orders_.begin(), orders_.end());
   if (!tag_.empty()) put_text(out, tag_, kTagSize);
+  out.insert(out.end(), after_tag_.begin(), after_tag_.end());
   assert(out.size() == pattern_data_offset());
 
   const std::size_t row_bytes = static_cast<std::size_t>(channels_) * 4;
@@ -135,9 +158,7 @@ Bytes ModuleBuilder::build() const {
   for (const auto& [where, bytes] : cells_) {
     const auto [pattern, row, channel] = where;
     assert(pattern < pattern_count() && row < 64 && channel < channels_);
-    const std::size_t at = pattern_data_offset() +
-                           (static_cast<std::size_t>(pattern) * 64 + row) * row_bytes +
-                           static_cast<std::size_t>(channel) * 4;
+    const std::size_t at = pattern_data_offset() + cell_in_grid(pattern, row, channel);
     std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
   }
   for (int number = 1; number <= instruments; ++number) {

@@ -43,6 +43,13 @@ class ModuleBuilder {
   ModuleBuilder& tag(const std::string& four);
   // Cells per row; independent of the tag so tests can mismatch them.
   ModuleBuilder& channels(int count);
+  // Stores each 8-channel pattern as two 4-channel patterns, channels 1-4
+  // first, as Startrekker's 8-channel format does. The order entries stay
+  // as given (that format names pattern k by the even number 2k); cells
+  // and pattern counts are those of the 8-channel patterns.
+  ModuleBuilder& pattern_pairs();
+  // Bytes between the tag and the pattern data (Digital Tracker writes four).
+  ModuleBuilder& after_tag(const Bytes& bytes);
   ModuleBuilder& title(const std::string& text);
   // The played orders; their count is the song length. The rest of the
   // 128-entry table stays 0 unless set with order_entry.
@@ -50,7 +57,8 @@ class ModuleBuilder {
   ModuleBuilder& order_entry(int index, int pattern);
   // The byte after the song length; 127 unless set.
   ModuleBuilder& restart(int byte);
-  // Stored patterns; by default one more than the largest order entry.
+  // Stored patterns; by default one more than the largest order entry (for
+  // pattern pairs, one more than half of it).
   ModuleBuilder& patterns(int count);
   ModuleBuilder& cell(int pattern, int row, int channel, const Note& note);
   ModuleBuilder& raw_cell(int pattern, int row, int channel,
@@ -64,14 +72,21 @@ class ModuleBuilder {
     return tag_.empty() ? kUntaggedInstruments : kTaggedInstruments;
   }
   // The image offset where pattern data begins.
-  std::size_t pattern_data_offset() const { return pattern_data_at(instrument_count()); }
+  std::size_t pattern_data_offset() const {
+    return pattern_data_at(instrument_count()) + after_tag_.size();
+  }
 
   Bytes build() const;
 
  private:
+  // Where a cell lies from the start of the pattern data.
+  std::size_t cell_in_grid(int pattern, int row, int channel) const;
+
   std::string tag_ = "M.K.";
   std::string title_;
   int channels_ = 4;
+  bool pattern_pairs_ = false;
+  Bytes after_tag_;
   int patterns_ = 0;  // 0: from the order table
   int song_length_ = 1;
   int restart_ = 127;  // as most trackers write it

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The browser page's suites: builds the site (the web preset) and runs the
-# WebAssembly build against the native tool, then the page in headless
-# Chromium. Installs nothing; it needs emscripten, chromium, node and
-# `npm ci` in web/ (.ci/run brings them).
+# The browser page's suites: builds the site and the single file (the web
+# preset) and runs the WebAssembly build against the native tool and the
+# module player, then the page in headless Chromium, served and from disk.
+# Installs nothing; it needs emscripten, chromium, node and `npm ci` in web/
+# (.ci/run brings them).
 # The native tool and the case generator are taken from VANDREL_BINARY and
 # MAKE_WEB_CASES when set (ctest sets them), else built with the dev preset.
 set -euo pipefail
@@ -17,7 +18,8 @@ fi
 cmake --preset web
 cmake --build --preset web --parallel 4
 echo "Site: build/web/site ($(stat -c %s build/web/site/vandrel_web.wasm) bytes of wasm," \
-     "$(stat -c %s build/web/site/vandrel_web.mjs) bytes of loader)"
+     "$(stat -c %s build/web/site/vandrel_web.mjs) bytes of loader);" \
+     "one file: build/web/vandrel.html ($(stat -c %s build/web/vandrel.html) bytes)"
 
 cd web
-node --test test/conversion.test.mjs test/orders_form.test.mjs test/page.test.mjs
+node --test test/conversion.test.mjs test/orders_form.test.mjs test/pattern_view.test.mjs test/page.test.mjs

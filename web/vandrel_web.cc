@@ -57,6 +57,59 @@ std::string orders_json(const vandrel::OrdersSettings& s) {
          setting_json(s.remap_active) + ",\"map\":" + settings_json(s.source_channel) + "}}";
 }
 
+std::string numbers_json(const auto& numbers) {
+  std::string text = "[";
+  for (const auto number : numbers) {
+    if (text.size() > 1) text += ",";
+    text += std::to_string(number);
+  }
+  return text + "]";
+}
+
+// Note names are ASCII letters, digits, '-' and '#': nothing to escape.
+std::string cell_json(const vandrel::Cell& cell) {
+  return "{\"period\":" + std::to_string(cell.period) + ",\"note\":\"" + cell.note +
+         "\",\"sample\":" + std::to_string(cell.sample) +
+         ",\"effect\":" + std::to_string(cell.effect) +
+         ",\"parameter\":" + std::to_string(cell.parameter) +
+         ",\"changed\":" + (cell.changed ? "true" : "false") +
+         ",\"clamped\":" + (cell.clamped ? "true" : "false") + "}";
+}
+
+std::string cells_json(const std::vector<vandrel::Cell>& cells) {
+  std::string text = "[";
+  for (const vandrel::Cell& cell : cells) {
+    if (text.size() > 1) text += ",";
+    text += cell_json(cell);
+  }
+  return text + "]";
+}
+
+std::string clamped_json(const std::vector<vandrel::ClampedNote>& notes) {
+  std::string text = "[";
+  for (const vandrel::ClampedNote& note : notes) {
+    if (text.size() > 1) text += ",";
+    text += "{\"row\":" + std::to_string(note.row) + ",\"channel\":" +
+            std::to_string(note.channel) + ",\"sample\":" + std::to_string(note.sample) +
+            ",\"period\":" + std::to_string(note.period) +
+            ",\"retuned\":" + std::to_string(note.retuned) +
+            ",\"written\":" + std::to_string(note.written) + "}";
+  }
+  return text + "]";
+}
+
+// Everything of a comparison but its reason, which may hold any byte.
+std::string comparison_json(const vandrel::PatternComparison& c) {
+  return "{\"status\":" + std::to_string(vandrel::command_exit_status(c.status)) +
+         ",\"patterns\":" + std::to_string(c.patterns) +
+         ",\"channels\":" + std::to_string(c.channels) +
+         ",\"source_channel\":" + numbers_json(c.source_channel) +
+         ",\"source\":" + cells_json(c.source) + ",\"converted\":" + cells_json(c.converted) +
+         ",\"clamped\":" + clamped_json(c.clamped) +
+         ",\"changed_cells\":" + numbers_json(c.changed_cells) +
+         ",\"clamped_notes\":" + numbers_json(c.clamped_notes) + "}";
+}
+
 }  // namespace
 
 // A text made for JavaScript, held until vandrel_text_free.
@@ -120,6 +173,46 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_module_info(const std::uint8_t* module, st
 }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_text_view(const WebText* web) { return &web->view; }
 EMSCRIPTEN_KEEPALIVE void vandrel_text_free(WebText* web) { delete web; }
+
+// Stored pattern `pattern` of the module before and after the conversion
+// by the orders list, which is called `name`: a JSON object { "status" (the
+// command's exit status), "patterns", "channels", "source_channel",
+// "source" and "converted" (the cells: "period", "note", "sample",
+// "effect", "parameter", "changed", "clamped"), "clamped" (the pattern's
+// clamped notes: "row", "channel", "sample", "period", "retuned",
+// "written"), "changed_cells", "clamped_notes" }, as vandrel.h describes
+// them; the reason of a refusal is left out (vandrel_convert gives it). The
+// caller frees the result.
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_compare_pattern(const std::uint8_t* module,
+                                                      std::size_t module_size, const char* orders,
+                                                      std::size_t orders_size, const char* name,
+                                                      std::size_t name_size, int pattern) {
+  auto* web = new WebText;
+  web->text = comparison_json(vandrel::compare_pattern(
+      {module, module_size}, text_at(orders, orders_size), text_at(name, name_size), pattern));
+  web->view = view_of(web->text);
+  return web;
+}
+
+// Where each instrument's sample data lies in the module: a JSON object
+// { "status" (the command's exit status), "samples": [[offset, size], ...] }
+// with one entry per instrument record, offsets counted from the module's
+// first byte. The caller frees the result.
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_sample_data(const std::uint8_t* module,
+                                                  std::size_t module_size) {
+  const vandrel::SampleData data = vandrel::sample_data({module, module_size});
+  auto* web = new WebText;
+  web->text = "{\"status\":" + std::to_string(vandrel::command_exit_status(data.status)) +
+              ",\"samples\":[";
+  for (std::size_t i = 0; i < data.samples.size(); ++i) {
+    const std::span<const std::uint8_t> sample = data.samples[i];
+    web->text += (i == 0 ? "[" : ",[") + std::to_string(sample.data() - module) + "," +
+                 std::to_string(sample.size()) + "]";
+  }
+  web->text += "]}";
+  web->view = view_of(web->text);
+  return web;
+}
 
 // The orders list's settings as a conversion reads them, for the page's
 // form: a JSON object { "srconv": { "active", "min_per", "max_per",

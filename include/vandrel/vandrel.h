@@ -48,10 +48,12 @@ struct Conversion {
   // list, byte for byte, the raw bytes of the format tag included.
   std::string console;
   // Why it failed, in words (what the command prints after "vandrel: ");
-  // empty when status is kOk.
+  // empty when status is kOk. Like the command, it shows each byte of a
+  // name or of the list outside printable ASCII as \xNN and a backslash as
+  // \\, so it is printable ASCII whatever the input.
   std::string reason;
   // Each warning (what the command prints after "vandrel: warning: "), in
-  // the order it prints them.
+  // the order it prints them, escaped as `reason` is.
   std::vector<std::string> warnings;
   // The converted module, of the source's length; empty unless kOk.
   std::vector<std::uint8_t> output;
@@ -83,6 +85,82 @@ struct Inspection {
 // Describes `module`, called `name` in the description, without changing
 // it: what `vandrel --info` reads from a file of these bytes.
 Inspection inspect(std::span<const std::uint8_t> module, std::string_view name);
+
+// One note cell of a pattern, decoded as trackers show it.
+struct Cell {
+  std::int32_t period = 0;  // 0..4095; 0 starts no note
+  // The period's note on the period table of finetune 0, "C-0" (period
+  // 1712) to "B-4" (56), C-1..B-3 (856..113) being the classic three
+  // octaves: the entry nearest to the period, a period halfway between two
+  // entries taking the higher note, as module players (libopenmpt among
+  // them) read a period when they load a module. Empty for period 0 and for
+  // periods nearer to the octaves beyond (above 1762, below 55).
+  std::string note;
+  std::int32_t sample = 0;     // 0..255 as stored; 0 names no sample
+  std::int32_t effect = 0;     // the effect command, 0..15
+  std::int32_t parameter = 0;  // its parameter, 0..255
+  // The cell's four bytes differ between the source and the converted
+  // module at this place.
+  bool changed = false;
+  // In the source: retuning clamps this note at a limit. In the converted
+  // module: the cell holds a note that retuning clamped.
+  bool clamped = false;
+};
+
+// A note of the source that retuning clamped at min_per or max_per.
+struct ClampedNote {
+  int row = 0;               // 0..63
+  int channel = 0;           // of the source, counted from 1
+  int sample = 0;            // the sample it plays: named there or earlier in its channel
+  std::int32_t period = 0;   // before retuning
+  std::int32_t retuned = 0;  // what retuning gave
+  std::int32_t written = 0;  // the limit written instead
+};
+
+// The outcome of compare_pattern().
+struct PatternComparison {
+  Status status = Status::kOk;
+  // Why the module or the list was refused, as in Conversion; empty when
+  // status is kOk. Every member below is meaningful only when kOk.
+  std::string reason;
+  int patterns = 0;  // the patterns the module stores, numbered from 0
+  int channels = 0;
+  // Output channel c + 1 holds what source channel source_channel[c] held
+  // (both counted from 1): c + 1 itself unless the list remaps channels.
+  std::vector<int> source_channel;
+  // The pattern's 64 rows of `channels` cells each, row 0 first and each
+  // row channel 1 first: as loaded, and as converted. Empty when the module
+  // stores no pattern of that number.
+  std::vector<Cell> source, converted;
+  // The pattern's clamped notes, in the order the rows store them.
+  std::vector<ClampedNote> clamped;
+  // For every stored pattern, by number: how many of its cells changed,
+  // and how many of its notes were clamped.
+  std::vector<std::uint32_t> changed_cells, clamped_notes;
+};
+
+// Converts `module` by the orders list `orders_text`, called `orders_name`,
+// as convert() does, and gives stored pattern number `pattern` of the
+// module before and after, cell by cell. Summed over the patterns,
+// changed_cells is the check report's count of changed cells and
+// clamped_notes its count of clamped notes.
+PatternComparison compare_pattern(std::span<const std::uint8_t> module,
+                                  std::string_view orders_text, std::string_view orders_name,
+                                  int pattern);
+
+// The outcome of sample_data().
+struct SampleData {
+  Status status = Status::kOk;
+  std::string reason;  // why the module was refused; empty when kOk
+  // samples[n - 1]: the bytes of instrument record n's sample (signed
+  // 8-bit values), which lie in the `module` given to sample_data(); as
+  // long as the record says, or shorter where the module ends early.
+  std::vector<std::span<const std::uint8_t>> samples;
+};
+
+// Finds each instrument's sample data in `module`: the records' lengths in
+// turn, from the end of the pattern data on.
+SampleData sample_data(std::span<const std::uint8_t> module);
 
 // One setting of an orders list as a conversion reads it.
 struct OrdersSetting {

@@ -10,7 +10,9 @@
 namespace vandrel {
 namespace {
 
-bool is_option(const std::string& arg) { return arg.starts_with("--") || arg == "-h"; }
+bool is_option(const std::string& arg) {
+  return arg.starts_with("--") || arg == "-h" || arg == "-q";
+}
 
 // Chooses `mode`; an inspection mode excludes the other one.
 void choose(CommandLine::Mode mode, CommandLine* line) {
@@ -40,7 +42,7 @@ bool apply_option(const std::string& arg, CommandLine* line) {
     line->json = true;
   } else if (arg == "--health-only") {
     line->health_only = true;
-  } else if (arg == "--quiet") {
+  } else if (arg == "--quiet" || arg == "-q") {
     line->quiet = true;
   } else {
     return false;
@@ -76,15 +78,16 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     line.problem = "--health-only goes with --info";
   } else if (line.mode == CommandLine::Mode::Info && line.operands.empty()) {
     line.problem = count_problem("at least 1 argument (MODULE...)", 0);
-  } else if (line.mode == CommandLine::Mode::Check && line.operands.size() != 2) {
-    line.problem = count_problem("2 arguments (SOURCE ORDERS)", line.operands.size());
+  } else if (line.mode == CommandLine::Mode::Check && line.operands.size() != 2 &&
+             line.operands.size() != 3) {
+    line.problem = count_problem("2 or 3 arguments (SOURCE [OUTPUT] ORDERS)", line.operands.size());
   }
   return line;
 }
 
 ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole& console) {
   const CommandLine line = parse_command_line(args);
-  if (!line.problem.empty()) return refuse_command_line(line.problem, console);
+  if (!line.problem.empty()) return refuse_command_line(line.problem, line.mode, console);
   console.set_quiet(line.quiet);
   switch (line.mode) {
     case CommandLine::Mode::Help:
@@ -96,7 +99,7 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
     case CommandLine::Mode::Info:
       return run_info_mode(line.operands, {line.json, line.health_only}, console);
     case CommandLine::Mode::Check:
-      return run_check_mode(line.operands[0], line.operands[1], line.json, console);
+      return run_check_mode(line.operands, line.json, console);
     case CommandLine::Mode::Convert:
       break;
   }

@@ -22,15 +22,16 @@ struct CommandLine {
   std::string problem;
 };
 
-// Options come first: an argument that begins with "--", or is "-h", is an
-// option until the first other argument or "--", which ends them; so a file
-// named "--odd.mod" can be given after "--". Everything after the options is
-// an operand, whatever it looks like.
+// Options come first: an argument that begins with "--", or is "-h" or
+// "-q", is an option until the first other argument or "--", which ends
+// them; so a file named "--odd.mod" can be given after "--". Everything
+// after the options is an operand, whatever it looks like ("-" among them).
 CommandLine parse_command_line(std::span<const std::string> args);
 
 // The whole program: parses `args` (the arguments after the program's name)
 // and runs the mode they ask for. A conversion prints exactly what it always
-// has on standard output; help and version go there too, with status 0.
+// has on standard output, or on the error stream when its output is
+// standard output; help and version go to standard output, with status 0.
 ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole& console);
 
 }  // namespace vandrel

@@ -3,36 +3,45 @@
 #include "cli/convert_mode.h"
 
 #include "cli/file_inputs.h"
+#include "cli/help_text.h"
 #include "cli/os/safe_write.h"
+#include "cli/os/standard_output.h"
 #include "pipeline/run_messages.h"
 
 namespace vandrel {
 
-ExitStatus refuse_command_line(const std::string& reason, Console& console) {
+ExitStatus refuse_command_line(const std::string& reason, CommandLine::Mode mode,
+                               Console& console) {
   console.print(kBanner);
-  report_failure(Outcome::failure(ExitStatus::InvalidParameterCount,
-                                  reason +
-                                      "\nUsage: vandrel SOURCE OUTPUT ORDERS\n"
-                                      "Try 'vandrel --help' for more information."),
-                 console);
+  console.print(failure_message(ExitStatus::InvalidParameterCount));
+  console.error(reason);
+  console.hint("Usage: " + std::string(synopsis(mode)));
+  console.hint("Try 'vandrel --help' for more information.");
   return ExitStatus::InvalidParameterCount;
 }
 
-ExitStatus run_converter(std::span<const std::string> args, Console& console) {
+ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& console) {
   if (args.size() != 3) {
     return refuse_command_line(
-        "expected 3 arguments (SOURCE OUTPUT ORDERS), got " + std::to_string(args.size()), console);
+        "expected 3 arguments (SOURCE OUTPUT ORDERS), got " + std::to_string(args.size()),
+        CommandLine::Mode::Convert, console);
   }
   const std::string& source_path = args[0];
   const std::string& output_path = args[1];
   const std::string& orders_name = args[2];
-  FileInputs inputs(source_path, orders_name, output_path);
+  // Decided before the banner, so that every line of the run goes to the
+  // same stream.
+  const bool module_to_standard_output = names_standard_output(output_path);
+  if (module_to_standard_output) console.print_to_error_stream();
+  FileInputs inputs(source_path, orders_name, FileInputs::Operands::WithOutput, output_path,
+                    module_to_standard_output);
   ConversionRun run;
   if (const Outcome converted = run_conversion(inputs, false, console, &run); !converted.ok()) {
     return converted.status;
   }
   if (const Outcome written = run.streamed ? inputs.finish_output(console)
-                                           : write_output_image(output_path, *run.resources.image, console);
+                                           : write_output_image(output_path, *run.resources.image,
+                                                                module_to_standard_output, console);
       !written.ok()) {
     release_resources(run.resources);
     report_failure(written, console);

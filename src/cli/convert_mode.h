@@ -6,20 +6,26 @@
 #include <span>
 #include <string>
 
+#include "cli/command_line.h"
+#include "cli/os/descriptor_console.h"
 #include "pipeline/console.h"
 #include "pipeline/exit_status.h"
 
 namespace vandrel {
 
 // `args` are the command-line arguments after the program's name: source
-// module, output module, conversion orders list. Messages go to `console`;
-// the returned status is the process exit code.
-ExitStatus run_converter(std::span<const std::string> args, Console& console);
+// module, output module, conversion orders list. Messages go to `console`,
+// whose standard-output lines move to the error stream from the banner on
+// when the output is standard output (see names_standard_output), so that
+// the module arrives there alone; the returned status is the process exit
+// code.
+ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& console);
 
 // Ends a run whose command line cannot be used as a conversion would: the
-// banner and the parameter-count failure on standard output, `reason` and a
-// usage hint on the error stream. Returns InvalidParameterCount.
-ExitStatus refuse_command_line(const std::string& reason, Console& console);
+// banner and the parameter-count failure on standard output, `reason` and
+// the usage of `mode` on the error stream. Returns InvalidParameterCount.
+ExitStatus refuse_command_line(const std::string& reason, CommandLine::Mode mode,
+                               Console& console);
 
 }  // namespace vandrel
 

@@ -1,11 +1,53 @@
 // The source file and the orders list below the current directory, with the
-// reason a failure to open the list gets.
+// reason and hint a failure to open the list gets.
 #include "cli/file_inputs.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "cli/os/source_file.h"
 #include "orders/orders_list_path.h"
 
 namespace vandrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file an absolute-looking list name was meant to name: the name
+// itself, or "~/" read as the home directory, as a shell would have.
+std::optional<fs::path> meant_file(const std::string& name) {
+  if (name.starts_with('/')) return fs::path(name);
+  const char* home = std::getenv("HOME");
+  if (name.starts_with("~/") && home != nullptr && *home != '\0') {
+    return fs::path(std::string(home) + name.substr(1));
+  }
+  return std::nullopt;
+}
+
+// The name that reaches the list the user meant from the current
+// directory, as the lookup joins it; nullopt when that file does not exist.
+std::optional<std::string> relative_list_name(const std::string& name) {
+  const std::optional<fs::path> meant = meant_file(name);
+  std::error_code ec;
+  if (!meant || !fs::is_regular_file(*meant, ec)) return std::nullopt;
+  const fs::path relative = fs::relative(*meant, fs::current_path(ec), ec);
+  if (ec || relative.empty()) return std::nullopt;
+  return relative.string();
+}
+
+std::string absolute_name_hint(const std::string& name) {
+  std::string hint = "hint: lists are always looked up below the current directory";
+  if (const std::optional<std::string> relative = relative_list_name(name)) {
+    hint += "; from here that list is '" + *relative + "'";
+  }
+  return hint;
+}
+
+}  // namespace
+
+std::string_view FileInputs::module_list_advice() const {
+  return operands_ == Operands::WithOutput ? "are OUTPUT and ORDERS swapped?" : "";
+}
 
 Outcome FileInputs::load_module(std::optional<ModuleImage>* image) {
   if (Outcome opened = stream_.open(image); !opened.ok() || stream_.is_open()) return opened;
@@ -23,15 +65,14 @@ Outcome FileInputs::open_orders(std::optional<OrdersListReader>* reader) {
   std::string why;
   const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);
   if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
-  std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
-                       path->string() + "'): " + why;
-  if (name.starts_with('/') || name.starts_with('~')) {
-    reason += "\nhint: lists are always looked up below the current directory";
-  }
+  const std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
+                             path->string() + "'): " + why;
+  const std::string hint =
+      name.starts_with('/') || name.starts_with('~') ? absolute_name_hint(name) : "";
   return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
                               ? ExitStatus::SystemError
                               : ExitStatus::OrdersOpenFailed,
-                          std::move(reason));
+                          reason, hint);
 }
 
 }  // namespace vandrel

@@ -1,35 +1,53 @@
-// The help text, kept beside the manual page's wording.
+// The help text, kept beside the manual page's wording; the exit statuses
+// read the same here, in the README and in the manual page.
 #include "cli/help_text.h"
 
 namespace vandrel {
 
-std::string_view help_text() {
-  return R"(Usage: vandrel [--quiet] [--] SOURCE OUTPUT ORDERS
-  or:  vandrel --info [--json] [--health-only] MODULE...
-  or:  vandrel --check [--json] [--quiet] SOURCE ORDERS
-  or:  vandrel --help | -h
+std::string_view synopsis(CommandLine::Mode mode) {
+  switch (mode) {
+    case CommandLine::Mode::Info:
+      return "vandrel --info [--json] [--health-only] MODULE...";
+    case CommandLine::Mode::Check:
+      return "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+    case CommandLine::Mode::Convert:
+    case CommandLine::Mode::Help:
+    case CommandLine::Mode::Version:
+      break;
+  }
+  return "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
+}
+
+std::string help_text() {
+  return "Usage: " + std::string(synopsis(CommandLine::Mode::Convert)) + "\n  or:  " +
+         std::string(synopsis(CommandLine::Mode::Info)) + "\n  or:  " +
+         std::string(synopsis(CommandLine::Mode::Check)) + "\n" +
+         R"(  or:  vandrel --help | -h
   or:  vandrel --version
 Retune the note periods and remap the channels of a tracker module (15 or 31
-instruments, 4 to 32 channels), copying every other byte unchanged.
+instruments, 1 to 32 channels), copying every other byte unchanged.
 
-  SOURCE    the module to convert
-  OUTPUT    where to write the result; may be SOURCE itself
+  SOURCE    the module to convert; - reads standard input (up to 64 MiB)
+  OUTPUT    where to write the result; may be SOURCE itself; - writes it to
+            standard output (never a terminal), and the run's lines then go
+            to standard error
   ORDERS    the conversion orders list, looked up as the current directory,
             a separator and ORDERS as given (even when ORDERS starts with /)
 
 Options:
-  --info      describe each MODULE: layout, song, instruments, the notes each
-              sample plays, and its health problems; writes nothing
-  --check     everything a conversion of SOURCE by ORDERS does, in memory,
-              then a report of what it would change; writes nothing
-  --json      with --info or --check: one JSON document instead of text
+  --info       describe each MODULE: layout, song, instruments, the notes
+               each sample plays, and its health problems; writes nothing
+  --check      everything a conversion of SOURCE by ORDERS does, in memory,
+               then a report of what it would change; with OUTPUT, also
+               whether OUTPUT could be written; writes nothing
+  --json       with --info or --check: one JSON document instead of text
   --health-only
-              with --info: only the modules that have problems, and files
-              that cannot be described
-  --quiet     no warnings on the error stream (errors are still shown)
-  --help, -h  show this help and exit
-  --version   show the version and exit
-  --          end of options (for a SOURCE whose name starts with --)
+               with --info: only the modules that have problems, and files
+               that cannot be described
+  -q, --quiet  no warnings on the error stream (errors are still shown)
+  -h, --help   show this help and exit
+  --version    show the version and exit
+  --           end of options (for a SOURCE whose name starts with -)
 
 The orders list has two sections, each with an "active" key:
   [SRCONV]  active=1 retunes periods: min_per (20..108), max_per (907..4095),
@@ -42,16 +60,22 @@ The orders list has two sections, each with an "active" key:
 
 Exit status:
   0  the output was written
-  1  invalid parameter count or unknown option
-  2  the source cannot be opened
-  3  system error: no usable size, no memory, or a short read
+  1  the command line cannot be used: a wrong number of operands or an
+     unknown option
+  2  the source cannot be opened: it does not exist, cannot be read or is a
+     directory
+  3  system error: no memory, a source that cannot be read whole, or a pipe
+     or device source longer than 64 MiB
   4  the conversion orders list cannot be opened
-  5  the conversion orders list is incomplete or holds an invalid value
-  6  the output cannot be created or written (an existing file is kept)
-  7  the source is not a module this tool converts
+  5  the conversion orders list is incomplete, holds an invalid value or is
+     a module
+  6  the output cannot be created or written; an existing file is kept
+  7  the source is not a module this tool converts: too short for its
+     header or its patterns, or no tag and no 15-instrument header
 
-Progress goes to standard output; reasons and warnings to standard error.
-See vandrel(1) for the whole orders list syntax.
+Progress goes to standard output (to standard error when OUTPUT is standard
+output); reasons and warnings to standard error. See vandrel(1) for the
+whole orders list syntax.
 )";
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/os/source_file.h"
+#include "report/escaped_text.h"
 #include "report/info_report.h"
 
 namespace vandrel {

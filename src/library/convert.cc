@@ -3,51 +3,23 @@
 // the output kept.
 #include <new>
 
+#include "library/memory_inputs.h"
 #include "library/status.h"
 #include "pipeline/conversion_run.h"
 #include "pipeline/run_messages.h"
 #include "report/check_report.h"
+#include "report/escaped_text.h"
 
 namespace vandrel {
 namespace {
-
-// A module and a list handed over in memory. The module has no name, so
-// its refusals are not prefixed with one.
-class MemoryInputs final : public RunInputs {
- public:
-  MemoryInputs(std::span<const std::uint8_t> module, std::string_view orders_text,
-               std::string_view orders_name)
-      : module_(module), orders_text_(orders_text), orders_name_(orders_name) {}
-
-  std::string_view module_name() const override { return {}; }
-  std::string_view orders_name() const override { return orders_name_; }
-  Outcome load_module(std::optional<ModuleImage>* image) override {
-    ModuleImage copy;
-    if (!ModuleImage::copy_of(module_, &copy)) {
-      return Outcome::failure(ExitStatus::SystemError,
-                              "no memory for a module of " + std::to_string(module_.size()) +
-                                  " bytes");
-    }
-    *image = std::move(copy);
-    return Outcome::success();
-  }
-  Outcome open_orders(std::optional<OrdersListReader>* reader) override {
-    reader->emplace(OrdersListReader::from_text(orders_text_));
-    return Outcome::success();
-  }
-
- private:
-  std::span<const std::uint8_t> module_;
-  std::string_view orders_text_;
-  std::string_view orders_name_;
-};
 
 Conversion finish(const CapturedConsole& console, ExitStatus status) {
   Conversion result;
   result.status = library_status(status);
   result.console = console.out;
-  result.warnings = console.warnings;
-  if (!console.errors.empty()) result.reason = console.errors.front();
+  // As the command shows them, outside bytes escaped.
+  for (const std::string& warning : console.warnings) result.warnings.push_back(escaped_text(warning));
+  if (!console.errors.empty()) result.reason = escaped_text(console.errors.front());
   if (status != ExitStatus::Success) result.check_json = check_json(status, console, nullptr);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "module/padded_text.h"
+#include "module/pattern_grid.h"
 
 namespace vandrel {
 namespace {
@@ -52,7 +53,8 @@ InstrumentRecord read_instrument_record(const ModuleImage& image, int number) {
   const auto name = image.range(at, kRecordNameSize);
   std::copy(name.begin(), name.end(), record.name.begin());
   record.length = words_in_bytes(image, at + kRecordLengthOffset);
-  record.finetune = signed_nibble(image.byte(at + kRecordFinetuneOffset));
+  record.finetune_byte = image.byte(at + kRecordFinetuneOffset);
+  record.finetune = signed_nibble(record.finetune_byte);
   record.volume = image.byte(at + kRecordVolumeOffset);
   record.loop_start = words_in_bytes(image, at + kRecordLoopStartOffset);
   record.loop_length = words_in_bytes(image, at + kRecordLoopLengthOffset);
@@ -65,6 +67,10 @@ std::size_t announced_sample_bytes(const ModuleImage& image, const ModuleLayout&
     total += read_instrument_record(image, number).length;
   }
   return total;
+}
+
+std::size_t announced_module_size(const ModuleImage& image, const ModuleLayout& layout) {
+  return grid_end(layout) + announced_sample_bytes(image, layout);
 }
 
 }  // namespace vandrel

@@ -18,6 +18,7 @@ struct InstrumentRecord {
   std::array<std::uint8_t, kRecordNameSize> name{};  // raw, padded with zero bytes
   std::size_t length = 0;      // sample data in bytes
   int finetune = 0;            // -8..7
+  std::uint8_t finetune_byte = 0;  // as stored; module files use only the low nibble
   int volume = 0;              // 0..255 as stored; 0..64 in module files
   std::size_t loop_start = 0;  // in bytes
   std::size_t loop_length = 0; // in bytes; 2 (one word) means no loop
@@ -45,6 +46,11 @@ InstrumentRecord read_instrument_record(const ModuleImage& image, int number);
 // REQUIRES: image_holds_header(image)
 // The sample data the header announces: the lengths of all its records.
 std::size_t announced_sample_bytes(const ModuleImage& image, const ModuleLayout& layout);
+
+// REQUIRES: image_holds_header(image)
+// The file's length as the header announces it: everything before the
+// pattern data, the patterns and the sample data.
+std::size_t announced_module_size(const ModuleImage& image, const ModuleLayout& layout);
 
 }  // namespace vandrel
 

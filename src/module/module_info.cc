@@ -9,6 +9,7 @@
 #include "module/note_walk.h"
 #include "module/padded_text.h"
 #include "module/period_table.h"
+#include "module/order_table.h"
 
 namespace vandrel {
 namespace {
@@ -33,8 +34,9 @@ std::vector<int> find_song(const ModuleImage& image, const ModuleLayout& layout,
   const std::size_t played = std::min<std::size_t>(info.song_length, kOrderTableLength);
   std::vector<int> plays(static_cast<std::size_t>(layout.patterns), 0);
   for (std::size_t i = 0; i < played; ++i) {
-    const int pattern = image.byte(layout.order_table_offset + i);
+    const int pattern = pattern_named_by(layout, image.byte(layout.order_table_offset + i));
     info.orders.push_back(pattern);
+    // An order may name a pattern that is not stored (junk entries).
     if (pattern < layout.patterns) ++plays[static_cast<std::size_t>(pattern)];
   }
   for (int pattern = 0; pattern < layout.patterns; ++pattern) {
@@ -62,7 +64,7 @@ void measure_file(const ModuleImage& image, const ModuleLayout& layout, ModuleIn
   info.header_bytes = layout.pattern_data_offset;
   info.pattern_bytes = grid_end(layout) - layout.pattern_data_offset;
   for (const InstrumentRecord& record : info.instruments) info.sample_bytes += record.length;
-  const std::size_t announced = grid_end(layout) + info.sample_bytes;
+  const std::size_t announced = announced_module_size(image, layout);
   if (image.size() > announced) info.trailing_bytes = image.size() - announced;
   if (image.size() < announced) info.missing_bytes = announced - image.size();
 }

@@ -41,7 +41,7 @@ struct SampleUse {
 struct ModuleInfo {
   std::string title;              // the title's bytes without their padding
   int song_length = 0;            // the song-length byte as stored
-  std::vector<int> orders;        // the played orders: the first song_length entries
+  std::vector<int> orders;        // the patterns the first song_length orders name
   std::vector<int> unplayed_patterns;  // stored patterns no played order names
   std::vector<InstrumentRecord> instruments;  // record 1 first
   // By the sample number a note plays (0..255); entry 0 counts the notes

@@ -1,52 +1,49 @@
-// Format detection: tag families in their fixed order, then the pattern count
-// from the order table.
+// Format detection: the tag, the Mod's Grave rules for M.K. modules, then
+// the pattern count from the order table.
 #include "module/module_layout.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+
+#include "module/instrument_record.h"
+#include "module/order_table.h"
 
 namespace vandrel {
 namespace {
 
-using Tag = std::array<std::uint8_t, 4>;
+// Mod's Grave writes converted 669 modules as 8-channel modules with the
+// M.K. tag. They have no finetunes, full volume for every sample, a restart
+// byte of 0, and a size that fits 8 channels exactly.
+constexpr int kModsGraveChannels = 8;
+constexpr int kModsGraveVolume = 64;
 
-// Byte-exact comparison of `count` tag bytes from `first` with `text`.
-bool tag_has(const Tag& tag, std::size_t first, const char* text) {
-  return std::memcmp(tag.data() + first, text, std::strlen(text)) == 0;
+bool records_fit_mods_grave(const ModuleImage& image, const ModuleLayout& layout) {
+  for (int number = 1; number <= layout.instruments; ++number) {
+    const InstrumentRecord record = read_instrument_record(image, number);
+    if (record.finetune_byte != 0) return false;
+    if (record.length != 0 && record.volume != kModsGraveVolume) return false;
+  }
+  return true;
 }
 
-// The value of an ASCII digit within lo..hi, or -1 for any other byte.
-int digit_in(std::uint8_t byte, int lo, int hi) {
-  const int value = byte - '0';
-  return value >= lo && value <= hi ? value : -1;
+// The size is that of 8-channel patterns up to the largest entry below 128.
+bool sized_for_mods_grave(const ModuleImage& image, ModuleLayout layout) {
+  layout.channels = kModsGraveChannels;
+  layout.patterns = patterns_up_to(layout, read_order_entries(image, layout).largest_below_junk);
+  return (image.size() & ~std::size_t{1}) == announced_module_size(image, layout);
+}
+
+bool is_mods_grave(const ModuleImage& image, const ModuleLayout& layout) {
+  return std::memcmp(layout.tag.data(), "M.K.", kTagSize) == 0 &&
+         image.byte(restart_byte_at(layout.instruments)) == 0 &&
+         records_fit_mods_grave(image, layout) && sized_for_mods_grave(image, layout);
 }
 
 }  // namespace
 
 bool image_holds_header(const ModuleImage& image) {
   return image.size() >= kMinimumImageSize;
-}
-
-int tag_channels(const Tag& tag) {
-  for (const char* four : {"M.K.", "M!K!", "M&K!", "N.T."}) {
-    if (tag_has(tag, 0, four)) return 4;
-  }
-  if (tag_has(tag, 0, "OKTA") || tag_has(tag, 0, "CD81")) return 8;
-  if (tag_has(tag, 0, "16CN")) return 16;
-  if (tag_has(tag, 0, "32CN")) return 32;
-  if (tag_has(tag, 0, "FLT") || tag_has(tag, 0, "TDZ")) {
-    if (const int d = digit_in(tag[3], 4, 9); d >= 0) return d;
-  }
-  if (tag_has(tag, 1, "CHN")) {
-    if (const int d = digit_in(tag[0], 4, 9); d >= 0) return d;
-  }
-  if (tag_has(tag, 2, "CH")) {
-    // Two digits forming 10..32, tens digit first.
-    const int tens = digit_in(tag[0], 1, 3);
-    const int ones = digit_in(tag[1], 0, tens == 3 ? 2 : 9);
-    if (tens >= 0 && ones >= 0) return tens * 10 + ones;
-  }
-  return 0;
 }
 
 ModuleLayout detect_layout(const ModuleImage& image) {
@@ -56,16 +53,19 @@ ModuleLayout detect_layout(const ModuleImage& image) {
   std::copy(tag_bytes.begin(), tag_bytes.end(), layout.tag.begin());
 
   // Without a known tag the module has 15 records and 4 channels.
-  const int channels = tag_channels(layout.tag);
-  layout.channels = channels != 0 ? channels : 4;
-  layout.instruments = channels != 0 ? kTaggedInstruments : kUntaggedInstruments;
+  const std::optional<TagFormat> format = tag_format(layout.tag);
+  layout.family = format ? format->family : TrackerFamily::Soundtracker;
+  layout.channels = format ? format->channels : 4;
+  layout.instruments = format ? kTaggedInstruments : kUntaggedInstruments;
+  layout.pattern_pairs = format && format->pattern_pairs;
   layout.order_table_offset = order_table_at(layout.instruments);
-  layout.pattern_data_offset = pattern_data_at(layout.instruments);
-
-  // All 128 entries count: those beyond the song length still name stored
-  // patterns.
-  const auto orders = image.range(layout.order_table_offset, kOrderTableLength);
-  layout.patterns = 1 + *std::max_element(orders.begin(), orders.end());
+  layout.pattern_data_offset =
+      pattern_data_at(layout.instruments) + (format ? format->bytes_after_tag : 0);
+  if (is_mods_grave(image, layout)) {
+    layout.family = TrackerFamily::ModsGrave;
+    layout.channels = kModsGraveChannels;
+  }
+  layout.patterns = patterns_up_to(layout, deciding_order_entry(image, layout));
   return layout;
 }
 

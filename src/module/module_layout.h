@@ -1,5 +1,7 @@
-// The layout of a module (channel and instrument counts, pattern count and
-// where the order table and pattern data begin), detected from its format tag.
+// The layout of a module (tracker family, channel and instrument counts,
+// pattern count, how patterns are stored and where the order table and
+// pattern data begin), detected from its format tag, its header and its
+// size.
 #ifndef VANDREL_MODULE_MODULE_LAYOUT_H_
 #define VANDREL_MODULE_MODULE_LAYOUT_H_
 
@@ -7,30 +9,34 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module/format_tag.h"
 #include "module/module_header.h"
 #include "module/module_image.h"
 
 namespace vandrel {
 
 struct ModuleLayout {
-  std::array<std::uint8_t, kTagSize> tag{};  // image bytes 1080..1083
-  int channels = 4;                   // 4..32
+  FormatTag tag{};                       // image bytes 1080..1083
+  TrackerFamily family = TrackerFamily::ProTracker;
+  int channels = 4;                      // 1..32
   int instruments = kTaggedInstruments;  // 15 or 31
-  int patterns = 1;                      // 1..256
+  int patterns = 1;                      // 0..256, of `channels` channels each
   std::size_t order_table_offset = order_table_at(kTaggedInstruments);
   std::size_t pattern_data_offset = pattern_data_at(kTaggedInstruments);
+  // Each 8-channel pattern is stored as two 4-channel patterns, channels
+  // 0-3 first (see format_tag.h); grid rows are then not contiguous.
+  bool pattern_pairs = false;
 };
 
 // True when the image reaches past the format tag, so detect_layout may run.
 bool image_holds_header(const ModuleImage& image);
 
 // REQUIRES: image_holds_header(image)
-// Never fails: an unrecognised tag gives the 15-instrument, 4-channel layout.
+// Never fails: bytes that are no known tag give the 15-instrument,
+// 4-channel layout. An M.K. module with the header and size of a Mod's
+// Grave module is taken as one (8 channels). The pattern count follows
+// order_table.h.
 ModuleLayout detect_layout(const ModuleImage& image);
-
-// The number of channels a 31-instrument tag announces, or 0 when the tag is
-// not one this converter knows (the module then has 15 instruments).
-int tag_channels(const std::array<std::uint8_t, 4>& tag);
 
 }  // namespace vandrel
 

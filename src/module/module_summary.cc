@@ -1,6 +1,8 @@
 // Summary lines; the tag bytes are printed raw, one character each.
 #include "module/module_summary.h"
 
+#include "module/pattern_grid.h"
+
 namespace vandrel {
 
 std::string module_summary(const ModuleLayout& layout) {
@@ -13,6 +15,19 @@ std::string module_summary(const ModuleLayout& layout) {
   text += "\n - instruments: " + std::to_string(layout.instruments);
   text += "\n - patterns: " + std::to_string(layout.patterns) + "\n";
   return text;
+}
+
+std::string format_description(const ModuleLayout& layout) {
+  std::string text = std::string(family_name(layout.family)) + " " +
+                     std::to_string(layout.channels) + "-channel (";
+  if (layout.instruments != kTaggedInstruments) return text + "no tag, 15 instruments)";
+  text.append(layout.tag.begin(), layout.tag.end());
+  if (layout.family == TrackerFamily::ModsGrave) text += ", sized for 8 channels";
+  if (!rows_are_contiguous(layout)) text += ", patterns stored as pairs";
+  if (const std::size_t extra = layout.pattern_data_offset - pattern_data_at(kTaggedInstruments)) {
+    text += ", " + std::to_string(extra) + " bytes after the tag";
+  }
+  return text + ")";
 }
 
 }  // namespace vandrel

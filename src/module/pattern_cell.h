@@ -17,6 +17,10 @@ inline int cell_period(std::span<const std::uint8_t, 4> b) { return (b[0] & 0x0F
 // The sample number of a cell's bytes, 0..255 as stored; 0 names no sample.
 inline int cell_sample(std::span<const std::uint8_t, 4> b) { return (b[0] & 0xF0) | b[2] >> 4; }
 
+// The effect command of a cell's bytes, 0..15, and its parameter, 0..255.
+inline int cell_effect(std::span<const std::uint8_t, 4> b) { return b[2] & 0x0F; }
+inline int cell_parameter(std::span<const std::uint8_t, 4> b) { return b[3]; }
+
 class PatternCell {
  public:
   explicit PatternCell(std::span<std::uint8_t, 4> bytes) : b_(bytes) {}

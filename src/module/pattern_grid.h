@@ -1,5 +1,7 @@
 // Addressing of the pattern grid: every stored pattern's 64 rows numbered
-// across patterns, each row `channels` four-byte cells, channel 0 first.
+// across patterns, each row `channels` four-byte cells, channel 0 first. A
+// row's cells are stored together, except in pattern pairs, where channels
+// 0-3 and 4-7 of a row lie in the two 4-channel halves of its pattern.
 #ifndef VANDREL_MODULE_PATTERN_GRID_H_
 #define VANDREL_MODULE_PATTERN_GRID_H_
 
@@ -13,20 +15,40 @@ namespace vandrel {
 
 inline constexpr int kRowsPerPattern = 64;
 inline constexpr std::size_t kCellSize = 4;
-inline constexpr int kMinChannels = 4;
+inline constexpr int kMinChannels = 1;
 inline constexpr int kMaxChannels = 32;
 
 inline std::size_t row_count(const ModuleLayout& layout) {
   return static_cast<std::size_t>(layout.patterns) * kRowsPerPattern;
 }
 
+// The bytes of one grid row's cells, stored as one run unless in pattern
+// pairs.
 inline std::size_t row_size(const ModuleLayout& layout) {
   return static_cast<std::size_t>(layout.channels) * kCellSize;
+}
+
+// True when each grid row's cells are stored as one run, row after row.
+inline bool rows_are_contiguous(const ModuleLayout& layout) { return !layout.pattern_pairs; }
+
+// The channels of a pattern-pair half.
+inline constexpr int kPairHalfChannels = 4;
+
+// In pattern pairs, pattern p is stored as 4-channel patterns 2p (channels
+// 0-3) and 2p + 1 (channels 4-7).
+inline std::size_t paired_cell_offset(const ModuleLayout& layout, std::size_t row, int channel) {
+  const std::size_t half = static_cast<std::size_t>(channel / kPairHalfChannels);
+  const std::size_t stored_pattern = row / kRowsPerPattern * 2 + half;
+  const std::size_t stored_row = stored_pattern * kRowsPerPattern + row % kRowsPerPattern;
+  return layout.pattern_data_offset +
+         (stored_row * kPairHalfChannels + static_cast<std::size_t>(channel % kPairHalfChannels)) *
+             kCellSize;
 }
 
 // REQUIRES: row < row_count(layout), channel < layout.channels
 inline std::size_t cell_offset(const ModuleLayout& layout, std::size_t row,
                                int channel) {
+  if (!rows_are_contiguous(layout)) return paired_cell_offset(layout, row, channel);
   return layout.pattern_data_offset +
          (row * layout.channels + static_cast<std::size_t>(channel)) *
              kCellSize;

@@ -1,86 +1,175 @@
-// The four plausibility rules of a 15-instrument header, one function each.
+// The plausibility rules of a 15-instrument header, one function each.
 #include "module/untagged_header.h"
 
+#include <algorithm>
+
+#include "module/instrument_record.h"
 #include "module/module_header.h"
 
 namespace vandrel {
 namespace {
 
+using Fault = std::optional<UntaggedHeaderFault>;
+using Rule = UntaggedHeaderRule;
+
 // The cell's first byte holds sample bits 7..4 in its high nibble: at most
 // 0x0F means a sample number of at most 15.
-constexpr int kMaxCellFirstByte = 0x0F;
-constexpr int kMaxSongLength = 128;
-constexpr int kMaxUntaggedPattern = 127;
-constexpr int kMaxVolume = 64;
+constexpr std::size_t kMaxCellFirstByte = 0x0F;
+constexpr std::size_t kMaxTitleBytes = 5;
+constexpr std::size_t kMaxNameBytes = 48;
+constexpr std::size_t kMaxVolume = 64;
+constexpr std::size_t kMaxLengthWords = 32768;
+constexpr std::size_t kMaxSongLength = 128;
+constexpr std::size_t kMaxTempo = 220;
+constexpr std::size_t kMaxUntaggedPattern = 63;
+constexpr std::size_t kPatternBytes = 1024;
+// How much of its patterns and samples a file may lack: players read
+// broken files up to this much short.
+constexpr std::size_t kAllowedShortfall = 65536;
 
-// The first byte among `offsets` above `limit`.
-template <typename Offsets>
-std::optional<UntaggedHeaderFault> first_above(const ModuleImage& image, UntaggedHeaderRule rule,
-                                               const Offsets& offsets, int limit) {
-  for (const std::size_t offset : offsets) {
-    if (image.byte(offset) > limit) return UntaggedHeaderFault{rule, offset, image.byte(offset)};
+constexpr std::size_t kTempoOffset = restart_byte_at(kUntaggedInstruments);
+constexpr std::size_t kSongLengthOffset = song_length_at(kUntaggedInstruments);
+constexpr std::size_t kOrdersOffset = order_table_at(kUntaggedInstruments);
+constexpr std::size_t kHeaderSize = pattern_data_at(kUntaggedInstruments);
+
+ModuleLayout untagged_layout() {
+  ModuleLayout layout;
+  layout.instruments = kUntaggedInstruments;
+  return layout;
+}
+
+// Control characters and bytes outside ASCII; 0 pads names and is fine.
+bool is_invalid_text_byte(std::uint8_t byte) { return (byte >= 1 && byte < 32) || byte >= 128; }
+
+std::size_t invalid_bytes(std::span<const std::uint8_t> text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), is_invalid_text_byte));
+}
+
+Fault above(Rule rule, std::size_t value, std::size_t limit, int item = 0) {
+  if (value <= limit) return std::nullopt;
+  return UntaggedHeaderFault{rule, item, value};
+}
+
+Fault cell_sample_fault(const ModuleImage& image) {
+  return above(Rule::CellSampleAbove15, image.byte(kTagOffset), kMaxCellFirstByte);
+}
+
+Fault title_fault(const ModuleImage& image) {
+  return above(Rule::TitleBytes, invalid_bytes(image.range(0, kTitleSize)), kMaxTitleBytes);
+}
+
+Fault name_fault(const ModuleImage& image) {
+  std::size_t count = invalid_bytes(image.range(0, kTitleSize));
+  for (int number = 1; number <= kUntaggedInstruments; ++number) {
+    count += invalid_bytes(image.range(instrument_record_at(number), kRecordNameSize));
+  }
+  return above(Rule::NameBytes, count, kMaxNameBytes);
+}
+
+Fault record_fault(const ModuleImage& image) {
+  for (int number = 1; number <= kUntaggedInstruments; ++number) {
+    const InstrumentRecord record = read_instrument_record(image, number);
+    for (const Fault fault :
+         {above(Rule::VolumeAbove64, static_cast<std::size_t>(record.volume), kMaxVolume, number),
+          above(Rule::FinetuneSet, record.finetune_byte, 0, number),
+          above(Rule::LengthAbove32768Words, record.length / 2, kMaxLengthWords, number)}) {
+      if (fault) return fault;
+    }
   }
   return std::nullopt;
 }
 
-std::optional<UntaggedHeaderFault> cell_sample_fault(const ModuleImage& image) {
-  const std::size_t offsets[] = {kTagOffset};
-  return first_above(image, UntaggedHeaderRule::CellSampleAbove15, offsets, kMaxCellFirstByte);
-}
-
-std::optional<UntaggedHeaderFault> song_length_fault(const ModuleImage& image) {
-  const std::size_t offsets[] = {song_length_at(kUntaggedInstruments)};
-  return first_above(image, UntaggedHeaderRule::SongLengthAbove128, offsets, kMaxSongLength);
-}
-
-std::optional<UntaggedHeaderFault> order_fault(const ModuleImage& image) {
-  std::size_t offsets[kOrderTableLength];
-  for (std::size_t i = 0; i < kOrderTableLength; ++i) {
-    offsets[i] = order_table_at(kUntaggedInstruments) + i;
+Fault silence_fault(const ModuleImage& image) {
+  if (announced_sample_bytes(image, untagged_layout()) == 0) {
+    return UntaggedHeaderFault{Rule::NoSampleData};
   }
-  return first_above(image, UntaggedHeaderRule::OrderAbove127, offsets, kMaxUntaggedPattern);
-}
-
-std::optional<UntaggedHeaderFault> volume_fault(const ModuleImage& image) {
-  std::size_t offsets[kUntaggedInstruments];
   for (int number = 1; number <= kUntaggedInstruments; ++number) {
-    offsets[number - 1] = instrument_record_at(number) + kRecordVolumeOffset;
+    if (read_instrument_record(image, number).volume != 0) return std::nullopt;
   }
-  return first_above(image, UntaggedHeaderRule::VolumeAbove64, offsets, kMaxVolume);
+  return UntaggedHeaderFault{Rule::AllVolumesZero};
 }
 
-std::string hex_byte(int value) {
+Fault song_fault(const ModuleImage& image) {
+  if (Fault fault = above(Rule::SongLengthAbove128, image.byte(kSongLengthOffset), kMaxSongLength)) {
+    return fault;
+  }
+  return above(Rule::TempoAbove220, image.byte(kTempoOffset), kMaxTempo);
+}
+
+Fault order_fault(const ModuleImage& image) {
+  const auto orders = image.range(kOrdersOffset, kOrderTableLength);
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    if (Fault fault = above(Rule::OrderAbove63, orders[i], kMaxUntaggedPattern, static_cast<int>(i))) {
+      return fault;
+    }
+  }
+  const bool blank = image.byte(kSongLengthOffset) == 0 && image.byte(kTempoOffset) == 0 &&
+                     std::all_of(orders.begin(), orders.end(), [](std::uint8_t e) { return e == 0; });
+  if (blank) return UntaggedHeaderFault{Rule::BlankSong};
+  return std::nullopt;
+}
+
+Fault size_fault(const ModuleImage& image) {
+  const auto orders = image.range(kOrdersOffset, kOrderTableLength);
+  const std::size_t patterns = 1 + *std::max_element(orders.begin(), orders.end());
+  const std::size_t needed =
+      patterns * kPatternBytes + announced_sample_bytes(image, untagged_layout());
+  const std::size_t present = image.size() - kHeaderSize;
+  if (present + kAllowedShortfall >= needed) return std::nullopt;
+  return UntaggedHeaderFault{Rule::TooShort, 0, present, needed};
+}
+
+std::string hex_byte(std::size_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0x0F];
+  return std::string("0x") + kDigits[value >> 4 & 0x0F] + kDigits[value & 0x0F];
 }
 
 }  // namespace
 
 std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& image) {
-  for (const auto rule : {cell_sample_fault, song_length_fault, order_fault, volume_fault}) {
+  for (const auto rule : {cell_sample_fault, title_fault, name_fault, record_fault, silence_fault,
+                          song_fault, order_fault, size_fault}) {
     if (const auto fault = rule(image)) return fault;
   }
   return std::nullopt;
 }
 
 std::string describe_fault(const UntaggedHeaderFault& fault) {
-  const std::string at = " (byte " + std::to_string(fault.offset) + ")";
+  const auto text = [](auto value) { return std::to_string(value); };
+  const std::string sample = "sample " + text(fault.item);
   switch (fault.rule) {
-    case UntaggedHeaderRule::CellSampleAbove15:
-      return "byte " + std::to_string(fault.offset) + " is " + hex_byte(fault.value) +
-             ", so the cell of pattern 0, row 30, channel 1 would name a sample above 15";
-    case UntaggedHeaderRule::SongLengthAbove128:
-      return "the song length" + at + " is " + std::to_string(fault.value) + ", above " +
-             std::to_string(kMaxSongLength);
-    case UntaggedHeaderRule::OrderAbove127:
-      return "order " + std::to_string(fault.offset - order_table_at(kUntaggedInstruments)) + at +
-             " names pattern " + std::to_string(fault.value) + ", above " +
-             std::to_string(kMaxUntaggedPattern);
-    case UntaggedHeaderRule::VolumeAbove64:
-      return "instrument " +
-             std::to_string((fault.offset - kTitleSize) / kInstrumentRecordSize + 1) +
-             " has volume " + std::to_string(fault.value) + at + ", above " +
-             std::to_string(kMaxVolume);
+    case Rule::CellSampleAbove15:
+      return "byte 1080 is " + hex_byte(fault.value) +
+             ", which in its first pattern would name a sample above 15";
+    case Rule::TitleBytes:
+      return "the title has " + text(fault.value) + " control or non-ASCII bytes, more than " +
+             text(kMaxTitleBytes);
+    case Rule::NameBytes:
+      return "the title and sample names have " + text(fault.value) +
+             " control or non-ASCII bytes, more than " + text(kMaxNameBytes);
+    case Rule::VolumeAbove64:
+      return sample + " has volume " + text(fault.value) + ", above " + text(kMaxVolume);
+    case Rule::FinetuneSet:
+      return sample + " has finetune byte " + text(fault.value) + ", where these modules have 0";
+    case Rule::LengthAbove32768Words:
+      return sample + " is " + text(fault.value * 2) + " bytes long, above " +
+             text(kMaxLengthWords * 2);
+    case Rule::NoSampleData:
+      return "no sample has any data";
+    case Rule::AllVolumesZero:
+      return "every sample has volume 0";
+    case Rule::SongLengthAbove128:
+      return "the song length is " + text(fault.value) + ", above " + text(kMaxSongLength);
+    case Rule::TempoAbove220:
+      return "the tempo (byte 471) is " + text(fault.value) + ", above " + text(kMaxTempo);
+    case Rule::OrderAbove63:
+      return "order " + text(fault.item) + " names pattern " + text(fault.value) + ", above " +
+             text(kMaxUntaggedPattern);
+    case Rule::BlankSong:
+      return "the song length, the tempo and every order are 0";
+    case Rule::TooShort:
+      return "its patterns and samples take " + text(fault.needed) +
+             " bytes after the header, and the file has only " + text(fault.value);
   }
   return {};
 }

@@ -1,8 +1,8 @@
-// Whether a module without a recognised tag can really be a 15-instrument
+// Whether a file without a recognised tag can really be a 15-instrument
 // module. Any file whose tag positions hold no known tag is laid out as one,
 // so modules of other families and files that are no module at all would be
-// "converted"; these rules, which every genuine 15-instrument module meets,
-// turn them away.
+// "converted"; these rules, which players apply to such files too and which
+// genuine 15-instrument modules meet, turn them away.
 #ifndef VANDREL_MODULE_UNTAGGED_HEADER_H_
 #define VANDREL_MODULE_UNTAGGED_HEADER_H_
 
@@ -14,28 +14,41 @@
 
 namespace vandrel {
 
+// The rules, in the order they are checked.
 enum class UntaggedHeaderRule {
-  // Byte 1080 begins the cell of pattern 0, row 30, channel 0 (the first); its high
+  // Byte 1080 begins the cell of pattern 0, row 30, channel 1; its high
   // nibble holds the upper bits of a sample number, so it must name 0..15.
   CellSampleAbove15,
-  SongLengthAbove128,  // the song-length byte: at most 128 orders
-  OrderAbove127,       // each order-table entry: patterns 0..127 only
-  VolumeAbove64,       // each instrument record's volume byte: 0..64
+  TitleBytes,      // at most 5 control or non-ASCII bytes (1..31, 128..255) in the title
+  NameBytes,       // at most 48 of them in the title and the 15 names together
+  VolumeAbove64,   // each record's volume: 0..64
+  FinetuneSet,     // each record's finetune byte: 0
+  LengthAbove32768Words,  // each record's length: at most 32,768 words
+  NoSampleData,    // the lengths add up to more than 0
+  AllVolumesZero,  // some volume is not 0
+  SongLengthAbove128,
+  TempoAbove220,   // byte 471, where these modules keep their tempo
+  OrderAbove63,    // each order-table entry: patterns 0..63 only
+  BlankSong,       // the song length, byte 471 and every order entry all 0
+  TooShort,        // the file lacks more than 64 KiB of its patterns and samples
 };
 
-// The first rule a header breaks, and where.
+// The first rule a header breaks, and what breaks it.
 struct UntaggedHeaderFault {
   UntaggedHeaderRule rule;
-  std::size_t offset;  // the byte that breaks it
-  int value;           // that byte's value
+  int item = 0;           // the sample number or order index, where the rule has one
+  std::size_t value = 0;  // the value or count that breaks it; for TooShort the
+                          // bytes after the header
+  std::size_t needed = 0;  // TooShort: the bytes the patterns and samples take
 };
 
 // REQUIRES: image_holds_header(image)
-// The first broken rule, in the order of the enumeration and then of the
-// bytes; nothing when the header could be that of a 15-instrument module.
+// The first broken rule, in the order of the enumeration (the records'
+// rules record by record); nothing when the header could be that of a
+// 15-instrument module.
 std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& image);
 
-// Which rule was broken, in words, with the byte's position and value.
+// Which rule was broken, in words, with the value that breaks it.
 std::string describe_fault(const UntaggedHeaderFault& fault);
 
 }  // namespace vandrel

@@ -1,5 +1,6 @@
 // Joining the current directory and the list's name as plain text, so that
-// the name is never reinterpreted (operator/ would let "/x" replace it).
+// the name is never reinterpreted (operator/ would let "/x" replace it;
+// operator+= only appends).
 #include "orders/orders_list_path.h"
 
 namespace vandrel {
@@ -8,7 +9,10 @@ std::optional<std::filesystem::path> orders_list_path(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   if (ec) return std::nullopt;
-  return std::filesystem::path(cwd.native() + "/" + name);
+  std::filesystem::path joined = cwd;
+  joined += "/";
+  joined += name;
+  return joined;
 }
 
 }  // namespace vandrel

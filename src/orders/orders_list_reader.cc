@@ -2,15 +2,10 @@
 // sections are gathered from the parsed lines as questions about them arrive.
 #include "orders/orders_list_reader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <algorithm>
-#include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
+#include "orders/edit_distance.h"
 #include "orders/integer_text.h"
 #include "orders/names.h"
 
@@ -46,79 +41,13 @@ std::string_view next_line(std::string_view text, std::size_t* pos) {
   return text.substr(start, end - start);
 }
 
-// Reads the whole of an open file; false with errno set when reading fails.
-bool read_all(int fd, std::size_t size_hint, std::vector<char>* text) {
-  text->reserve(size_hint);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text->insert(text->end(), buffer, buffer + got);
-  }
-}
-
 // A name as the list shows it in messages: cut when long.
 std::string shown(std::string_view name) {
   constexpr std::size_t kShown = 40;
   return name.size() <= kShown ? std::string(name) : std::string(name.substr(0, kShown)) + "...";
 }
 
-// True when one letter inserted, removed or replaced turns `a` into `b`.
-bool one_edit_apart(std::string_view a, std::string_view b) {
-  if (a.size() > b.size()) std::swap(a, b);
-  if (b.size() - a.size() > 1 || a == b) return false;
-  std::size_t head = 0;
-  while (head < a.size() && a[head] == b[head]) ++head;
-  // Skip the differing letter of b, and of a too when both have one there.
-  const std::size_t skip_a = a.size() == b.size() ? 1 : 0;
-  return a.substr(std::min(head + skip_a, a.size())) == b.substr(head + 1);
-}
-
 }  // namespace
-
-OrdersListReader::OpenResult OrdersListReader::open(const std::filesystem::path& path,
-                                                    std::optional<OrdersListReader>* out,
-                                                    std::string* why) {
-  // Not blocking: a FIFO is refused below instead of waiting for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return OpenResult::CannotOpen;
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    *why = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    ::close(fd);
-    return OpenResult::CannotOpen;
-  }
-  std::vector<char> text;
-  bool read = false;
-  bool no_memory = static_cast<std::uintmax_t>(info.st_size) >= kHeading;  // offsets are 32-bit
-  if (!no_memory) {
-    try {
-      read = read_all(fd, static_cast<std::size_t>(info.st_size), &text);
-      if (!read) *why = std::strerror(errno);
-      if (read) {
-        out->emplace(OrdersListReader(std::move(text)));
-      }
-    } catch (const std::bad_alloc&) {
-      no_memory = true;
-    } catch (const std::length_error&) {
-      no_memory = true;
-    }
-  }
-  ::close(fd);
-  if (no_memory) {
-    out->reset();
-    *why = "no memory to read it";
-    return OpenResult::NoMemory;
-  }
-  return read ? OpenResult::Opened : OpenResult::CannotOpen;
-}
 
 OrdersListReader OrdersListReader::from_text(std::string_view text) {
   return OrdersListReader(std::vector<char>(text.begin(), text.end()));
@@ -298,7 +227,8 @@ ListNotes OrdersListReader::unread_section_notes(std::span<const std::string_vie
     if (known || std::find(reported.begin(), reported.end(), key) != reported.end()) continue;
     std::string text = "section [" + shown(name) + "] is never read";
     for (const std::string_view read_name : read) {
-      if (one_edit_apart(key, folded(read_name))) {
+      // One letter off, or two neighbours swapped ([SRCNOV]).
+      if (damerau_distance(key, folded(read_name)) == 1) {
         text += "; did you mean [" + std::string(read_name) + "]?";
         break;
       }

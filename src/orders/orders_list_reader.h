@@ -56,6 +56,9 @@ class OrdersListReader {
   OrdersListReader(OrdersListReader&&) = default;
   OrdersListReader& operator=(OrdersListReader&&) = default;
 
+  // The whole text as it was read.
+  std::string_view text() const { return {text_.data(), text_.size()}; }
+
   // The section's key names in file order; empty when it is absent.
   const std::vector<std::string_view>& key_list(std::string_view section) const;
   // The key's value text; empty when the key is absent.
@@ -70,7 +73,8 @@ class OrdersListReader {
   std::uint32_t line_of(std::string_view section, std::string_view key) const;
 
   // A note for each section whose name is none of `read`, at its first
-  // heading, naming the read section it is one edit away from, if any.
+  // heading, naming the read section it is one edit away from (a letter
+  // inserted, removed or replaced, or two neighbours swapped), if any.
   ListNotes unread_section_notes(std::span<const std::string_view> read) const;
 
   // Lines that are no heading, key or comment, and keys outside a section.

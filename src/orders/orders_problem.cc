@@ -18,11 +18,15 @@ std::string OrdersProblem::describe() const {
     case Kind::NotANumber:
       return setting + " is not a number (it must be " + range_text + ")";
     case Kind::AboveChannelCount:
-      return setting + ": the module has " + std::to_string(range.high) + " channels";
+      return setting + ": " + module_channels_text(static_cast<int>(range.high));
     case Kind::UnknownMethod:
       return setting + " is not a retuning method (it must be periods or notes)";
   }
   return setting;
+}
+
+std::string module_channels_text(int channels) {
+  return "the module has " + std::to_string(channels) + (channels == 1 ? " channel" : " channels");
 }
 
 }  // namespace vandrel

@@ -31,6 +31,9 @@ struct OrdersProblem {
   std::string describe() const;
 };
 
+// "the module has 1 channel", "the module has 8 channels".
+std::string module_channels_text(int channels);
+
 }  // namespace vandrel
 
 #endif  // VANDREL_ORDERS_ORDERS_PROBLEM_H_

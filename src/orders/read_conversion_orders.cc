@@ -159,8 +159,7 @@ struct Validation {
     note_unread_keys(kRateSection, rate_keys, kMaxSampleNumber, "sample numbers go up to 31");
     warnings.add_all(reader.section_notes(kRateSection));
     const std::array<std::string_view, 1> channel_keys{kActiveKey};
-    note_unread_keys(kChannelSection, channel_keys, channels,
-                     "the module has " + std::to_string(channels) + " channels");
+    note_unread_keys(kChannelSection, channel_keys, channels, module_channels_text(channels));
     warnings.add_all(reader.section_notes(kChannelSection));
   }
 };

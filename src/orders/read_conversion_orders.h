@@ -21,7 +21,7 @@ std::string number_key(int number);
 // "notes" without regard to letter case; nullopt for any other text.
 std::optional<RetuneMethod> retune_method_named(std::string_view text);
 
-// REQUIRES: 4 <= channels <= 32
+// REQUIRES: 1 <= channels <= 32
 // Checks every setting in its fixed order and fills *orders. Returns the
 // first check that fails, or nullopt when the list is valid. Adds to
 // *warnings, with their lines, whatever the run passes over or reads

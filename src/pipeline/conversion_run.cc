@@ -5,11 +5,14 @@
 #include <algorithm>
 
 #include "pipeline/run_messages.h"
+#include "module/foreign_format.h"
+#include "module/module_refusal.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
-#include "module/untagged_header.h"
 #include "orders/read_conversion_orders.h"
 #include "module/period_table.h"
+#include "pipeline/module_as_list.h"
+#include "transforms/channel_fates.h"
 #include "transforms/remap_channels.h"
 #include "transforms/retune_notes.h"
 
@@ -23,6 +26,7 @@ void release_resources(RunResources& resources) {
 void report_failure(const Outcome& outcome, Console& console) {
   console.print(failure_message(outcome.status));
   console.error(outcome.reason);
+  if (!outcome.hint.empty()) console.hint(outcome.hint);
 }
 
 Outcome name_module(std::string_view module_name, Outcome outcome) {
@@ -32,45 +36,31 @@ Outcome name_module(std::string_view module_name, Outcome outcome) {
 
 namespace {
 
-// The layout and its summary, or why the module of `size` bytes, whose
-// head `image` holds, is no module.
-Outcome layout_of(const ModuleImage& image, std::size_t size, Console& console,
-                  ModuleLayout* layout) {
+// The layout and its summary, or why the image is no module; a refused file
+// is named as what it looks like, when a signature says so.
+Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layout) {
+  const auto refused = [&image](std::string reason) {
+    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, std::move(reason)));
+  };
   if (!image_holds_header(image)) {
-    return Outcome::failure(ExitStatus::SourceInvalid,
-                            "shorter than a module header: " + std::to_string(size) + " bytes of " +
-                                std::to_string(kMinimumImageSize));
+    return refused("shorter than a module header: " + std::to_string(image.size()) + " bytes of " +
+                   std::to_string(kMinimumImageSize));
   }
   *layout = detect_layout(image);
   console.print(module_summary(*layout));
-  if (layout->instruments == kUntaggedInstruments) {
-    if (const auto fault = untagged_header_fault(image)) {
-      return Outcome::failure(ExitStatus::SourceInvalid,
-                              "no format tag and the header is not that of a 15-instrument "
-                              "module: " +
-                                  describe_fault(*fault));
-    }
-  }
-  if (size < grid_end(*layout)) {
-    return Outcome::failure(ExitStatus::SourceInvalid,
-                            "the patterns it announces need " + std::to_string(grid_end(*layout)) +
-                                " bytes, the file has " + std::to_string(size));
+  if (std::optional<std::string> reason = refusal_reason(image, *layout)) {
+    return refused(std::move(*reason));
   }
   return Outcome::success();
 }
 
 }  // namespace
 
-Outcome describe_module(const ModuleImage& head, std::size_t module_size,
-                        std::string_view module_name, Console& console, ModuleLayout* layout) {
-  Outcome outcome = layout_of(head, module_size, console, layout);
-  if (!outcome.ok()) return name_module(module_name, std::move(outcome));
-  return outcome;
-}
-
 Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
                         ModuleLayout* layout) {
-  return describe_module(image, image.size(), module_name, console, layout);
+  Outcome outcome = layout_of(image, console, layout);
+  if (!outcome.ok()) return name_module(module_name, std::move(outcome));
+  return outcome;
 }
 
 namespace {
@@ -82,16 +72,62 @@ std::string list_place(std::string_view orders_name, std::uint32_t line) {
   return place + ": ";
 }
 
-// The list's warnings in line order, and how many were left unsaid.
+// The list's warnings in line order, what is said about one line in one
+// warning, and how many were left unsaid.
 void print_list_warnings(ListNotes notes, std::string_view orders_name, Console& console) {
   std::vector<ListNote> kept = notes.kept();
   std::stable_sort(kept.begin(), kept.end(),
                    [](const ListNote& a, const ListNote& b) { return a.line < b.line; });
-  for (const ListNote& note : kept) console.warning(list_place(orders_name, note.line) + note.text);
+  for (std::size_t first = 0; first < kept.size();) {
+    std::vector<std::string_view> said = {kept[first].text};
+    std::string text = kept[first].text;
+    std::size_t next = first + 1;
+    for (; next < kept.size() && kept[first].line != 0 && kept[next].line == kept[first].line;
+         ++next) {
+      if (std::find(said.begin(), said.end(), kept[next].text) != said.end()) continue;
+      said.push_back(kept[next].text);
+      text += "; " + kept[next].text;
+    }
+    console.warning(list_place(orders_name, kept[first].line) + text);
+    first = next;
+  }
   if (notes.dropped() != 0) {
     console.warning(list_place(orders_name, 0) + std::to_string(notes.dropped()) +
                     " more warnings not shown");
   }
+}
+
+// "1", "1 and 2", "1, 2 and 3": channels counted from 1.
+std::string channel_numbers(const std::vector<int>& channels) {
+  std::string text;
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    if (i != 0) text += i + 1 == channels.size() ? " and " : ", ";
+    text += std::to_string(channels[i] + 1);
+  }
+  return text;
+}
+
+// One warning for the source channels that the remap leaves out or copies
+// into several output channels: the list may say what was meant, but a
+// file converted in place keeps no trace of a dropped channel.
+void print_channel_fates(const ChannelConversion& channel, int channels,
+                         std::string_view orders_name, Console& console) {
+  const ChannelFates fates = channel_fates(channel, channels);
+  std::vector<std::string> parts;
+  if (!fates.dropped.empty()) {
+    parts.push_back((fates.dropped.size() == 1 ? "channel " : "channels ") +
+                    channel_numbers(fates.dropped) + " of the source " +
+                    (fates.dropped.size() == 1 ? "is" : "are") + " dropped");
+  }
+  for (const int source : fates.duplicated) {
+    const int takers = fates.takers[static_cast<std::size_t>(source)];
+    parts.push_back("channel " + std::to_string(source + 1) + " is used " +
+                    (takers == 2 ? "twice" : std::to_string(takers) + " times"));
+  }
+  if (parts.empty()) return;
+  std::string text = list_place(orders_name, 0) + parts.front();
+  for (std::size_t i = 1; i < parts.size(); ++i) text += "; " + parts[i];
+  console.warning(text);
 }
 
 std::string notes_word(std::uint32_t count) {
@@ -187,18 +223,40 @@ Outcome no_memory_for(std::string_view what, RunInputs& inputs) {
                                                        std::string(inputs.module_name()) + "'");
 }
 
-// Converts the module that `head` begins, handing the converted header and
+// Makes *head, the head of the stream's module, hold its first `count`
+// bytes, reading those it lacks.
+Outcome hold_first(RunInputs& inputs, ModuleStream& stream, std::size_t count, ModuleImage* head) {
+  if (head->held() >= count) return Outcome::success();
+  ModuleImage longer;
+  if (!ModuleImage::allocate_head(count, head->size(), &longer)) {
+    return no_memory_for("the pattern data", inputs);
+  }
+  const std::span<const std::uint8_t> held = head->all();
+  std::copy(held.begin(), held.end(), longer.all().begin());
+  if (Outcome read = stream.read(held.size(), longer.range(held.size(), count - held.size()));
+      !read.ok()) {
+    return read;
+  }
+  *head = std::move(longer);
+  return Outcome::success();
+}
+
+// Converts the module that *head begins, handing the converted header and
 // grid to the stream's output and passing the rest on; then prints the
 // conversions' lines as apply_conversions does.
-Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage& head,
+Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage* head,
                            Console& console, ConvertedModule* converted) {
   const ModuleLayout& layout = converted->layout;
-  GridConversion conversion(head, layout, converted->orders);
-  if (Outcome written = stream.write(head.range(0, layout.pattern_data_offset)); !written.ok()) {
+  // Bytes between the tag and the pattern data belong to the header.
+  if (Outcome held = hold_first(inputs, stream, layout.pattern_data_offset, head); !held.ok()) {
+    return held;
+  }
+  GridConversion conversion(*head, layout, converted->orders);
+  if (Outcome written = stream.write(head->range(0, layout.pattern_data_offset)); !written.ok()) {
     return written;
   }
   std::size_t copied_from = layout.pattern_data_offset;
-  if (conversion.changes_grid()) {
+  if (conversion.changes_grid() && layout.patterns > 0) {
     const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
     const int block_patterns = static_cast<int>(
         std::clamp<std::size_t>(kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
@@ -225,23 +283,7 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage&
     copied_from = grid_end(layout);
   }
   if (Outcome passed = stream.pass_rest(copied_from); !passed.ok()) return passed;
-  conversion.report(head, console, &converted->retune);
-  return Outcome::success();
-}
-
-// The header and grid read whole into *image, which held the head; the
-// rest of the module is not read.
-Outcome load_grid(RunInputs& inputs, ModuleStream& stream, const ModuleLayout& layout,
-                  std::optional<ModuleImage>* image) {
-  const std::span<const std::uint8_t> head = (*image)->all();
-  ModuleImage grid;
-  if (!ModuleImage::allocate(grid_end(layout), &grid)) return no_memory_for("the pattern data", inputs);
-  std::copy(head.begin(), head.end(), grid.all().begin());
-  if (Outcome read = stream.read(head.size(), grid.range(head.size(), grid.size() - head.size()));
-      !read.ok()) {
-    return read;
-  }
-  *image = std::move(grid);
+  conversion.report(*head, console, &converted->retune);
   return Outcome::success();
 }
 
@@ -263,26 +305,36 @@ Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, Co
   ModuleImage& image = *run->resources.image;
   ConvertedModule& converted = run->converted;
   ModuleStream* const stream = inputs.module_stream();
-  const std::size_t size = stream != nullptr ? stream->size() : image.size();
-  if (Outcome described =
-          describe_module(image, size, inputs.module_name(), console, &converted.layout);
+  if (Outcome described = describe_module(image, inputs.module_name(), console, &converted.layout);
       !described.ok()) {
     return described;
   }
   std::optional<OrdersListReader>& reader = run->resources.orders_reader;
   if (Outcome opened = inputs.open_orders(&reader); !opened.ok()) return opened;
+  // Read as a list, a module gives a warning for nearly every "line".
+  if (looks_like_module(reader->text())) {
+    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
+      reason += ": " + std::string(advice);
+    }
+    return Outcome::failure(ExitStatus::OrdersInvalid, std::move(reason));
+  }
   ListNotes warnings;
+  const int channels = converted.layout.channels;
   const std::optional<OrdersProblem> problem =
-      validate_conversion_orders(*reader, converted.layout.channels, &converted.orders, &warnings);
+      validate_conversion_orders(*reader, channels, &converted.orders, &warnings);
   print_list_warnings(std::move(warnings), inputs.orders_name(), console);
   if (problem) {
     return Outcome::failure(ExitStatus::OrdersInvalid,
                             list_place(inputs.orders_name(), problem->line) + problem->describe());
   }
+  if (converted.orders.channel_conversion.active) {
+    print_channel_fates(converted.orders.channel_conversion, channels, inputs.orders_name(), console);
+  }
   reader.reset();
   console.print(kOrdersLoaded);
   if (stream != nullptr && !keep_source) {
-    if (Outcome streamed = stream_conversions(inputs, *stream, image, console, &converted);
+    if (Outcome streamed = stream_conversions(inputs, *stream, &image, console, &converted);
         !streamed.ok()) {
       return streamed;
     }
@@ -291,9 +343,9 @@ Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, Co
     return Outcome::success();
   }
   if (stream != nullptr) {
-    if (Outcome loaded = load_grid(inputs, *stream, converted.layout, &run->resources.image);
-        !loaded.ok()) {
-      return loaded;
+    // The header and the grid, never the rest.
+    if (Outcome held = hold_first(inputs, *stream, grid_end(converted.layout), &image); !held.ok()) {
+      return held;
     }
     if (Outcome kept = keep_copy(inputs, run); !kept.ok()) return kept;
   }

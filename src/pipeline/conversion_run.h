@@ -30,10 +30,14 @@ class RunInputs {
   virtual std::string_view module_name() const = 0;
   // The list as the user named it, in warnings and reasons.
   virtual std::string_view orders_name() const = 0;
+  // What the user may have mixed up when the list looks like a module, for
+  // the end of that refusal; empty when nothing is to be said.
+  virtual std::string_view module_list_advice() const { return {}; }
   // REQUIRES: *image is empty
   // Reads the whole module into *image, or, for inputs that give a
-  // module_stream(), only its head: the first kMinimumImageSize bytes, all
-  // of a shorter module. On failure *image may be held.
+  // module_stream(), only its head (ModuleImage::allocate_head): the first
+  // kMinimumImageSize bytes, all of a shorter module. On failure *image may
+  // be held.
   virtual Outcome load_module(std::optional<ModuleImage>* image) = 0;
   // The rest of the module after load_module loaded its head; null (the
   // default) when load_module loads the module whole.
@@ -74,8 +78,8 @@ struct ConversionRun {
   bool streamed = false;
 };
 
-// Prints a failed step's message on standard output and its reason on the
-// error stream.
+// Prints a failed step's message on standard output and its reason and
+// hint on the error stream.
 void report_failure(const Outcome& outcome, Console& console);
 
 // A refusal of the module named `module_name` (see RunInputs), naming it.
@@ -83,18 +87,11 @@ Outcome name_module(std::string_view module_name, Outcome outcome);
 
 // Detects the layout and prints the summary. Fails with SourceInvalid,
 // before the summary, when the image is too short for the header, and after
-// it when a module without a tag has a header no 15-instrument module has,
-// or when the image is too short for the pattern data the layout announces;
-// the reason names the module (see name_module).
+// it for the reasons of module/module_refusal.h; a refused file that
+// carries another format's signature is named as that format, and the
+// reason names the module (see name_module).
 Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
                         ModuleLayout* layout);
-
-// REQUIRES: `head` holds the module's first bytes, kMinimumImageSize of
-//           them or all of a shorter module
-// describe_module for a module of `module_size` bytes of which only the
-// head is held: the same steps, summary and refusals.
-Outcome describe_module(const ModuleImage& head, std::size_t module_size,
-                        std::string_view module_name, Console& console, ModuleLayout* layout);
 
 // The conversions the list asks for over a grid taken block by block:
 // retuning by the list's method, then remapping, each only when active.
@@ -132,12 +129,14 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
 
 // The whole run up to the write: prints the banner, loads the module,
 // prints "Source ProTracker file loaded ...", keeps a copy of it in
-// run->source when `keep_source`, describes it, reads and validates the
-// orders list (printing its warnings), releases the reader, prints
-// "Conversion orders loaded ..." and applies the conversions it asks for,
-// each with its lines and the warnings of clamped notes.
-// Inputs with a module_stream() are described from the head and the
-// stream's size, and no pattern byte is read before that step. With
+// run->source when `keep_source`, describes it, opens the orders list and
+// refuses one that looks like a module (OrdersInvalid), validates it
+// (printing its warnings, one line for each line of the list, and one for
+// the source channels a remap drops or duplicates), releases the reader,
+// prints "Conversion orders loaded ..." and applies the conversions it asks
+// for, each with its lines and the warnings of clamped notes.
+// Inputs with a module_stream() are described from the head, and no
+// pattern byte is read before that step. With
 // `keep_source` the header and grid are then read whole (the rest never:
 // the image and the copy end with the grid); otherwise the grid goes
 // through the conversions a block of whole patterns at a time into the

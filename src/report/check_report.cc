@@ -14,6 +14,7 @@
 #include "module/pattern_grid.h"
 #include "transforms/note_shift.h"
 #include "transforms/retune_by_method.h"
+#include "transforms/channel_fates.h"
 
 namespace vandrel {
 namespace {
@@ -79,15 +80,9 @@ bool find_period_ranges(std::span<const std::uint8_t> source, const ModuleLayout
 
 void find_channel_fates(const ModuleLayout& layout, const ChannelConversion& channel,
                         CheckReport* report) {
-  std::array<int, kMaxChannels> takers{};
-  for (int output = 0; output < layout.channels; ++output) {
-    ++takers[static_cast<std::size_t>(channel.channel_map[static_cast<std::size_t>(output)])];
-  }
-  for (int source = 0; source < layout.channels; ++source) {
-    const int count = takers[static_cast<std::size_t>(source)];
-    if (count == 0) report->dropped.push_back(source);
-    if (count > 1) report->duplicated.push_back(source);
-  }
+  ChannelFates fates = channel_fates(channel, layout.channels);
+  report->dropped = std::move(fates.dropped);
+  report->duplicated = std::move(fates.duplicated);
 }
 
 void count_changes(std::span<const std::uint8_t> source, const ModuleImage& converted,

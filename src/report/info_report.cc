@@ -8,30 +8,13 @@
 #include "module/module_summary.h"
 #include "pipeline/console.h"
 #include "pipeline/conversion_run.h"
+#include "report/escaped_text.h"
 
 namespace vandrel {
 namespace {
 
-// The bytes in double quotes; bytes outside printable ASCII as \xHH, and
-// quotes and backslashes escaped.
-std::string quoted_text(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      text.push_back('\\');
-      text.push_back(c);
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      text.push_back(c);
-    } else {
-      text += "\\x";
-      text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 0x0F]);
-    }
-  }
-  return text + "\"";
-}
+// The bytes in double quotes, their outside bytes escaped and their quotes too.
+std::string quoted_text(std::string_view bytes) { return "\"" + escaped_text(bytes, "\"") + "\""; }
 
 template <typename Numbers>
 std::string number_list(const Numbers& numbers) {
@@ -201,7 +184,8 @@ std::string description_text(const InfoEntry& entry) {
   const auto line = [](const std::string& label, const std::string& value) {
     return " - " + label + (value.empty() ? ":" : ": " + value) + "\n";
   };
-  std::string text = line("song length", std::to_string(info.song_length));
+  std::string text = line("format", format_description(entry.layout));
+  text += line("song length", std::to_string(info.song_length));
   text += line("orders", number_list(info.orders));
   text += line("unplayed patterns", number_list(info.unplayed_patterns));
   text += line("announced", std::to_string(info.header_bytes) + " header + " +
@@ -237,7 +221,7 @@ void describe_entry(const ModuleImage& image, std::string_view module_name, Info
 }
 
 std::string info_text(const InfoEntry& entry) {
-  std::string text = entry.path + "\n";
+  std::string text = escaped_text(entry.path) + "\n";
   if (entry.outcome.ok()) text += " - title: " + quoted_text(entry.info.title) + "\n";
   if (entry.size) text += " - size: " + std::to_string(*entry.size) + " bytes\n";
   if (!entry.outcome.ok()) return text + std::string(failure_message(entry.outcome.status));
@@ -266,6 +250,7 @@ void write_info_json(const InfoEntry& entry, JsonWriter& json) {
   } else {
     json.null();
   }
+  json.key("format").string(format_description(layout));
   json.key("channels").number(layout.channels);
   json.key("instruments").number(layout.instruments);
   json.key("patterns").number(layout.patterns);

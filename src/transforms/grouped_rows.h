@@ -27,8 +27,8 @@ struct GroupedRows {
 
 // Groups of the most grid rows that fit 32 channels, a power of two so that
 // the groups divide the 64 rows of a pattern.
-// REQUIRES: every channel_map entry below layout.channels lies in
-//           0..channels-1
+// REQUIRES: rows_are_contiguous(layout), and every channel_map entry below
+//           layout.channels lies in 0..channels-1
 inline GroupedRows grouped_rows(const ModuleLayout& layout, const ChannelConversion& conversion) {
   int rows = 1;
   while (rows < kRowsPerPattern && 2 * rows * layout.channels <= kMaxChannels) rows *= 2;

@@ -51,14 +51,12 @@ void TableFitTally::add(const ModuleImage& image, const ModuleLayout& layout,
   // The counts are held apart from all else, so the compiler keeps the
   // rest in registers.
   ChannelSamples playing = remembered;
-  const int channels = layout.channels;
-  const std::span<const std::uint8_t> cells =
-      image.range(layout.pattern_data_offset, grid_end(layout) - layout.pattern_data_offset);
+  const ModuleLayout rows = layout;
   const std::array<std::uint8_t, 256> row_of = row_of_;
   const std::span<std::uint32_t> counts = notes_by_period_;
-  for (std::size_t at = 0; at < cells.size();) {
-    for (int channel = 0; channel < channels; ++channel, at += kCellSize) {
-      const std::span<const std::uint8_t, 4> cell = cells.subspan(at).first<4>();
+  for (std::size_t row = 0; row < row_count(rows); ++row) {
+    for (int channel = 0; channel < rows.channels; ++channel) {
+      const std::span<const std::uint8_t, 4> cell = cell_bytes(image, rows, row, channel);
       int& sample = playing[static_cast<std::size_t>(channel)];
       const int named = cell_sample(cell);
       sample = named != 0 ? named : sample;

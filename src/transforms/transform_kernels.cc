@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "module/pattern_grid.h"
+
 #if VANDREL_X86_KERNELS
 #include <cpuid.h>
 #include <immintrin.h>
@@ -15,13 +17,30 @@
 namespace vandrel {
 namespace {
 
+#if VANDREL_X86_KERNELS
+// The vector walks take each grid row as one run of cells; layouts whose
+// rows are split across stored patterns take the reference walk, which
+// finds every cell on its own.
+template <RetuneWalk kVectorWalk>
+void retune_rows(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
+                 RetuneReport* report) {
+  (rows_are_contiguous(layout) ? kVectorWalk : retune_reference)(image, layout, rate, report);
+}
+
+template <RemapWalk kVectorWalk>
+void remap_rows(ModuleImage& image, const ModuleLayout& layout, const ChannelConversion& channel) {
+  (rows_are_contiguous(layout) ? kVectorWalk : remap_reference)(image, layout, channel);
+}
+#endif
+
 constexpr TransformKernels kReference = {"reference", &retune_reference,
                                          &periods_at_rate_reference, &remap_reference};
 
 #if VANDREL_X86_KERNELS
-constexpr TransformKernels kAvx2 = {"avx2", &retune_avx2, &periods_at_rate_avx2, &remap_avx2};
-constexpr TransformKernels kAvx512 = {"avx512", &retune_avx512, &periods_at_rate_avx512,
-                                      &remap_avx512};
+constexpr TransformKernels kAvx2 = {"avx2", &retune_rows<retune_avx2>, &periods_at_rate_avx2,
+                                    &remap_rows<remap_avx2>};
+constexpr TransformKernels kAvx512 = {"avx512", &retune_rows<retune_avx512>,
+                                      &periods_at_rate_avx512, &remap_rows<remap_avx512>};
 
 // The register state the operating system saves (XCR0): bits 1 and 2 for
 // the AVX registers, 5 to 7 also for AVX-512's masks and upper halves.

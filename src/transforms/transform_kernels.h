@@ -33,7 +33,9 @@ using RemapWalk = void (*)(ModuleImage&, const ModuleLayout&, const ChannelConve
 using PeriodsAtRate = void (*)(std::span<const std::int32_t> periods, std::int32_t rate,
                                std::int32_t base_freq, std::span<std::int32_t> out);
 
-// One instruction set's walks.
+// One instruction set's walks. Every set takes every layout: the vector
+// sets hand layouts whose rows are not contiguous (pattern pairs) to the
+// reference walks.
 struct TransformKernels {
   const char* name;  // "reference", "avx2", "avx512"
   RetuneWalk retune;
@@ -56,6 +58,7 @@ void periods_at_rate_reference(std::span<const std::int32_t> periods, std::int32
 void remap_reference(ModuleImage& image, const ModuleLayout& layout,
                      const ChannelConversion& channel);
 #if VANDREL_X86_KERNELS
+// The vector walks themselves, for layouts whose rows are contiguous.
 void retune_avx2(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
                  RetuneReport* report);
 void periods_at_rate_avx2(std::span<const std::int32_t> periods, std::int32_t rate,

@@ -3,15 +3,26 @@
 # collections have (the same name in two folders, upper-case .MOD, the
 # Amiga's mod.NAME, a name with spaces, a broken module, a file that is no
 # module) and checks every output, log and the failure list, in both modes,
-# and that the lines the README quotes from the script are still in it.
-# Usage: batch_convert_test.sh VANDREL_BINARY EXAMPLES_DIR
+# and that the lines docs/batch.md quotes from the script are still in it.
+# Usage: batch_convert_test.sh VANDREL_BINARY EXAMPLES_DIR [EMULATOR...]
+# A cross build's binary runs under EMULATOR (qemu-user, say).
 set -euo pipefail
 vandrel_binary=$(realpath "$1")
 examples=$(realpath "$2")
+emulator=("${@:3}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
-PATH="$(dirname "$vandrel_binary"):$PATH"
+# The script runs `vandrel` from PATH: the binary's folder, or under an
+# emulator a command that starts the binary under it.
+if [ "${#emulator[@]}" -gt 0 ]; then
+  mkdir bin
+  printf '#!/usr/bin/env bash\nexec %s "$@"\n' "$(printf '%q ' "${emulator[@]}" "$vandrel_binary")" >bin/vandrel
+  chmod +x bin/vandrel
+  PATH="$scratch/bin:$PATH"
+else
+  PATH="$(dirname "$vandrel_binary"):$PATH"
+fi
 export PATH JOBS=3
 errors=0
 check() {  # check DESCRIPTION COMMAND...: counts a failure, goes on
@@ -106,12 +117,12 @@ for module in "${good[@]}"; do
   check "backup of $module still the original" cmp -s "backup/$module" "originals/$module"
 done
 
-echo "-- the README quotes the script as it stands"
-quoted=$(awk '/^The heart of the script/ { found = 1 } found && /^```sh/ { inside = 1; next }
-              inside && /^```/ { exit } inside' "$examples/../README.md")
-check "the README quotes the script" [ -n "$quoted" ]
+echo "-- docs/batch.md quotes the script as it stands"
+quoted=$(awk '/^## How it works/ { found = 1 } found && /^```sh/ { inside = 1; next }
+              inside && /^```/ { exit } inside' "$examples/../docs/batch.md")
+check "docs/batch.md quotes the script" [ -n "$quoted" ]
 while IFS= read -r line; do
-  check "README line is in the script: $line" grep -qxF -- "$line" "$examples/batch-convert.sh"
+  check "docs/batch.md line is in the script: $line" grep -qxF -- "$line" "$examples/batch-convert.sh"
 done <<<"$quoted"
 
 [ "$errors" -eq 0 ] || { echo "$errors checks failed"; exit 1; }

@@ -36,7 +36,7 @@ TEST(SourceLoader, ReadsTheWholeFileAndClosesIt) {
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image->all().begin(), image->all().end()));
 }
 
-// A socket cannot even be opened; like a FIFO it has no size.
+// A socket cannot even be opened.
 void make_socket(const fs::path& path) {
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
@@ -62,7 +62,6 @@ TEST(SourceLoader, RefusalsNameTheFileAndWhy) {
       {base + "none.mod", ExitStatus::SourceOpenFailed,
        "cannot open '" + base + "none.mod': No such file or directory"},
       {base + "folder", ExitStatus::SourceOpenFailed, "'" + base + "folder' is a directory"},
-      {base + "fifo", ExitStatus::SystemError, "'" + base + "fifo' has no usable size (a pipe or FIFO)"},
       {base + "socket", ExitStatus::SystemError, "'" + base + "socket' has no usable size (a socket)"},
   };
   for (const Case& c : cases) {
@@ -72,6 +71,18 @@ TEST(SourceLoader, RefusalsNameTheFileAndWhy) {
     EXPECT_EQ(outcome.reason, c.reason);
     EXPECT_FALSE(image.has_value());
   }
+}
+
+// A FIFO is opened without waiting for a writer, and one that no one writes
+// reads as empty, at once.
+TEST(SourceLoader, FifoWithoutAWriterReadsAsEmpty) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::optional<ModuleImage> image;
+  const Outcome outcome = load_source_image((dir / "fifo").string(), &image);
+  ASSERT_TRUE(outcome.ok()) << outcome.reason;
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->size(), 0u);
 }
 
 }  // namespace

@@ -42,14 +42,15 @@ void open_and_hand_on_the_head(SourceStream& stream) {
   ASSERT_TRUE(opened.ok()) << opened.reason;
   ASSERT_TRUE(stream.is_open());
   EXPECT_EQ(stream.size(), 5000u);
-  ASSERT_EQ(head->size(), 1084u);
+  EXPECT_EQ(head->size(), 5000u);
+  ASSERT_EQ(head->held(), 1084u);
   EXPECT_TRUE(stream.write(head->all()).ok());
 }
 
 TEST(SourceStream, HandsTheWholeFileOnWhenNothingChanges) {
   Files files;
   {
-    SourceStream stream(files.source, files.output);
+    SourceStream stream(files.source, files.output, false);
     open_and_hand_on_the_head(stream);
     const Outcome passed = stream.pass_rest(1084);
     ASSERT_TRUE(passed.ok()) << passed.reason;
@@ -65,7 +66,7 @@ TEST(SourceStream, HandsTheWholeFileOnWhenNothingChanges) {
 TEST(SourceStream, FileCutBeforeItsPatternDataAreReadEndsTheRun) {
   Files files;
   {
-    SourceStream stream(files.source, files.output);
+    SourceStream stream(files.source, files.output, false);
     open_and_hand_on_the_head(stream);
     fs::resize_file(files.source, 2000);
     tools::Bytes grid(2048);
@@ -80,7 +81,7 @@ TEST(SourceStream, FileCutBeforeItsPatternDataAreReadEndsTheRun) {
 TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
   Files files;
   {
-    SourceStream stream(files.source, files.output);
+    SourceStream stream(files.source, files.output, false);
     open_and_hand_on_the_head(stream);
     std::ofstream(files.source, std::ios::binary | std::ios::app) << "0123456789";
     const Outcome passed = stream.pass_rest(1084);
@@ -91,17 +92,23 @@ TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
   EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
 }
 
-// What is no regular file is left to load_source_image.
+// What is no regular file is left to load_source_image, and so is "-",
+// standard input, even where a file has that name.
 TEST(SourceStream, LeavesWhatIsNoRegularFileToTheWholeLoad) {
   ScratchDir dir;
   fs::create_directory(dir / "folder.mod");
-  for (const fs::path& path : {dir / "folder.mod", dir / "none.mod", fs::path("/dev/null")}) {
-    SourceStream stream(path.string(), "");
+  dir.write("-", numbered(5000));
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  for (const std::string& path : {(dir / "folder.mod").string(), (dir / "none.mod").string(),
+                                 std::string("/dev/null"), std::string("-")}) {
+    SourceStream stream(path, "", false);
     std::optional<ModuleImage> head;
     EXPECT_TRUE(stream.open(&head).ok()) << path;
     EXPECT_FALSE(stream.is_open()) << path;
     EXPECT_FALSE(head.has_value()) << path;
   }
+  fs::current_path(here);
 }
 
 }  // namespace

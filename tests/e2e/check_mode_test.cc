@@ -32,6 +32,22 @@ tools::Bytes six_channel_song() {
   return module.build();
 }
 
+// The same notes in an 8-channel module stored as pattern pairs, with
+// channels 7 and 8 playing what channels 1 and 2 play.
+tools::Bytes paired_song() {
+  ModuleBuilder module;
+  module.tag("FLT8").channels(8).pattern_pairs().song({0, 2, 4}).trailing({1, 2, 3});
+  for (int pattern = 0; pattern < 3; ++pattern) {
+    for (int row = 0; row < 64; row += 4) {
+      for (const int channel : {0, 6}) module.cell(pattern, row, channel, {row == 0 ? 1 : 0, 113 + row * 11});
+      for (const int channel : {1, 7}) module.cell(pattern, row + 1, channel, {2, 856 - row * 5, 0xC, 0x20});
+      module.cell(pattern, row + 2, 2, {row % 16 == 0 ? 3 : 0, 428});
+      module.cell(pattern, row + 3, 5, {row == 0 ? 4 : 0, 0, 0xF, 6});
+    }
+  }
+  return module.build();
+}
+
 const std::string kRetune =
     "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n2=4000\n4=9000\n"
     "[CHCONV]\nactive=0\n";
@@ -45,6 +61,7 @@ struct CheckCase {
   const char* name;
   tools::Bytes module;
   std::string list;
+  std::size_t pattern_bytes = 3 * 64 * 6 * kCellSize;
 };
 
 // The whole differing cells and bytes between two files of equal length.
@@ -96,7 +113,7 @@ TEST_P(CheckAgainstRun, PrintsWhatTheRunPrintsAndCountsWhatItChanged) {
   const tools::Bytes output = read_file(dir / "out.mod");
   ASSERT_EQ(output.size(), c.module.size());
   const std::size_t start = pattern_data_at(kTaggedInstruments);
-  const auto [cells, bytes] = changes(c.module, output, start, start + 3 * 64 * 6 * kCellSize);
+  const auto [cells, bytes] = changes(c.module, output, start, start + c.pattern_bytes);
   EXPECT_EQ(report["cells_changed"], cells);
   EXPECT_EQ(report["bytes_changed"], bytes);
   EXPECT_NE(check.out.find(" - changed: " + std::to_string(cells) + " cells, " +
@@ -117,8 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Remapping", six_channel_song(), kRemap},
                       CheckCase{"Both", six_channel_song(), kBoth},
                       CheckCase{"InvalidList", six_channel_song(), kInvalid},
+                      CheckCase{"PatternPairs", paired_song(), kBoth, 3 * 64 * 8 * kCellSize},
                       CheckCase{"RefusedModule",
-                                ModuleBuilder().tag("OCTA").channels(8).song({0}).build(),
+                                ModuleBuilder().tag("FLT3").channels(3).song({0}).build(),
                                 kNoConversionList}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 

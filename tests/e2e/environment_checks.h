@@ -30,7 +30,7 @@ inline std::string why_no_other_user() {
     ProcessOptions options;
     options.launcher = kAsOtherUser;
     options.wrapper = test_wrapper();
-    if (run_process(VANDREL_BINARY, {"--version"}, options).exit_code != 0) {
+    if (run_built(VANDREL_BINARY, {"--version"}, options).exit_code != 0) {
       return std::string("setpriv cannot run vandrel as user 65534 here");
     }
     return std::string();
@@ -50,7 +50,7 @@ inline std::string why_no_strace() {
     if (!test_wrapper().empty()) return std::string("runs are wrapped, so strace would trace the wrapper");
     ProcessOptions options;
     options.launcher = {"strace", "-qq", "-o", "/dev/null"};
-    if (run_process(VANDREL_BINARY, {"--version"}, options).exit_code != 0) {
+    if (run_built(VANDREL_BINARY, {"--version"}, options).exit_code != 0) {
       return std::string("strace is missing or may not trace here");
     }
     return std::string();
@@ -63,8 +63,19 @@ inline std::string why_no_memory_limit() {
   return "AddressSanitizer needs far more address space than the limit";
 #else
   if (!test_wrapper().empty()) return "runs are wrapped, and the wrapper needs the address space";
+  if (!target_emulator().empty()) {
+    return "the tests run under an emulator, which keeps address-space limits from the "
+           "programs they start";
+  }
   return "";
 #endif
+}
+
+// Under an emulator a tracer sees the emulator's own system calls too,
+// made before vandrel starts and among its own.
+inline std::string why_emulated_calls_mix() {
+  if (target_emulator().empty()) return "";
+  return "runs are emulated, and strace cannot tell the emulator's calls from vandrel's";
 }
 
 // Whether the scratch directories' file system has files without a name.

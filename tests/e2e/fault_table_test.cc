@@ -2,7 +2,9 @@
 // console text and error-stream reason. After every refused, failed or
 // interrupted run the scratch directory is exactly as before: the source
 // byte-identical, an existing output unchanged (content, mode and owner),
-// no temporary file left.
+// no temporary file left. So too after conversions in place of modules
+// whose sample data an earlier reading took for patterns: their patterns
+// hold no notes, so nothing may change.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 
 #include "environment_checks.h"
 #include "module/module_header.h"
+#include "module/module_layout.h"
 #include "test_names.h"
 #include "vandrel_cli.h"
 
@@ -60,7 +63,7 @@ tools::Bytes with_trailing(ModuleBuilder module) {
 
 const tools::Bytes kTagged = with_trailing(ModuleBuilder().tag("8CHN").channels(8).song({0, 1}));
 const tools::Bytes kModule = with_trailing(ModuleBuilder().song({0, 1}));
-const tools::Bytes kUntagged = ModuleBuilder().tag("").song({0}).build();
+const tools::Bytes kUntagged = ModuleBuilder().tag("").song({0}).sample(1, {"s", tools::Bytes(2)}).build();
 constexpr std::size_t kTaggedData = pattern_data_at(kTaggedInstruments);
 
 tools::Bytes cut(const tools::Bytes& bytes, std::size_t size) {
@@ -181,8 +184,7 @@ Prepare killed(std::vector<std::string> launcher) {
 
 const std::string kRenames = "rename,renameat,renameat2";
 
-const std::string kUsageHint =
-    "Usage: vandrel SOURCE OUTPUT ORDERS\nTry 'vandrel --help' for more information.\n";
+const std::string kUsageHint = usage_hint(kConvertSynopsis);
 const std::string kHeaderFail = kBanner + kLoaded + kSourceInvalid;
 const std::string kTaggedPrefix = kBanner + kLoaded + summary(8, "8CHN", 2);
 const std::string kModulePrefix = kBanner + kLoaded + summary(4, "M.K.", 2);
@@ -203,8 +205,8 @@ tools::Bytes garbage(std::size_t size) {
 ErrorText short_header(int size) {
   return reason("in.mod: shorter than a module header: " + std::to_string(size) + " bytes of 1084");
 }
-// A module of another family: a 31-instrument header with a tag this
-// converter does not know, so it is laid out as a 15-instrument module.
+// A module with a tag this converter does not know: it is laid out as a
+// 15-instrument module, and its tag bytes are a cell of pattern 0 there.
 tools::Bytes foreign(const std::string& tag, int channels) {
   return with_trailing(ModuleBuilder()
                            .tag(tag)
@@ -214,22 +216,77 @@ tools::Bytes foreign(const std::string& tag, int channels) {
                            .sample(2, {"bass", tools::Bytes(256), 48, 0, 0, 0}));
 }
 
-// What a run prints for a file detected as a 15-instrument module whose
-// header is then refused: its summary (the pattern count from the
-// 15-instrument order table) and the refusal.
-std::string refused_untagged(const tools::Bytes& bytes) {
-  const auto orders = bytes.begin() + order_table_at(kUntaggedInstruments);
-  const int patterns = 1 + *std::max_element(orders, orders + kOrderTableLength);
-  return kBanner + kLoaded + summary(4, "", patterns) + kSourceInvalid;
+// What a run prints for a file whose header is refused after detection:
+// its summary and the refusal.
+std::string refused_run(const tools::Bytes& bytes) {
+  ModuleImage image;
+  EXPECT_TRUE(ModuleImage::copy_of(bytes, &image));
+  const ModuleLayout layout = detect_layout(image);
+  const std::string tag = layout.instruments == kTaggedInstruments
+                              ? std::string(layout.tag.begin(), layout.tag.end())
+                              : "";
+  return kBanner + kLoaded + summary(layout.channels, tag, layout.patterns) + kSourceInvalid;
 }
 
 const std::string kNotUntagged =
-    "in.mod: no format tag and the header is not that of a 15-instrument module: ";
+    "in.mod: no format tag, and the header does not look like a 15-instrument module's (";
 
-// The refusal of a tag whose first byte, `hex`, is a cell naming a sample above 15.
-ErrorText tag_refused(const std::string& hex) {
-  return reason(kNotUntagged + "byte 1080 is " + hex +
-                ", so the cell of pattern 0, row 30, channel 1 would name a sample above 15");
+ErrorText tag_refused(const std::string& tag) {
+  return reason("in.mod: unknown format tag \"" + tag + "\" at byte 1080");
+}
+
+// Sample data made of notes: sample 1 at period 428 in every cell, which a
+// retuning would change wherever it took them for pattern data.
+tools::Bytes note_cells(std::size_t size) {
+  tools::Bytes bytes;
+  while (bytes.size() < size) {
+    const auto cell = tools::encode_note({1, 428});
+    bytes.insert(bytes.end(), cell.begin(), cell.end());
+  }
+  return bytes;
+}
+
+const std::string kRetuneSampleOne =
+    "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n[CHCONV]\nactive=0\n";
+
+// The module converted in place by a list that retunes sample 1.
+Prepare retuned_in_place(tools::Bytes module) {
+  return [module](const ScratchDir& dir, ProcessOptions&) {
+    dir.write("in.mod", module);
+    dir.write("orders.ini", kRetuneSampleOne);
+    return std::vector<std::string>{"in.mod", "in.mod", "orders.ini"};
+  };
+}
+
+std::string retuned_run(const std::string& summary_lines) {
+  return kBanner + kLoaded + summary_lines + kOrdersLoaded + "Converting periods ... done\n" + kWriteDone;
+}
+
+// Two 8-channel patterns stored as four 4-channel ones: read as eight
+// interleaved channels, order entry 2 would make three patterns, 2,048
+// bytes of them sample data.
+const tools::Bytes kStartrekker8 = ModuleBuilder()
+                                       .tag("FLT8")
+                                       .channels(8)
+                                       .pattern_pairs()
+                                       .song({0, 2})
+                                       .sample(1, {"notes", note_cells(4096), 64, 0, 0, 0})
+                                       .build();
+
+// Junk 0xFF beyond a song of two patterns, over 300,000 bytes of samples
+// that would hold 256 patterns.
+const tools::Bytes kJunkOrders = ModuleBuilder()
+                                     .song({0, 1})
+                                     .order_entry(5, 0xFF)
+                                     .patterns(2)
+                                     .sample(1, {"a", note_cells(100000), 64, 0, 0, 0})
+                                     .sample(2, {"b", note_cells(100000), 64, 0, 0, 0})
+                                     .sample(3, {"c", note_cells(100000), 64, 0, 0, 0})
+                                     .build();
+
+tools::Bytes with_tag_at_1080(tools::Bytes bytes, const std::string& tag) {
+  std::copy(tag.begin(), tag.end(), bytes.begin() + kTagOffset);
+  return bytes;
 }
 
 const tools::Bytes kNoModule = garbage(270000);
@@ -289,21 +346,16 @@ const FaultCase kCases[] = {
      source_and([](const ScratchDir&, ProcessOptions&, std::vector<std::string>& args) { args[0] = ""; }),
      2, kBanner + "Can't open ProTracker source file!\n\n",
      reason("cannot open '': No such file or directory")},
-    {"pipe as source",
-     source_and([](const ScratchDir&, ProcessOptions& options, std::vector<std::string>& args) {
-       options.stdin_pipe = std::string(kModule.begin(), kModule.end());
-       args[0] = "/dev/stdin";
-     }),
-     3, kBanner + "System error!\n\n", reason("'/dev/stdin' has no usable size (a pipe or FIFO)")},
-    // With no writer, opening a FIFO would wait forever; `timeout` turns a
-    // hang into a failure of the case.
-    {"FIFO as source returns at once",
+    // With no writer, opening a FIFO would wait forever, and reading one
+    // that waits for a writer would too; `timeout` turns a hang into a
+    // failure of the case. It reads as empty.
+    {"FIFO without a writer reads as empty",
      source_and([](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>& args) {
        ASSERT_EQ(mkfifo((dir / "fifo.mod").c_str(), 0644), 0);
        args[0] = "fifo.mod";
        options.launcher = {"timeout", "20"};
      }),
-     3, kBanner + "System error!\n\n", reason("'fifo.mod' has no usable size (a pipe or FIFO)")},
+     7, kHeaderFail, reason("fifo.mod: shorter than a module header: 0 bytes of 1084")},
     // A sparse file: the size is what counts, not the bytes. A file is
     // converted without holding it (see StreamedConversion), but a device
     // gets nothing before the whole module is read, so it is held.
@@ -329,18 +381,28 @@ const FaultCase kCases[] = {
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 3132")},
     {"one byte short of the grid", source(cut(kTagged, kTaggedData + 2 * 2048 - 1)), 7, kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 5179")},
-    {"untagged, one byte short", source(cut(kUntagged, kUntagged.size() - 1)), 7,
+    {"untagged, one byte short", source(cut(kUntagged, pattern_data_at(kUntaggedInstruments) + 1023)), 7,
      kBanner + kLoaded + summary(4, "", 1) + kSourceInvalid,
      reason("in.mod: the patterns it announces need 1624 bytes, the file has 1623")},
-    {"OCTA module", source(foreign("OCTA", 8)), 7, refused_untagged(foreign("OCTA", 8)), tag_refused("0x4F")},
-    {"CD61 module", source(foreign("CD61", 6)), 7, refused_untagged(foreign("CD61", 6)), tag_refused("0x43")},
-    {"FA08 module", source(foreign("FA08", 8)), 7, refused_untagged(foreign("FA08", 8)), tag_refused("0x46")},
-    {"2CHN module", source(foreign("2CHN", 2)), 7, refused_untagged(foreign("2CHN", 2)), tag_refused("0x32")},
-    {"3CHN module", source(foreign("3CHN", 3)), 7, refused_untagged(foreign("3CHN", 3)), tag_refused("0x33")},
-    {"FLT3 module", source(foreign("FLT3", 3)), 7, refused_untagged(foreign("FLT3", 3)), tag_refused("0x46")},
-    {"TDZ1 module", source(foreign("TDZ1", 1)), 7, refused_untagged(foreign("TDZ1", 1)), tag_refused("0x54")},
-    {"random file of 270000 bytes", source(kNoModule), 7, refused_untagged(kNoModule),
+    {"FLT3 module", source(foreign("FLT3", 3)), 7, refused_run(foreign("FLT3", 3)), tag_refused("FLT3")},
+    {"EXO6 module", source(foreign("EXO6", 6)), 7, refused_run(foreign("EXO6", 6)), tag_refused("EXO6")},
+    {"33CN module", source(foreign("33CN", 33)), 7, refused_run(foreign("33CN", 33)), tag_refused("33CN")},
+    {"random file of 270000 bytes", source(kNoModule), 7, refused_run(kNoModule),
      reason_starting(kNotUntagged)},
+    {"zero-filled file of 4000 bytes", source(tools::Bytes(4000, 0)), 7, refused_run(tools::Bytes(4000, 0)),
+     reason(kNotUntagged + "no sample has any data)")},
+    {"random file with a tag at byte 1080", source(with_tag_at_1080(kNoModule, "M.K.")), 7,
+     refused_run(with_tag_at_1080(kNoModule, "M.K.")),
+     reason_starting("in.mod: the sample table does not look like a module's: ")},
+    {"FLT8 with an odd order entry",
+     source(ModuleBuilder().tag("FLT8").channels(8).pattern_pairs().song({0, 3}).build()), 7,
+     kBanner + kLoaded + summary(8, "FLT8", 2) + kSourceInvalid,
+     reason("in.mod: the order table names pattern 3, but \"FLT8\" modules store their patterns in pairs "
+            "named by even numbers")},
+    {"FLT8 with enough sample bytes, retuned in place", retuned_in_place(kStartrekker8), 0,
+     retuned_run(summary(8, "FLT8", 2)), {""}},
+    {"junk orders over a long file, retuned in place", retuned_in_place(kJunkOrders), 0,
+     retuned_run(summary(4, "M.K.", 2)), {""}},
     {"missing list", list("none.ini", [](const ScratchDir&) {}), 4, kModulePrefix + kOrdersOpenFailed,
      reason("cannot open conversion orders list 'none.ini' (looked up as '{dir}/none.ini'): No such file or directory")},
     {"list is a directory", list("lists", [](const ScratchDir& dir) { fs::create_directory(dir / "lists"); }), 4,

@@ -11,14 +11,14 @@ namespace {
 
 TEST(Example, CommittedModuleMatchesItsGenerator) {
   ScratchDir dir;
-  const ProcessResult made = run_process(MAKE_DEMO_MODULE_BINARY, {(dir / "demo.mod").string()});
+  const ProcessResult made = run_built(MAKE_DEMO_MODULE_BINARY, {(dir / "demo.mod").string()});
   ASSERT_EQ(made.exit_code, 0);
   EXPECT_EQ(read_file(dir / "demo.mod"), read_file(VANDREL_EXAMPLES_DIR "/demo.mod"));
 }
 
 TEST(FuzzSeeds, CommittedCorpusMatchesItsGenerator) {
   ScratchDir dir;
-  const ProcessResult made = run_process(MAKE_SEED_CORPUS_BINARY, {dir.path().string()});
+  const ProcessResult made = run_built(MAKE_SEED_CORPUS_BINARY, {dir.path().string()});
   ASSERT_EQ(made.exit_code, 0);
   const std::filesystem::path committed = VANDREL_FUZZ_CORPUS_DIR;
   std::vector<std::string> committed_names;

@@ -64,6 +64,7 @@ TEST(InfoText, DescribesEveryField) {
             " - title: \"old \\\"hit\\\"\\x7F\"\n"
             " - size: " + std::to_string(module.size()) + " bytes\n" +
             summary(4, "M.K.", 3) +
+            " - format: ProTracker 4-channel (M.K.)\n"
             " - song length: 3\n"
             " - orders: 0 2 0\n"
             " - unplayed patterns: 1\n"
@@ -110,6 +111,7 @@ TEST(InfoJson, DescribesEveryField) {
   // Each title byte is one code point, as in names.
   EXPECT_EQ(m["title"], "old \"hit\"\u007F");
   EXPECT_EQ(m["tag"], "M.K.");
+  EXPECT_EQ(m["format"], "ProTracker 4-channel (M.K.)");
   EXPECT_EQ(m["channels"], 4);
   EXPECT_EQ(m["instruments"], 31);
   EXPECT_EQ(m["patterns"], 3);
@@ -246,6 +248,7 @@ TEST(InfoJson, FifteenInstrumentModuleHasNoTag) {
   EXPECT_NE(text.out.find(summary(4, "", 2)), std::string::npos) << text.out;
   const Json m = parsed(run_info(dir, {"old.mod"}, true))[0];
   EXPECT_TRUE(m["tag"].is_null());
+  EXPECT_EQ(m["format"], "Soundtracker 4-channel (no tag, 15 instruments)");
   EXPECT_EQ(m["instruments"], 15);
   EXPECT_EQ(m["header_bytes"], 600);
   EXPECT_EQ(m["samples"].size(), 15u);
@@ -254,6 +257,40 @@ TEST(InfoJson, FifteenInstrumentModuleHasNoTag) {
   // Sample 16 has a record in 31-instrument modules only.
   EXPECT_EQ(m["unknown_samples"][0]["number"], 16);
   EXPECT_EQ(m["warnings"][0], "1 note of sample 16, but the module has only 15 instruments");
+}
+
+TEST(InfoText, NamesTheFormatAndWhatIsParticularAboutItsLayout) {
+  struct Case {
+    ModuleBuilder module;
+    std::string format;
+    std::string orders;  // the patterns the song plays
+  };
+  const tools::Bytes sample(64, 0x10);
+  Case cases[] = {
+      {ModuleBuilder().tag("FLT8").channels(8).pattern_pairs().song({0, 4, 2}),
+       "Startrekker 8-channel (FLT8, patterns stored as pairs)", "0 2 1"},
+      {ModuleBuilder().tag("EXO8").channels(8).pattern_pairs().song({2}),
+       "Startrekker 8-channel (EXO8, patterns stored as pairs)", "1"},
+      {ModuleBuilder().tag("FA06").channels(6).after_tag({0, 0x40, 0, 0}).song({0}),
+       "Digital Tracker 6-channel (FA06, 4 bytes after the tag)", "0"},
+      {ModuleBuilder().tag("M.K.").channels(8).restart(0).song({1, 0}).sample(1, {"s", sample, 64, 0, 0, 0}),
+       "Mod's Grave 8-channel (M.K., sized for 8 channels)", "1 0"},
+      {ModuleBuilder().tag("2CHN").channels(2).song({0}), "Multichannel tracker 2-channel (2CHN)", "0"},
+      {ModuleBuilder().tag("TDZ3").channels(3).song({0}), "TakeTracker 3-channel (TDZ3)", "0"},
+      {ModuleBuilder().tag("OCTA").channels(8).song({0}), "Oktalyzer 8-channel (OCTA)", "0"},
+      {ModuleBuilder().tag("CD61").channels(6).song({0}), "Octalyser 6-channel (CD61)", "0"},
+      {ModuleBuilder().tag("FEST").song({0}), "NoiseTracker 4-channel (FEST)", "0"},
+      {ModuleBuilder().tag("").song({0}).sample(1, {"s", sample}), "Soundtracker 4-channel (no tag, 15 instruments)",
+       "0"},
+  };
+  for (Case& c : cases) {
+    ScratchDir dir;
+    dir.write("song.mod", c.module.build());
+    const ProcessResult run = run_info(dir, {"song.mod"}, false);
+    EXPECT_EQ(run.exit_code, 0) << c.format << run.err;
+    EXPECT_NE(run.out.find(" - format: " + c.format + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" - orders: " + c.orders + "\n"), std::string::npos) << run.out;
+  }
 }
 
 TEST(InfoJson, ExampleModule) {
@@ -278,9 +315,9 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   const tools::Bytes good = described_module().build();
   dir.write("good.mod", good);
   dir.write("short.mod", tools::Bytes(500, 0));
-  const tools::Bytes foreign = ModuleBuilder().tag("OCTA").channels(8).build();
-  dir.write("octa.mod", foreign);
-  const std::vector<std::string> paths = {"good.mod", "short.mod", "none.mod", "octa.mod",
+  const tools::Bytes foreign = ModuleBuilder().tag("FLT3").channels(3).build();
+  dir.write("flt3.mod", foreign);
+  const std::vector<std::string> paths = {"good.mod", "short.mod", "none.mod", "flt3.mod",
                                           "good.mod"};
 
   const ProcessResult text = run_info(dir, paths, false);
@@ -291,14 +328,12 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   // refused is not shown as if it were the file's.
   EXPECT_EQ(text.out,
             good_part + "short.mod\n - size: 500 bytes\n" + kSourceInvalid +
-                "none.mod\nCan't open ProTracker source file!\n\n" + "octa.mod\n - size: " +
+                "none.mod\nCan't open ProTracker source file!\n\n" + "flt3.mod\n - size: " +
                 std::to_string(foreign.size()) + " bytes\n" + kSourceInvalid + good_part);
   EXPECT_EQ(text.err,
             "vandrel: short.mod: shorter than a module header: 500 bytes of 1084\n"
             "vandrel: cannot open 'none.mod': No such file or directory\n"
-            "vandrel: octa.mod: no format tag and the header is not that of a 15-instrument "
-            "module: byte 1080 is 0x4F, so the cell of pattern 0, row 30, channel 1 would name a "
-            "sample above 15\n");
+            "vandrel: flt3.mod: unknown format tag \"FLT3\" at byte 1080\n");
 
   const ProcessResult json = run_info(dir, paths, true);
   EXPECT_EQ(json.exit_code, 7);

@@ -9,8 +9,7 @@ namespace {
 
 using tools::ModuleBuilder;
 
-const std::string kUsageHint =
-    "Usage: vandrel SOURCE OUTPUT ORDERS\nTry 'vandrel --help' for more information.\n";
+const std::string kUsageHint = usage_hint(kConvertSynopsis);
 const std::string kRefused = kBanner + "Invalid parameter count!\n\n";
 
 struct OptionCase {
@@ -38,7 +37,7 @@ TEST_P(Options, PrintAndEndAsDocumented) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
-const std::string kHelpStart = "Usage: vandrel [--quiet] [--] SOURCE OUTPUT ORDERS\n";
+const std::string kHelpStart = "Usage: " + kConvertSynopsis + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Options,
@@ -53,18 +52,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 0\n" + kUsageHint},
         OptionCase{"QuietAloneIsNoConversion", {"--quiet"}, 1, kRefused, false,
                    "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 0\n" + kUsageHint},
+        OptionCase{"ShortQuietAloneIsNoConversion", {"-q"}, 1, kRefused, false,
+                   "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 0\n" + kUsageHint},
         OptionCase{"FourOperands", {"--", "a", "b", "c", "d"}, 1, kRefused, false,
                    "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 4\n" + kUsageHint},
         OptionCase{"JsonWithoutInspection", {"--json", "a", "b", "c"}, 1, kRefused, false,
                    "vandrel: --json goes with --info or --check\n" + kUsageHint},
         OptionCase{"HealthOnlyWithoutInfo", {"--check", "--health-only", "a", "b"}, 1, kRefused,
-                   false, "vandrel: --health-only goes with --info\n" + kUsageHint},
+                   false, "vandrel: --health-only goes with --info\n" + usage_hint(kCheckSynopsis)},
+        // Each refusal shows the usage of the mode asked for, the last one.
         OptionCase{"InfoAndCheckTogether", {"--info", "--check", "a", "b"}, 1, kRefused, false,
-                   "vandrel: --info and --check cannot be combined\n" + kUsageHint},
+                   "vandrel: --info and --check cannot be combined\n" + usage_hint(kCheckSynopsis)},
         OptionCase{"InfoWithoutModules", {"--info", "--json"}, 1, kRefused, false,
-                   "vandrel: expected at least 1 argument (MODULE...), got 0\n" + kUsageHint},
-        OptionCase{"CheckWithThreeOperands", {"--check", "a", "b", "c"}, 1, kRefused, false,
-                   "vandrel: expected 2 arguments (SOURCE ORDERS), got 3\n" + kUsageHint},
+                   "vandrel: expected at least 1 argument (MODULE...), got 0\n" +
+                       usage_hint(kInfoSynopsis)},
+        OptionCase{"CheckWithOneOperand", {"--check", "a"}, 1, kRefused, false,
+                   "vandrel: expected 2 or 3 arguments (SOURCE [OUTPUT] ORDERS), got 1\n" +
+                       usage_hint(kCheckSynopsis)},
+        OptionCase{"CheckWithFourOperands", {"--check", "-q", "a", "b", "c", "d"}, 1, kRefused, false,
+                   "vandrel: expected 2 or 3 arguments (SOURCE [OUTPUT] ORDERS), got 4\n" +
+                       usage_hint(kCheckSynopsis)},
+        OptionCase{"UnknownOptionOfCheck", {"--check", "--frobnicate", "a", "b"}, 1, kRefused, false,
+                   "vandrel: unknown option '--frobnicate'\n" + usage_hint(kCheckSynopsis)},
         OptionCase{"HelpWinsOverModes", {"--check", "--help"}, 0, kHelpStart, true, ""},
         // Options come first only: later arguments are operands, whatever
         // they look like, so this names a missing source.

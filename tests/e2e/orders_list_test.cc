@@ -25,10 +25,13 @@ TEST(OrdersListRun, CurrentDirectoryThatIsGoneFailsWithStatus4) {
   ScratchDir dir;
   const fs::path module = dir.write("in.mod", tools::ModuleBuilder().build());
   fs::create_directory(dir / "gone");
-  const std::string script = "cd '" + (dir / "gone").string() + "' && rmdir ../gone && exec '" +
-                             VANDREL_BINARY + "' '" + module.string() + "' '" +
-                             (dir / "out.mod").string() + "' orders.ini";
-  const ProcessResult run = run_process("/bin/sh", {"-c", script});
+  // The shell runs its operands ("$@"): the emulator's words, if any, and vandrel's.
+  std::vector<std::string> args = {
+      "-c", "cd '" + (dir / "gone").string() + "' && rmdir ../gone && exec \"$@\"", "sh"};
+  const std::vector<std::string> emulator = target_emulator();
+  args.insert(args.end(), emulator.begin(), emulator.end());
+  args.insert(args.end(), {VANDREL_BINARY, module.string(), (dir / "out.mod").string(), "orders.ini"});
+  const ProcessResult run = run_process("/bin/sh", args);
   EXPECT_EQ(run.exit_code, 4);
   EXPECT_EQ(run.out, kPrefix + kOrdersOpenFailed);
   EXPECT_FALSE(fs::exists(dir / "out.mod"));

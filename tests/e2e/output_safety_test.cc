@@ -240,6 +240,7 @@ bool starts_with_any(const std::string& line, std::initializer_list<const char*>
 // no console text can reach one): the output holds the module alone.
 TEST(OutputSafety, ClosedStandardDescriptorsAreNeverTakenByFiles) {
   if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = why_emulated_calls_mix(); !why.empty()) GTEST_SKIP() << why;
   CopySetup setup;
   const std::vector<std::string> opens =
       traced_calls(setup.dir, {"in.mod", "out.mod", "orders.ini"}, "open,openat", "", {0, 1, 2});

@@ -21,30 +21,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A module of random cells, channels that seldom name a sample, and random
-// sample data after the grid.
-tools::Bytes random_file(std::mt19937& random, int channels, int patterns, int instruments,
-                         std::size_t sample_bytes) {
-  RandomModule module = random_module(random, channels, patterns, instruments, 1);
-  const std::string tag = instruments == kUntaggedInstruments ? ""
-                          : channels == 4                     ? "M.K."
-                          : channels < 10                     ? std::to_string(channels) + "CHN"
-                                                              : std::to_string(channels) + "CH";
-  std::copy(tag.begin(), tag.end(), module.bytes.begin() + static_cast<std::ptrdiff_t>(kTagOffset));
-  // Every order names the last pattern, so that all are stored.
-  std::fill_n(module.bytes.begin() + static_cast<std::ptrdiff_t>(order_table_at(instruments)),
-              kOrderTableLength, static_cast<std::uint8_t>(patterns - 1));
-  if (instruments == kUntaggedInstruments) {
-    // What a 15-instrument header must hold: song length, volumes and the
-    // first cell byte of the tag positions within their ranges.
-    module.bytes[song_length_at(instruments)] = 1;
-    for (int number = 1; number <= instruments; ++number) {
-      module.bytes[instrument_record_at(number) + kRecordVolumeOffset] = 64;
-    }
-    module.bytes[kTagOffset] &= 0x0F;
+// A module as a tracker writes it, its patterns of random cells whose
+// channels seldom name a sample, and `samples` samples of random data, as
+// long as the family allows: their lengths make the file's size, so that
+// order entries of 128 and up count.
+// The tag "" makes a 15-instrument module; "FLT8" stores pattern pairs
+// and "FA08" has bytes after the tag.
+tools::Bytes random_file(std::mt19937& random, const std::string& tag, int channels, int patterns,
+                         int samples) {
+  tools::ModuleBuilder builder;
+  const int instruments = tag.empty() ? kUntaggedInstruments : kTaggedInstruments;
+  const bool pairs = tag == "FLT8";
+  builder.tag(tag).channels(channels).song({0, pairs ? 2 * (patterns - 1) : patterns - 1});
+  if (pairs) builder.pattern_pairs();
+  if (tag == "FA08") builder.after_tag({0x00, 0x40, 0x00, 0x00});
+  for (int number = 1; number <= samples; ++number) {
+    // 15-instrument modules have samples of 64 KiB at most.
+    const std::size_t words = instruments == kUntaggedInstruments ? 32768 : 65535;
+    tools::Bytes data(2 * (1 + random() % words));
+    for (std::uint8_t& b : data) b = static_cast<std::uint8_t>(random());
+    // Nor have they finetunes.
+    const int finetune = instruments == kUntaggedInstruments ? 0 : static_cast<int>(random() % 16);
+    builder.sample(number, {"sample " + std::to_string(number), data, static_cast<int>(random() % 65),
+                            finetune, 0, 0});
   }
-  for (std::size_t i = 0; i < sample_bytes; ++i) module.bytes.push_back(static_cast<std::uint8_t>(random()));
-  return module.bytes;
+  tools::Bytes bytes = builder.build();
+  const std::size_t grid_at = builder.pattern_data_offset();
+  const std::size_t grid_bytes = static_cast<std::size_t>(patterns) * 64 * static_cast<std::size_t>(channels) * 4;
+  fill_random_cells(random, std::span(bytes).subspan(grid_at, grid_bytes), 1);
+  // A 15-instrument file's cell at the tag's place names a sample below 16.
+  if (instruments == kUntaggedInstruments) bytes[kTagOffset] &= 0x0F;
+  return bytes;
 }
 
 const std::string kBothByPeriods =
@@ -63,25 +70,30 @@ std::string warning_lines(const Conversion& conversion) {
 
 struct FileCase {
   const char* what;
-  int channels, patterns, instruments;
-  std::size_t sample_bytes;
+  std::string tag;
+  int channels, patterns, samples;
 };
 
 TEST(StreamedConversion, GivesTheLibrarysFileConsoleAndWarnings) {
   const FileCase cases[] = {
-      {"32 channels, 256 patterns: eight blocks", 32, 256, kTaggedInstruments, 1 << 20},
-      {"8 channels, 100 patterns: three blocks", 8, 100, kTaggedInstruments, 70000},
-      {"4 channels, 64 patterns: one block", 4, 64, kTaggedInstruments, 5000},
-      {"15 instruments, 100 patterns", 4, 100, kUntaggedInstruments, 1000},
-      {"no sample data", 6, 90, kTaggedInstruments, 0},
+      {"32 channels, 256 patterns: eight blocks", "32CH", 32, 256, 12},
+      {"8 channels, 100 patterns: four blocks", "8CHN", 8, 100, 3},
+      {"4 channels, 64 patterns: one block", "M.K.", 4, 64, 1},
+      {"15 instruments, 64 patterns", "", 4, 64, 2},
+      {"no sample data", "6CHN", 6, 90, 0},
+      {"pattern pairs, 40 patterns: two blocks", "FLT8", 8, 40, 2},
+      {"bytes after the tag, 40 patterns", "FA08", 8, 40, 2},
+      {"2 channels, 200 patterns", "2CHN", 2, 200, 1},
   };
   std::mt19937 random(20261226);
   for (const FileCase& c : cases) {
-    const tools::Bytes module = random_file(random, c.channels, c.patterns, c.instruments, c.sample_bytes);
+    const tools::Bytes module = random_file(random, c.tag, c.channels, c.patterns, c.samples);
     for (const std::string& list : {kBothByPeriods, kByNotes, kNoConversionList}) {
       SCOPED_TRACE(std::string(c.what) + ", list " + list);
       const Conversion expected = convert(module, list, "list.ini");
       ASSERT_EQ(expected.status, Status::kOk) << expected.reason;
+      ASSERT_NE(expected.console.find(" - patterns: " + std::to_string(c.patterns) + "\n"), std::string::npos)
+          << expected.console;
       for (const bool in_place : {false, true}) {
         ScratchDir dir;
         dir.write("in.mod", module);
@@ -125,7 +137,7 @@ TEST(StreamedConversion, EveryWayOfCopyingTheRestGivesTheSameFile) {
       {{"copy_file_range:error=EOPNOTSUPP", "sendfile:error=ENOSYS"}, "pread64"},
   };
   std::mt19937 random(20261227);
-  const tools::Bytes module = random_file(random, 8, 20, kTaggedInstruments, 300000);
+  const tools::Bytes module = random_file(random, "8CHN", 8, 20, 5);
   const Conversion expected = convert(module, kBothByPeriods, "list.ini");
   for (const Refusal& refusal : refusals) {
     for (const std::string output : {"new.mod", "in.mod"}) {
@@ -161,7 +173,7 @@ TEST(StreamedConversion, ConvertsAFileLargerThanTheMemoryItMayHave) {
   if (const std::string why = why_no_memory_limit(); !why.empty()) GTEST_SKIP() << why;
   std::mt19937 random(20261228);
   ScratchDir dir;
-  const tools::Bytes module = random_file(random, 8, 20, kTaggedInstruments, 0);
+  const tools::Bytes module = random_file(random, "8CHN", 8, 20, 0);
   dir.write("in.mod", module);
   fs::resize_file(dir / "in.mod", 16 << 20);
   dir.write("list.ini", kBothByPeriods);
@@ -178,7 +190,7 @@ TEST(StreamedConversion, ConvertsAFileLargerThanTheMemoryItMayHave) {
 TEST(StreamedConversion, CheckReadsNoSampleData) {
   if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
   std::mt19937 random(20261229);
-  const tools::Bytes module = random_file(random, 8, 20, kTaggedInstruments, 200000);
+  const tools::Bytes module = random_file(random, "8CHN", 8, 20, 4);
   const std::size_t grid_end = pattern_data_at(kTaggedInstruments) + 20 * 64 * 8 * 4;
   ScratchDir dir;
   dir.write("in.mod", module);

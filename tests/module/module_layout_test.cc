@@ -1,9 +1,11 @@
-// Format detection: every tag family with its near misses, and the pattern
-// count taken from all 128 order-table entries.
+// Format detection: every tag family with its near misses, Mod's Grave
+// modules behind the M.K. tag, and the pattern count from the order table,
+// junk entries and pattern pairs included.
 #include "module/module_layout.h"
 
 #include <gtest/gtest.h>
 
+#include "module/order_table.h"
 #include "module/pattern_grid.h"
 #include "image_of.h"
 #include "module_builder.h"
@@ -12,28 +14,42 @@
 namespace vandrel {
 namespace {
 
-// A header-sized image whose bytes 1080..1083 hold `tag`.
+using Family = TrackerFamily;
+
+// A header-sized image whose bytes 1080..1083 hold `tag`, zero-padded.
+// Byte by byte up to the tag's size: GCC 12 at -O2 and above warns of an
+// overflow, which no case makes, when the copy is bounded by the string.
 ModuleImage image_with_tag(const std::string& tag) {
   tools::Bytes bytes(kMinimumImageSize, 0);
-  std::copy(tag.begin(), tag.end(), bytes.begin() + kTagOffset);
+  for (std::size_t i = 0; i < kTagSize && i < tag.size(); ++i) {
+    bytes[kTagOffset + i] = static_cast<std::uint8_t>(tag[i]);
+  }
   return image_of(bytes);
 }
 
 struct TagCase {
   std::string tag;
   int channels;
-  int instruments;
+  Family family;
+  bool pairs = false;
+  std::size_t data_offset = 1084;
 };
+
+// Bytes that are no tag: the untagged layout.
+TagCase untagged(const std::string& tag) { return {tag, 4, Family::Soundtracker, false, 600}; }
 
 class TagDetection : public ::testing::TestWithParam<TagCase> {};
 
-TEST_P(TagDetection, YieldsChannelsAndInstruments) {
+TEST_P(TagDetection, YieldsTheLayout) {
   const TagCase& c = GetParam();
   const ModuleLayout layout = detect_layout(image_with_tag(c.tag));
+  const int instruments = c.family == Family::Soundtracker ? 15 : 31;
   EXPECT_EQ(layout.channels, c.channels);
-  EXPECT_EQ(layout.instruments, c.instruments);
-  EXPECT_EQ(layout.order_table_offset, order_table_at(c.instruments));
-  EXPECT_EQ(layout.pattern_data_offset, pattern_data_at(c.instruments));
+  EXPECT_EQ(layout.family, c.family);
+  EXPECT_EQ(layout.instruments, instruments);
+  EXPECT_EQ(layout.pattern_pairs, c.pairs);
+  EXPECT_EQ(layout.order_table_offset, order_table_at(instruments));
+  EXPECT_EQ(layout.pattern_data_offset, c.data_offset);
   for (std::size_t i = 0; i < c.tag.size(); ++i) {
     EXPECT_EQ(layout.tag[i], static_cast<std::uint8_t>(c.tag[i]));
   }
@@ -42,44 +58,90 @@ TEST_P(TagDetection, YieldsChannelsAndInstruments) {
 INSTANTIATE_TEST_SUITE_P(
     AllFamilies, TagDetection,
     ::testing::Values(
-        TagCase{"M.K.", 4, 31}, TagCase{"M!K!", 4, 31}, TagCase{"M&K!", 4, 31},
-        TagCase{"N.T.", 4, 31}, TagCase{"OKTA", 8, 31}, TagCase{"CD81", 8, 31},
-        TagCase{"16CN", 16, 31}, TagCase{"32CN", 32, 31},
-        TagCase{"FLT4", 4, 31}, TagCase{"FLT8", 8, 31}, TagCase{"FLT9", 9, 31},
-        TagCase{"TDZ4", 4, 31}, TagCase{"TDZ6", 6, 31},
-        TagCase{"4CHN", 4, 31}, TagCase{"6CHN", 6, 31}, TagCase{"9CHN", 9, 31},
-        TagCase{"10CH", 10, 31}, TagCase{"19CH", 19, 31}, TagCase{"20CH", 20, 31},
-        TagCase{"29CH", 29, 31}, TagCase{"30CH", 30, 31}, TagCase{"32CH", 32, 31},
+        TagCase{"M.K.", 4, Family::ProTracker}, TagCase{"M!K!", 4, Family::ProTracker},
+        TagCase{"PATT", 4, Family::ProTracker}, TagCase{"NSMS", 4, Family::ProTracker},
+        TagCase{"LARD", 4, Family::ProTracker}, TagCase{"N.T.", 4, Family::NoiseTracker},
+        TagCase{"M&K!", 4, Family::NoiseTracker}, TagCase{"FEST", 4, Family::NoiseTracker},
+        TagCase{"OKTA", 8, Family::Oktalyzer}, TagCase{"OCTA", 8, Family::Oktalyzer},
+        TagCase{"CD61", 6, Family::Octalyser}, TagCase{"CD81", 8, Family::Octalyser},
+        TagCase{"FLT4", 4, Family::Startrekker}, TagCase{"FLT6", 6, Family::Startrekker},
+        TagCase{"FLT8", 8, Family::Startrekker, true}, TagCase{"FLT9", 9, Family::Startrekker},
+        TagCase{"EXO4", 4, Family::Startrekker}, TagCase{"EXO8", 8, Family::Startrekker, true},
+        TagCase{"TDZ1", 1, Family::TakeTracker}, TagCase{"TDZ3", 3, Family::TakeTracker},
+        TagCase{"TDZ4", 4, Family::TakeTracker}, TagCase{"TDZ9", 9, Family::TakeTracker},
+        TagCase{"FA04", 4, Family::DigitalTracker, false, 1088},
+        TagCase{"FA05", 5, Family::DigitalTracker, false, 1088},
+        TagCase{"FA08", 8, Family::DigitalTracker, false, 1088},
+        TagCase{"1CHN", 1, Family::Multichannel}, TagCase{"2CHN", 2, Family::Multichannel},
+        TagCase{"3CHN", 3, Family::Multichannel}, TagCase{"6CHN", 6, Family::Multichannel},
+        TagCase{"9CHN", 9, Family::Multichannel}, TagCase{"10CH", 10, Family::Multichannel},
+        TagCase{"19CH", 19, Family::Multichannel}, TagCase{"20CH", 20, Family::Multichannel},
+        TagCase{"32CH", 32, Family::Multichannel}, TagCase{"10CN", 10, Family::Multichannel},
+        TagCase{"16CN", 16, Family::Multichannel}, TagCase{"25CN", 25, Family::Multichannel},
+        TagCase{"32CN", 32, Family::Multichannel},
         // Near misses: each falls through to the untagged layout.
-        TagCase{"m.k.", 4, 15}, TagCase{"M.K ", 4, 15}, TagCase{"FLT3", 4, 15},
-        TagCase{"FLTA", 4, 15}, TagCase{"flt4", 4, 15}, TagCase{"TDZ:", 4, 15},
-        TagCase{"2CHN", 4, 15}, TagCase{"3CHN", 4, 15}, TagCase{"6chn", 4, 15},
-        TagCase{"33CH", 4, 15}, TagCase{"09CH", 4, 15}, TagCase{"40CH", 4, 15},
-        TagCase{"1ACH", 4, 15}, TagCase{"10CN", 4, 15}, TagCase{"8CN\0", 4, 15},
-        TagCase{std::string("\0\0\0\0", 4), 4, 15}, TagCase{"\xFF\xFF\xFF\xFF", 4, 15}),
+        untagged("m.k."), untagged("M.K "), untagged("fest"), untagged("OCT4"), untagged("CD71"),
+        untagged("FLT3"), untagged("FLTA"), untagged("flt4"), untagged("EXO5"), untagged("EXO9"),
+        untagged("TDZ0"), untagged("TDZ:"), untagged("FA03"), untagged("FA09"), untagged("FA4 "),
+        untagged("0CHN"), untagged("6chn"), untagged("33CH"), untagged("09CH"), untagged("40CH"),
+        untagged("1ACH"), untagged("33CN"), untagged("09CN"), untagged("10cn"), untagged("8CN\0"),
+        untagged(std::string("\0\0\0\0", 4)), untagged("\xFF\xFF\xFF\xFF")),
     [](const ::testing::TestParamInfo<TagCase>& info) { return testing::literal_test_name(info.param.tag); });
 
-TEST(PatternCount, ComesFromTheLargestOfAll128Entries) {
-  struct Case {
-    std::vector<std::pair<int, int>> entries;  // (index, pattern)
-    int expected;
-  };
-  const Case cases[] = {
-      {{}, 1},
-      {{{0, 254}}, 255},
-      {{{0, 255}}, 256},
-      {{{0, 3}, {1, 1}}, 4},
-      // Beyond the song length of one, entry 127 still counts.
-      {{{0, 2}, {127, 9}}, 10},
-  };
-  for (const Case& c : cases) {
-    tools::ModuleBuilder builder;
-    builder.song({0}).patterns(1);
-    for (const auto& [index, pattern] : c.entries) builder.order_entry(index, pattern);
-    tools::Bytes bytes = builder.build();
-    bytes.resize(kMinimumImageSize);  // the count never needs the grid
-    EXPECT_EQ(detect_layout(image_of(bytes)).patterns, c.expected);
-  }
+// A module whose order table holds `entries` (index, value) beyond a song of
+// one order, with `stored` patterns, 1,000 bytes of samples and `extra`
+// bytes after them.
+tools::Bytes module_with_orders(const std::vector<std::pair<int, int>>& entries, int stored,
+                                std::size_t extra = 0, const std::string& tag = "M.K.") {
+  tools::ModuleBuilder builder;
+  builder.tag(tag).song({0}).patterns(stored).sample(1, {"s", tools::Bytes(1000), 64, 0, 0, 0});
+  if (tag == "FLT8") builder.channels(8).pattern_pairs();
+  for (const auto& [index, pattern] : entries) builder.order_entry(index, pattern);
+  builder.trailing(tools::Bytes(extra, 0x55));
+  return builder.build();
+}
+
+int patterns_of(const tools::Bytes& bytes) { return detect_layout(image_of(bytes)).patterns; }
+
+TEST(PatternCount, ComesFromTheLargestEntryBelow128) {
+  EXPECT_EQ(patterns_of(module_with_orders({}, 1)), 1);
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 3}, {1, 1}}, 4)), 4);
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 127}}, 128)), 128);
+  // Beyond the song length of one, entry 127 still counts.
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 2}, {127, 9}}, 10)), 10);
+  // The count never needs the patterns themselves.
+  tools::Bytes header = module_with_orders({{0, 40}}, 1);
+  header.resize(kMinimumImageSize);
+  EXPECT_EQ(patterns_of(header), 41);
+}
+
+TEST(PatternCount, JunkEntriesCountOnlyWhenTheSizeIsExactlyTheirs) {
+  // 0xFF beyond the song length, over a file with room for 256 patterns
+  // but not exactly their size: two patterns.
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 255}}, 2, 300000)), 2);
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 255}}, 256)), 256);
+  // One byte more is rounded away; two are not.
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 201, 1)), 201);
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 201, 2)), 2);
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 200)), 2);
+  // With every entry junk and no size to match, nothing is stored.
+  std::vector<std::pair<int, int>> all_junk;
+  for (int i = 0; i < 128; ++i) all_junk.push_back({i, 0xFF});
+  EXPECT_EQ(patterns_of(module_with_orders(all_junk, 1)), 0);
+  EXPECT_EQ(patterns_of(module_with_orders(all_junk, 256)), 256);
+}
+
+TEST(PatternCount, PatternPairsAreNamedByEvenNumbers) {
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 2}}, 2, 0, "FLT8")), 2);
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 4}, {1, 2}}, 3, 0, "FLT8")), 3);
+  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 128, 0, "FLT8")), 128);
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 2}, {3, 254}}, 2, 5000, "FLT8")), 2);
+  // An odd entry names the second half of a pair; the count is refused
+  // elsewhere, but still covers that pattern.
+  const tools::Bytes odd = module_with_orders({{0, 3}}, 2, 0, "FLT8");
+  const ModuleImage image = image_of(odd);
+  EXPECT_EQ(deciding_order_entry(image, detect_layout(image)), 3);
+  EXPECT_EQ(patterns_of(odd), 2);
 }
 
 TEST(PatternCount, UntaggedModuleReadsItsOwnOrderTableOnly) {
@@ -93,6 +155,45 @@ TEST(PatternCount, UntaggedModuleReadsItsOwnOrderTableOnly) {
   const ModuleLayout layout = detect_layout(image_of(bytes));
   EXPECT_EQ(layout.instruments, 15);
   EXPECT_EQ(layout.patterns, 6);
+}
+
+// A module as Mod's Grave writes it: M.K., 8 channels, no finetunes, every
+// sample at volume 64, restart byte 0.
+tools::ModuleBuilder mods_grave_module() {
+  tools::ModuleBuilder builder;
+  builder.tag("M.K.").channels(8).song({0, 1}).restart(0);
+  builder.sample(1, {"a", tools::Bytes(200), 64, 0, 0, 0});
+  builder.sample(3, {"b", tools::Bytes(64), 64, 0, 0, 0});
+  return builder;
+}
+
+TEST(ModsGrave, AnMKModuleWithItsHeaderAndSizeHasEightChannels) {
+  struct Case {
+    const char* what;
+    tools::Bytes bytes;
+    int channels;
+  };
+  tools::Bytes odd_byte = mods_grave_module().build();
+  odd_byte.push_back(0);
+  tools::Bytes finetune_on_empty = mods_grave_module().build();
+  finetune_on_empty[instrument_record_at(2) + kRecordFinetuneOffset] = 1;
+  const Case cases[] = {
+      {"as written", mods_grave_module().build(), 8},
+      {"with one byte more", odd_byte, 8},
+      {"with two bytes more", mods_grave_module().trailing({0, 0}).build(), 4},
+      {"restart byte 1", mods_grave_module().restart(1).build(), 4},
+      {"a sample at volume 63", mods_grave_module().sample(2, {"c", tools::Bytes(2), 63, 0, 0, 0}).build(), 4},
+      {"an empty record with a finetune", finetune_on_empty, 4},
+      {"a sample with a finetune", mods_grave_module().sample(2, {"c", tools::Bytes(2), 64, 1, 0, 0}).build(), 4},
+      {"an 8CHN tag", mods_grave_module().tag("8CHN").build(), 8},
+  };
+  for (const Case& c : cases) {
+    const ModuleLayout layout = detect_layout(image_of(c.bytes));
+    EXPECT_EQ(layout.channels, c.channels) << c.what;
+    const bool grave = c.channels == 8 && layout.tag[0] == 'M';
+    EXPECT_EQ(layout.family == Family::ModsGrave, grave) << c.what;
+    EXPECT_EQ(layout.patterns, 2) << c.what;
+  }
 }
 
 TEST(Detection, UntaggedModuleWhosePatternBytesSpellATagIsTakenAsTagged) {
@@ -120,6 +221,15 @@ TEST(Detection, HeaderAndGridLengthChecks) {
   EXPECT_TRUE(image_holds_grid(whole, layout));
   bytes.pop_back();
   EXPECT_FALSE(image_holds_grid(image_of(bytes), layout));
+}
+
+TEST(Detection, DigitalTrackerPatternsBeginAfterFourMoreBytes) {
+  tools::ModuleBuilder builder;
+  builder.tag("FA06").channels(6).after_tag({0x00, 0x40, 0x00, 0x00}).song({0, 1});
+  const tools::Bytes bytes = builder.build();
+  const ModuleLayout layout = detect_layout(image_of(bytes));
+  EXPECT_EQ(layout.pattern_data_offset, 1088u);
+  EXPECT_EQ(grid_end(layout), bytes.size());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_dir.h"
 #include "test_names.h"
 
 namespace vandrel {
@@ -134,26 +133,6 @@ TEST(ListReader, ReadIntFallsBackForAbsentEmptyAndNonNumbers) {
   EXPECT_EQ(reader.read_int("S", "b", 54), 54);
   EXPECT_EQ(reader.read_int("S", "c", 54), 8363);
   EXPECT_EQ(reader.read_int("S", "missing", -1), -1);
-}
-
-TEST(ListReader, OpenReadsOnlyRegularFiles) {
-  testing::ScratchDir dir;
-  std::optional<OrdersListReader> reader;
-  const auto refused = [&](const std::filesystem::path& path) {
-    std::string why;
-    EXPECT_EQ(OrdersListReader::open(path, &reader, &why), OrdersListReader::OpenResult::CannotOpen)
-        << path;
-    return why;
-  };
-  EXPECT_EQ(refused(dir / "missing.ini"), "No such file or directory");
-  EXPECT_EQ(refused(dir.path()), "Is a directory");
-  EXPECT_EQ(refused("/dev/zero"), "not a regular file");
-  EXPECT_FALSE(reader.has_value());
-  dir.write("list.ini", std::string("[S]\nk=v\n"));
-  std::string why;
-  ASSERT_EQ(OrdersListReader::open(dir / "list.ini", &reader, &why),
-            OrdersListReader::OpenResult::Opened);
-  EXPECT_EQ(reader->value_text("S", "k"), "v");
 }
 
 TEST(ListReader, LinesAreCountedAcrossEveryLineEnd) {

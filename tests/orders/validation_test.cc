@@ -220,6 +220,7 @@ TEST(ValidationResult, RefusalNamesTheCheckThatFailed) {
        "[SRCONV] 1 = 499 is outside 500..50000"},
       {rates_with("method=note"), 4, 6,
        "[SRCONV] method = note is not a retuning method (it must be periods or notes)"},
+      {channels_with("1=2\n"), 1, 5, "[CHCONV] 1 = 2: the module has 1 channel"},
   };
   for (const Case& c : cases) {
     ConversionOrders orders;
@@ -255,6 +256,8 @@ TEST(ValidationResult, WarningsForWhatIsPassedOver) {
        {{6, "[SRCONV] key 'rate' is never read: it is not a key of [SRCONV]"}}},
       {"channel beyond the module", channels_with("5=1\n"), 4,
        {{5, "[CHCONV] key '5' is never read: the module has 4 channels"}}},
+      {"channel beyond a one-channel module", channels_with("2=1\n"), 1,
+       {{5, "[CHCONV] key '2' is never read: the module has 1 channel"}}},
       {"channel 0", channels_with("0=1\n"), 4,
        {{5, "[CHCONV] key '0' is never read: numbers count from 1"}}},
       {"section typo", kRatesOff + kChannelsOff + "[SRCNV]\nactive=1\n", 4,

@@ -1,16 +1,16 @@
 // Converted modules as an independent module player (libopenmpt) reads them:
-// layouts agree with the converter's summary, remapped cells land where the
-// map sends them, retuned notes move by exactly an octave, and conversions
-// that change nothing render the same audio.
-#include <libopenmpt/libopenmpt.hpp>
-
+// layouts agree with the converter's summary for every family, remapped
+// cells land where the map sends them, retuned notes move by exactly an
+// octave, the bytes outside the patterns stay, and conversions that change
+// nothing render the same audio.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 
-#include "module/module_layout.h"
-#include "vandrel_cli.h"
+#include "generated_modules.h"
+#include "openmpt_reading.h"
+#include "module/pattern_grid.h"
 
 namespace vandrel::testing {
 namespace {
@@ -19,133 +19,23 @@ using tools::Bytes;
 using tools::ModuleBuilder;
 using tools::Note;
 
-// The 36 periods of octaves 1..3 at finetune 0, the usual note range.
-constexpr std::array<int, 36> kNotePeriods = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
-    302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
-
-openmpt::module player(const Bytes& bytes) { return openmpt::module(bytes); }
-
-ModuleLayout converter_layout(const Bytes& bytes) {
-  ModuleImage image;
-  EXPECT_TRUE(ModuleImage::copy_of(bytes, &image));
-  return detect_layout(image);
-}
-
-// Samples the player accepts: short square waves, looped.
-ModuleBuilder with_samples(ModuleBuilder module, int samples) {
-  for (int s = 1; s <= samples; ++s) {
-    Bytes wave(64);
-    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = i < 32 ? 0x40 : 0xC0;
-    module.sample(s, {"wave " + std::to_string(s), wave, 48, 0, 0, 64});
-  }
-  return module;
-}
-
-// Patterns full of notes from the usual range, with samples and effects
-// that vary by cell; some cells name no sample, some hold no note.
+// The module of a family the converter and the player read alike.
 ModuleBuilder busy_module(const std::string& tag, int channels, int patterns, int samples) {
-  ModuleBuilder module;
-  std::vector<int> song;
-  for (int p = 0; p < patterns; ++p) song.push_back(p);
-  module.tag(tag).channels(channels).song(song);
-  std::uint32_t state = 2026;
-  for (int p = 0; p < patterns; ++p) {
-    for (int row = 0; row < 64; ++row) {
-      for (int c = 0; c < channels; ++c) {
-        state = state * 1664525u + 1013904223u;
-        const int kind = static_cast<int>(state >> 28);
-        Note note;
-        note.period = kind == 0 ? 0 : kNotePeriods[(state >> 8) % kNotePeriods.size()];
-        note.sample = kind < 3 ? 0 : 1 + static_cast<int>((state >> 16) % static_cast<unsigned>(samples));
-        // Effects that only touch volume or pitch slides, never the song flow.
-        const int effects[] = {0x0, 0x1, 0x2, 0x4, 0xA, 0xC};
-        note.effect = effects[(state >> 4) % 6];
-        note.param = static_cast<int>((state >> 20) & 0x3F);
-        module.cell(p, row, c, note);
-      }
-    }
-  }
-  return with_samples(module, samples);
-}
-
-struct Converted {
-  Bytes source;
-  Bytes output;
-  std::string console;
-};
-
-Converted convert(const Bytes& source, const std::string& list) {
-  ScratchDir dir;
-  dir.write("in.mod", source);
-  dir.write("list.ini", list);
-  const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "list.ini"});
-  EXPECT_EQ(run.exit_code, 0) << run.out;
-  return {source, read_file(dir / "out.mod"), run.out};
+  return vandrel::testing::busy_module(Family{tag, channels}, patterns, samples);
 }
 
 TEST(PlayerLayout, ChannelAndPatternCountsAgreeWithTheSummary) {
-  const std::pair<std::string, int> tags[] = {
-      {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"FLT4", 4}, {"TDZ4", 4}, {"TDZ6", 6},
-      {"4CHN", 4}, {"6CHN", 6}, {"8CHN", 8}, {"9CHN", 9}, {"OKTA", 8}, {"CD81", 8}, {"16CN", 16},
-      {"32CN", 32}, {"10CH", 10}, {"16CH", 16}, {"25CH", 25}, {"32CH", 32}, {"", 4}};
-  for (const auto& [tag, channels] : tags) {
-    SCOPED_TRACE(tag.empty() ? "15 instruments" : tag);
-    const Bytes bytes = busy_module(tag, channels, 3, tag.empty() ? 15 : 31).build();
+  for (const Family& family : every_family()) {
+    SCOPED_TRACE(family.name());
+    const Bytes bytes = busy_module(family, 3, family.samples()).build();
     const ModuleLayout layout = converter_layout(bytes);
     const openmpt::module mod = player(bytes);
-    EXPECT_EQ(layout.channels, channels);
+    EXPECT_EQ(layout.channels, family.mods_grave ? 8 : family.channels);
     EXPECT_EQ(mod.get_num_channels(), layout.channels);
     EXPECT_EQ(mod.get_num_patterns(), layout.patterns);
-    EXPECT_EQ(mod.get_metadata("type"), tag.empty() ? "stk" : "mod");
+    EXPECT_EQ(layout.patterns, family.junk_stored ? family.junk_entry + 1 : 3);
+    EXPECT_EQ(mod.get_metadata("type"), family.tag.empty() ? "stk" : "mod");
   }
-}
-
-TEST(PlayerLayout, Flt8IsReadAsPairsOfFourChannelPatterns) {
-  // A known difference: the player takes an "FLT8" module's pattern data as
-  // pairs of four-channel patterns joined into one eight-channel pattern,
-  // and derives its pattern count from that reading (3 here, 2 for three
-  // stored patterns), where the converter counts 64-row patterns of
-  // eight-channel rows (4). Cells of such a module sit elsewhere in the
-  // player's view, so the cell checks below leave "FLT8" out.
-  const Bytes bytes = busy_module("FLT8", 8, 4, 31).build();
-  const ModuleLayout layout = converter_layout(bytes);
-  const openmpt::module mod = player(bytes);
-  EXPECT_EQ(layout.channels, 8);
-  EXPECT_EQ(layout.patterns, 4);
-  EXPECT_EQ(mod.get_num_channels(), 8);
-  EXPECT_EQ(mod.get_num_patterns(), 3);
-}
-
-// Every command of every cell, as the player reports it.
-void expect_gathered(const openmpt::module& source, const openmpt::module& output,
-                     const std::vector<int>& map) {
-  ASSERT_EQ(output.get_num_patterns(), source.get_num_patterns());
-  ASSERT_EQ(output.get_num_channels(), static_cast<int>(map.size()));
-  int compared = 0;
-  for (int p = 0; p < source.get_num_patterns(); ++p) {
-    for (int row = 0; row < source.get_pattern_num_rows(p); ++row) {
-      for (int c = 0; c < static_cast<int>(map.size()); ++c) {
-        for (const int command : {openmpt::module::command_note, openmpt::module::command_instrument,
-                                  openmpt::module::command_effect, openmpt::module::command_parameter,
-                                  openmpt::module::command_volumeffect, openmpt::module::command_volume}) {
-          ASSERT_EQ(output.get_pattern_row_channel_command(p, row, c, command),
-                    source.get_pattern_row_channel_command(p, row, map[static_cast<std::size_t>(c)], command))
-              << "pattern " << p << " row " << row << " channel " << c << " command " << command;
-          ++compared;
-        }
-      }
-    }
-  }
-  EXPECT_GT(compared, 0);
-}
-
-std::string remap_list(const std::vector<int>& map) {
-  std::string list = "[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n";
-  for (std::size_t c = 0; c < map.size(); ++c) {
-    list += std::to_string(c + 1) + "=" + std::to_string(map[c] + 1) + "\n";
-  }
-  return list;
 }
 
 TEST(PlayerRemap, PlayerSeesEachCellWhereTheMapSendsIt) {
@@ -171,10 +61,21 @@ TEST(PlayerRemap, PlayerSeesEachCellWhereTheMapSendsIt) {
   }
 }
 
-std::string rate_list(int rate) {
-  std::string list = "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n";
-  for (int s = 1; s <= 31; ++s) list += std::to_string(s) + "=" + std::to_string(rate) + "\n";
-  return list + "[CHCONV]\nactive=0\n";
+// The bytes outside the pattern data of the converter's layout.
+void expect_samples_kept(const Converted& converted) {
+  const ModuleLayout layout = converter_layout(converted.source);
+  expect_outside_patterns_unchanged(converted, layout.pattern_data_offset,
+                                    grid_end(layout) - layout.pattern_data_offset);
+}
+
+TEST(PlayerRemap, EveryFamilyCarriesTheSourceChannelsNotes) {
+  for (const Family& family : every_family()) {
+    SCOPED_TRACE(family.name());
+    const std::vector<int> map = mixing_map(family.mods_grave ? 8 : family.channels);
+    const Converted converted = convert(busy_module(family, 3, family.samples()).build(), remap_list(map));
+    expect_gathered(player(converted.source), player(converted.output), map);
+    expect_samples_kept(converted);
+  }
 }
 
 // For every cell with a note: the player's note in the output is the
@@ -215,6 +116,16 @@ TEST(PlayerRetune, TwiceTheBaseRateMovesEveryNoteUpAnOctave) {
   const Converted converted = convert(module.build(), rate_list(16726));
   EXPECT_NE(converted.console.find("Converting periods ... done\n"), std::string::npos);
   expect_notes_shifted(converted, 12);
+}
+
+TEST(PlayerRetune, EveryFamilyMovesEveryNoteUpAnOctave) {
+  for (const Family& family : every_family()) {
+    SCOPED_TRACE(family.name());
+    const Converted converted = convert(retunable_module(family, 3, family.samples()), rate_list(16726));
+    EXPECT_NE(converted.console.find("Converting periods ... done\n"), std::string::npos);
+    expect_notes_shifted(converted, 12);
+    expect_samples_kept(converted);
+  }
 }
 
 TEST(PlayerRetune, HalfTheBaseRateMovesEveryNoteDownAnOctave) {

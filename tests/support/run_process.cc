@@ -50,6 +50,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 
   std::vector<std::string> argv_text = options.launcher;
   argv_text.insert(argv_text.end(), options.wrapper.begin(), options.wrapper.end());
+  argv_text.insert(argv_text.end(), options.emulator.begin(), options.emulator.end());
   argv_text.push_back(program);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;

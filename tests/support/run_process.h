@@ -20,6 +20,7 @@ struct ProcessOptions {
   std::optional<int> descriptor_3;           // given to the child as descriptor 3
   std::vector<std::string> launcher;         // runs the rest: setpriv, strace
   std::vector<std::string> wrapper;          // after the launcher: valgrind
+  std::vector<std::string> emulator;         // right before the program: qemu-user
 };
 
 struct ProcessResult {

@@ -24,6 +24,14 @@ inline const std::string kWriteFailed =
     kWriting + "failed!\n\nCan't create output ProTracker file!\n\n";
 inline const std::string kSourceInvalid = "Invalid ProTracker source file!\n\n";
 
+// What follows the reason of a refused command line on the error stream.
+inline std::string usage_hint(const std::string& synopsis) {
+  return "Usage: " + synopsis + "\nTry 'vandrel --help' for more information.\n";
+}
+inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
+inline const std::string kInfoSynopsis = "vandrel --info [--json] [--health-only] MODULE...";
+inline const std::string kCheckSynopsis = "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
 
@@ -39,14 +47,28 @@ inline std::string copy_run_prefix(const std::string& summary_lines) {
   return kBanner + kLoaded + summary_lines + kOrdersLoaded;
 }
 
-// The words of VANDREL_TEST_WRAPPER, a command that every run of vandrel is
-// started under (a memory checker, for one); empty when it is not set.
-inline std::vector<std::string> test_wrapper() {
+// The words of `text`, split at spaces.
+inline std::vector<std::string> words_of(const char* text) {
   std::vector<std::string> words;
-  const char* text = std::getenv("VANDREL_TEST_WRAPPER");
   std::istringstream in(text == nullptr ? "" : text);
   for (std::string word; in >> word;) words.push_back(word);
   return words;
+}
+
+// The words of VANDREL_TEST_WRAPPER, a command that every run of vandrel is
+// started under (a memory checker, for one); empty when it is not set.
+inline std::vector<std::string> test_wrapper() { return words_of(std::getenv("VANDREL_TEST_WRAPPER")); }
+
+// The emulator that runs the programs of a build for another processor or
+// system (qemu-user, wine): the build's CMAKE_CROSSCOMPILING_EMULATOR, empty
+// in a native build.
+inline std::vector<std::string> target_emulator() { return words_of(VANDREL_TEST_EMULATOR); }
+
+// Runs one of this build's programs, under the emulator in a cross build.
+inline ProcessResult run_built(const std::string& program, const std::vector<std::string>& args,
+                               ProcessOptions options = {}) {
+  options.emulator = target_emulator();
+  return run_process(program, args, options);
 }
 
 // Runs vandrel with `args` in `dir`.
@@ -54,7 +76,20 @@ inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::s
                                  ProcessOptions options = {}) {
   options.working_dir = dir.path();
   options.wrapper = test_wrapper();
-  return run_process(VANDREL_BINARY, args, options);
+  return run_built(VANDREL_BINARY, args, options);
+}
+
+// Runs `script` with bash in `dir`, with pipefail set (a pipeline ends with
+// the status of its last command that failed) and "vandrel" calling the
+// built binary, under the test wrapper if there is one.
+inline ProcessResult run_vandrel_script(const ScratchDir& dir, const std::string& script,
+                                        ProcessOptions options = {}) {
+  std::string command;
+  for (const std::string& word : test_wrapper()) command += "'" + word + "' ";
+  command += "'" VANDREL_BINARY "' \"$@\"";
+  options.working_dir = dir.path();
+  return run_process("/bin/bash",
+                     {"-c", "vandrel() { " + command + "; }\nset -o pipefail\n" + script}, options);
 }
 
 }  // namespace vandrel::testing

@@ -1,6 +1,7 @@
 // The table fit, counted by period, against the rule replayed note by note
-// in storage order on random grids (taken whole and in random blocks):
-// the same counts and the same furthest error for every sample.
+// in storage order on random grids (taken whole and in random blocks, rows
+// stored together or as pattern pairs): the same counts and the same
+// furthest error for every sample.
 #include "transforms/periods_table_fit.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,11 @@ TEST(TableFit, CountsByPeriodMatchTheRuleNoteByNote) {
   int off_table = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const testing::RandomModule module =
-        testing::random_module(random, 4 + round % 9, 1 + round % 7, kTaggedInstruments, 5);
+    // Every fourth round stores 8 channels as pattern pairs.
+    const bool pairs = round % 4 == 3;
+    testing::RandomModule module =
+        testing::random_module(random, pairs ? 8 : 4 + round % 9, 1 + round % 7, kTaggedInstruments, 5);
+    module.layout.pattern_pairs = pairs;
     const RateConversion rate = random_rates(random, round % 2 == 0);
     ModuleImage image;
     ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &image));

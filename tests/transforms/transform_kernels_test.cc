@@ -219,7 +219,7 @@ TEST_P(KernelTest, RemappingMatchesTheReferenceOnOrderlyMaps) {
       {"pairs exchanged", [](int c, int n) { return (c ^ 1) < n ? c ^ 1 : c; }},
       {"first channel everywhere but the last", [](int c, int n) { return c + 1 < n ? 0 : c; }},
       {"first two and last two exchanged",
-       [](int c, int n) { return c < 2 ? 1 - c : c >= n - 2 ? 2 * n - 3 - c : c; }},
+       [](int c, int n) { return n < 2 ? c : c < 2 ? 1 - c : c >= n - 2 ? 2 * n - 3 - c : c; }},
   };
   std::mt19937 random(20261223);
   for (int channels = kMinChannels; channels <= kMaxChannels; ++channels) {
@@ -236,6 +236,42 @@ TEST_P(KernelTest, RemappingMatchesTheReferenceOnOrderlyMaps) {
       remap_reference(expected, grid.layout, conversion);
       EXPECT_TRUE(std::equal(got.all().begin(), got.all().end(), expected.all().begin()));
     }
+  }
+}
+
+TEST_P(KernelTest, PatternPairsGiveTheReferenceResult) {
+  // Rows split across two stored patterns: each set's walks must find the
+  // cells where the reference finds them, channel memory included.
+  std::mt19937 random(20261224);
+  for (int round = 0; round < 6; ++round) {
+    Grid grid = random_grid(random, 8, 1 + round, 1084, 1, 4095);
+    grid.layout.pattern_pairs = true;
+    expect_retuned_alike(GetParam(), grid, random_rates(random, round % 2 == 0));
+    ChannelConversion conversion;
+    conversion.active = true;
+    std::uniform_int_distribution<std::int32_t> source(0, 7);
+    for (int c = 0; c < 8; ++c) conversion.channel_map[static_cast<std::size_t>(c)] = source(random);
+    ModuleImage got = image_of(grid.bytes), expected = image_of(grid.bytes);
+    GetParam().remap(got, grid.layout, conversion);
+    remap_reference(expected, grid.layout, conversion);
+    EXPECT_TRUE(std::equal(got.all().begin(), got.all().end(), expected.all().begin())) << "round " << round;
+  }
+}
+
+TEST_P(KernelTest, AGridWithoutPatternsIsLeftAlone) {
+  std::mt19937 random(20261225);
+  for (int channels = kMinChannels; channels <= kMaxChannels; ++channels) {
+    SCOPED_TRACE("channels " + std::to_string(channels));
+    const Grid grid = random_grid(random, channels, 0, 1084, 1, 4095);
+    ASSERT_EQ(grid.bytes.size(), 1084u);
+    const RetuneReport report = expect_retuned_alike(GetParam(), grid, random_rates(random, false));
+    EXPECT_FALSE(report.out_of_limits);
+    ChannelConversion conversion;
+    conversion.active = true;
+    for (int c = 0; c < channels; ++c) conversion.channel_map[static_cast<std::size_t>(c)] = channels - 1 - c;
+    ModuleImage got = image_of(grid.bytes);
+    GetParam().remap(got, grid.layout, conversion);
+    EXPECT_TRUE(std::equal(got.all().begin(), got.all().end(), grid.bytes.begin()));
   }
 }
 

@@ -1,11 +1,15 @@
-// The page: modules picked or dropped, their inspection, the orders form and
-// its list text, the conversion with its console and report, the downloads
-// and playback.
+// The page: modules picked or dropped, their inspection, the orders form
+// with each sample's strip and its list text, the conversion with its
+// console and report, the downloads, playback and the pattern view.
+import { el } from './dom.mjs';
+import { vandrelOptions } from './embedded.mjs';
 import { bytesOfText, loadVandrel } from './vandrel.mjs';
 import {
   commonRates, convertedName, defaultOrders, kSampleNumbers, ordersFromFields, ordersListText,
 } from './orders_form.mjs';
+import { PatternView } from './pattern_view.mjs';
 import { ModulePlayer } from './player.mjs';
+import { drawWaveform } from './waveform.mjs';
 
 const $ = (id) => document.getElementById(id);
 
@@ -15,19 +19,17 @@ const state = {
   orders: defaultOrders(),
   ordersName: 'orders.ini',
   ordersBytes: bytesOfText(ordersListText(defaultOrders())),  // the list converted
-  converted: [],     // { name, source, output } of the modules converted
+  // { name, source, output, info, orders, ordersName } of the modules
+  // converted, with the list they were converted by
+  converted: [],
+  view: null,        // the PatternView
+  // What plays: { index, which ('source' or 'output'), at: { order, row } as
+  // last reported }, or null
+  playing: null,
   urls: { orders: null, downloads: [] },
 };
 
 // ---- Small helpers
-
-// Builds an element with attributes and children (strings become text).
-function el(tag, attributes = {}, ...children) {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-  node.append(...children);
-  return node;
-}
 
 // Text as a terminal would show it, with bytes that print nothing (NUL,
 // controls, above 0x7E) written as \xNN; line feeds kept.
@@ -140,22 +142,46 @@ function sampleName(sample) {
   return 'name' in sample ? printableString(sample.name) : '(no instrument)';
 }
 
+function loopText(sample) {
+  const { loop_start: start, loop_length: length } = sample;
+  return length > 2 ? `${decimal(start)}..${decimal(start + length)}` : 'none';
+}
+
+// The waveform of a sample that has data, on a canvas that says what it shows.
+function waveform(n, sample, data) {
+  if (!data || data.length === 0) return '';
+  const canvas = el('canvas', { width: '100', height: '28', role: 'img', class: 'waveform',
+                                'aria-label': `Waveform of sample ${n}: ${decimal(data.length)} bytes` +
+                                              (sample.loop_length > 2 ? `, loop ${loopText(sample)}` : '') });
+  drawWaveform(canvas, data, { start: sample.loop_start, length: sample.loop_length });
+  return canvas;
+}
+
+// One strip per sample: what it holds and plays, and its rate. Notes may
+// name samples past the instrument records; a rate applies to them too.
 function renderSampleRows() {
-  // Notes may name samples past the instrument records; a rate applies to
-  // them too.
-  const info = state.modules.length ? state.modules[0].info : { samples: [], unknown_samples: [] };
+  const first = state.modules[0];
+  const info = first ? first.info : { samples: [], unknown_samples: [] };
   const samples = [...info.samples, ...info.unknown_samples];
+  const data = first ? state.vandrel.samples(first.bytes) ?? [] : [];
   const rows = [];
   for (let n = 1; n <= kSampleNumbers; ++n) {
     const sample = samples.find((s) => s.number === n);
+    const record = sample && 'length' in sample;
     const rate = el('input', { type: 'number', min: '500', max: '50000', step: '1',
                                id: `rate-${n}`, 'aria-label': `Rate of sample ${n}` });
     const common = el('select', { id: `common-rate-${n}`, 'aria-label': `Common rate for sample ${n}` });
-    rows.push(el('tr', {}, el('th', { scope: 'row' }, String(n)),
-      el('td', {}, sampleName(sample)),
+    const row = el('tr', {}, el('th', { scope: 'row' }, String(n)),
+      el('td', {}, sampleName(sample), record ? waveform(n, sample, data[n - 1]) : ''),
+      el('td', {}, record ? decimal(sample.length) : ''),
+      el('td', {}, record ? loopText(sample) : ''),
+      el('td', {}, record ? String(sample.finetune) : ''),
       el('td', {}, sample ? String(sample.notes) : ''),
       el('td', {}, sample ? periodRange(sample) : ''),
-      el('td', {}, rate), el('td', {}, common)));
+      el('td', {}, rate), el('td', {}, common));
+    // A sample with data or notes is shown; the others on asking.
+    row.dataset.used = String(Boolean(sample && (sample.notes > 0 || sample.length > 0)));
+    rows.push(row);
     rate.addEventListener('input', formChanged);
     common.addEventListener('change', () => {
       if (common.value !== '') rate.value = common.value;
@@ -165,6 +191,20 @@ function renderSampleRows() {
   }
   $('sample-table').tBodies[0].replaceChildren(...rows);
   renderCommonRates();
+  showSampleRows();
+}
+
+// Hides the strips of unused samples that have no rate, unless all are asked for.
+function showSampleRows() {
+  const all = $('show-all-samples').checked;
+  let hidden = 0;
+  for (const [i, row] of [...$('sample-table').tBodies[0].rows].entries()) {
+    const keep = all || row.dataset.used === 'true' || $(`rate-${i + 1}`).value !== '';
+    row.hidden = !keep;
+    if (!keep) ++hidden;
+  }
+  $('samples-left-out').textContent =
+    hidden ? `(${hidden} samples with no data, notes or rate left out)` : '';
 }
 
 // The common rates follow the base frequency (an octave is relative to it).
@@ -200,6 +240,7 @@ function showOrders() {
   retune.rates.forEach((rate, i) => { $(`rate-${i + 1}`).value = rate === null ? '' : rate; });
   $('remap-active').checked = remap.active;
   remap.map.forEach((source, c) => { $(`source-${c + 1}`).value = String(source); });
+  showSampleRows();
 }
 
 // Reads the form's controls into state.orders.
@@ -314,7 +355,7 @@ function convertAll() {
   $('downloads').replaceChildren();
   $('reports').replaceChildren();
   let log = '';
-  for (const { name, bytes } of state.modules) {
+  for (const { name, bytes, info } of state.modules) {
     const run = state.vandrel.convert(bytes, state.ordersBytes, state.ordersName);
     log += consoleText(name, run) + '\n';
     if (run.status !== 0) {
@@ -326,12 +367,21 @@ function convertAll() {
     $('downloads').append(el('p', {}, el('a', { href: url, download: convertedName(name) },
                                          `Download ${convertedName(name)}`)));
     if (run.check) $('reports').append(checkReport(name, run.check));
-    state.converted.push({ name, source: bytes, output: run.output });
+    state.converted.push({ name, source: bytes, output: run.output, info,
+                           orders: state.ordersBytes, ordersName: state.ordersName });
   }
   $('console').textContent = log;
   $('play-choice').replaceChildren(...state.converted.map(({ name }, i) =>
     el('option', { value: String(i) }, name)));
   $('results').hidden = false;
+  showChosen();
+}
+
+// The pattern view shows the module chosen to play.
+function showChosen() {
+  const chosen = state.converted[Number($('play-choice').value)];
+  if (chosen) state.view.setSubject(chosen);
+  $('results').querySelector('.pattern-view').hidden = !chosen;
 }
 
 // ---- Playback
@@ -341,6 +391,11 @@ function seconds(value) {
 }
 
 const player = new ModulePlayer((report) => {
+  if (report.state === 'playing' && state.playing && report.row !== undefined) {
+    state.playing.at = { order: report.order, row: report.row };
+    if (state.playing.index === Number($('play-choice').value)) state.view.follow(report);
+  }
+  if (report.state !== 'playing') state.playing = null;
   const what = $('player-status').dataset.playing ?? '';
   const text = {
     playing: `Playing ${what}: length ${seconds(report.length)}, at ${report.position.toFixed(0)} s`,
@@ -351,12 +406,19 @@ const player = new ModulePlayer((report) => {
   if ($('player-status').textContent !== text) $('player-status').textContent = text;
 });
 
+// Plays the chosen module, original or converted. Switching between the two
+// while one plays goes on from the same order position and row, so that a
+// conversion can be compared by ear at the same spot.
 function playChosen(which) {
-  const chosen = state.converted[Number($('play-choice').value)];
+  const index = Number($('play-choice').value);
+  const chosen = state.converted[index];
   if (!chosen) return;
+  const switching = state.playing?.index === index && state.playing.which !== which;
+  const from = switching ? state.playing.at : null;
+  state.playing = { index, which, at: from };
   $('player-status').dataset.playing =
     which === 'output' ? `${convertedName(chosen.name)} (converted)` : `${chosen.name} (original)`;
-  player.play(which === 'output' ? chosen.output : chosen.source);
+  player.play(which === 'output' ? chosen.output : chosen.source, from);
 }
 
 // ---- Wiring
@@ -384,14 +446,28 @@ function wire() {
     $('orders-text').value = new TextDecoder().decode(bytes);
     takeOrdersBytes(bytes);
   });
+  $('show-all-samples').addEventListener('change', showSampleRows);
   $('convert').addEventListener('click', convertAll);
+  $('play-choice').addEventListener('change', showChosen);
   $('play-original').addEventListener('click', () => playChosen('source'));
   $('play-converted').addEventListener('click', () => playChosen('output'));
   $('stop').addEventListener('click', () => player.stop());
 }
 
+function patternView() {
+  return new PatternView(state.vandrel, {
+    order: $('view-order'), pattern: $('view-pattern'),
+    previous: $('previous-pattern'), next: $('next-pattern'),
+    previousChange: $('previous-change'), nextChange: $('next-change'),
+    sides: [...document.querySelectorAll('input[name="view-sides"]')],
+    periods: $('show-periods'), follow: $('follow-player'),
+    summary: $('view-summary'), grids: $('pattern-grids'), clamped: $('clamped-list'),
+  });
+}
+
 async function start() {
-  state.vandrel = await loadVandrel();
+  state.vandrel = await loadVandrel(vandrelOptions);
+  state.view = patternView();
   renderSampleRows();
   showOrders();
   $('orders-text').value = ordersListText(state.orders);

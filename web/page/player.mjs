@@ -5,7 +5,8 @@ import { ChiptuneJsPlayer } from './player/chiptune3.js';
 
 export class ModulePlayer {
   // `report` receives { state: 'playing' | 'stopped' | 'ended' | 'error',
-  // length, position } (seconds) whenever playback changes.
+  // length, position } (seconds) whenever playback changes; while playing,
+  // also the order position, pattern and row that play.
   constructor(report) {
     this.report = report;
     this.player = null;
@@ -16,14 +17,16 @@ export class ModulePlayer {
     this.playing = false;
   }
 
-  // Plays `bytes` (Uint8Array) once from the start, ending what played.
-  async play(bytes) {
+  // Plays `bytes` (Uint8Array) once, ending what played: from the start, or
+  // from `from` ({ order, row }) when given.
+  async play(bytes, from = null) {
     if (!this.player) this.ready = this.makePlayer();
     await this.ready;
     await this.player.context.resume();
     this.playing = true;
     this.length = null;
     this.player.play(bytes.slice().buffer);
+    if (from) this.player.setOrderRow(from.order, from.row);
   }
 
   // Silences playback at once: the context stops rendering right away, and
@@ -47,7 +50,8 @@ export class ModulePlayer {
       });
       player.onProgress((progress) => {
         if (this.playing && this.length !== null) {
-          this.report({ state: 'playing', length: this.length, position: progress.pos });
+          this.report({ state: 'playing', length: this.length, position: progress.pos,
+                        order: progress.order, pattern: progress.pattern, row: progress.row });
         }
       });
       // The worklet reports the end on every render quantum after it; letting

@@ -1,6 +1,7 @@
 // The library compiled to WebAssembly, as JavaScript calls on byte arrays:
-// converting a module, describing it, and reading an orders list as the
-// command-line tool reads it. Used by the page and by the test suites.
+// converting a module, describing it, comparing a pattern before and after,
+// finding its samples, and reading an orders list as the command-line tool
+// reads it. Used by the page and by the test suites.
 import createVandrelWasm from './vandrel_web.mjs';
 
 // Resolves to a Vandrel once the WebAssembly is instantiated. `options` go
@@ -57,14 +58,32 @@ class Vandrel {
   // module called `name`.
   describe(module, name) {
     const w = this.wasm;
-    return this.withCopies([module, bytesOfText(name)], ([m, n]) => {
-      const info = w._vandrel_module_info(m.at, m.size, n.at, n.size);
-      try {
-        return JSON.parse(kUtf8Decoder.decode(this.bytesAt(w._vandrel_text_view(info))));
-      } finally {
-        w._vandrel_text_free(info);
-      }
-    });
+    return this.withCopies([module, bytesOfText(name)], ([m, n]) =>
+      this.takeJson(w._vandrel_module_info(m.at, m.size, n.at, n.size)));
+  }
+
+  // Stored pattern `pattern` of `module` before and after its conversion by
+  // the orders list `orders` called `ordersName` (see vandrel.h):
+  // { status, patterns, channels, source_channel, source, converted,
+  //   clamped, changed_cells, clamped_notes }, where source and converted
+  // are the pattern's cells, row by row, each { period, note, sample,
+  // effect, parameter, changed, clamped }. Status is the command's exit
+  // status; convert() gives the reason of a refusal.
+  comparePattern(module, orders, ordersName, pattern) {
+    const w = this.wasm;
+    return this.withCopies([module, orders, bytesOfText(ordersName)], ([m, o, n]) =>
+      this.takeJson(w._vandrel_compare_pattern(m.at, m.size, o.at, o.size, n.at, n.size, pattern)));
+  }
+
+  // Each instrument's sample data, as signed 8-bit values lent from
+  // `module` (Int8Array views of its buffer), record 1 first; null for a
+  // module the library refuses.
+  samples(module) {
+    const w = this.wasm;
+    const found = this.withCopies([module], ([m]) => this.takeJson(w._vandrel_sample_data(m.at, m.size)));
+    if (found.status !== 0) return null;
+    return found.samples.map(([offset, size]) =>
+      new Int8Array(module.buffer, module.byteOffset + offset, size));
   }
 
   // The orders list's settings as the conversion reads them: for each
@@ -73,14 +92,17 @@ class Vandrel {
   //           chconv: { active, map[32] } }.
   readOrders(orders) {
     const w = this.wasm;
-    return this.withCopies([orders], ([o]) => {
-      const settings = w._vandrel_read_orders(o.at, o.size);
-      try {
-        return JSON.parse(kUtf8Decoder.decode(this.bytesAt(w._vandrel_text_view(settings))));
-      } finally {
-        w._vandrel_text_free(settings);
-      }
-    });
+    return this.withCopies([orders], ([o]) => this.takeJson(w._vandrel_read_orders(o.at, o.size)));
+  }
+
+  // The JSON value of a WebText, which is freed.
+  takeJson(text) {
+    const w = this.wasm;
+    try {
+      return JSON.parse(kUtf8Decoder.decode(this.bytesAt(w._vandrel_text_view(text))));
+    } finally {
+      w._vandrel_text_free(text);
+    }
   }
 
   // Copies each byte array into WebAssembly memory, calls `use` with their

@@ -1,5 +1,6 @@
 // Writes the inputs on which the web suite compares the WebAssembly build
-// with the native tool: modules of every layout family, damaged modules,
+// with the native tool: modules of every layout family (pattern pairs,
+// bytes after the tag, Mod's Grave, junk orders), damaged modules,
 // and orders lists that convert, clamp, warn or are refused.
 // Usage: make_web_cases DIRECTORY   (writes NAME.mod and NAME.ini files)
 #include <cstdint>
@@ -38,6 +39,18 @@ ModuleBuilder with_notes(ModuleBuilder module) {
   return module.song({0, 1});
 }
 
+// Every period 1..4095 once, in storage order over 16 patterns, played by
+// sample 1: how each period reads as a note, off the table or on it.
+ModuleBuilder every_period() {
+  ModuleBuilder module;
+  module.tag("M.K.").song({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  for (int period = 1; period <= 4095; ++period) {
+    const int cell = period - 1;
+    module.cell(cell / 256, cell / 4 % 64, cell % 4, {1, period, 0, 0});
+  }
+  return module.sample(1, {"every period", Bytes(64, 0x10), 64, 0, 0, 0});
+}
+
 ModuleBuilder tagged(const std::string& tag, int channels) {
   return with_notes(ModuleBuilder().tag(tag).channels(channels));
 }
@@ -60,12 +73,20 @@ std::vector<std::pair<std::string, Bytes>> modules() {
       {"16cn", tagged("16CN", 16).build()},
       {"32cn", tagged("32CN", 32).build()},
       {"flt4", tagged("FLT4", 4).build()},
-      {"flt8", tagged("FLT8", 8).build()},
+      {"flt8", tagged("FLT8", 8).pattern_pairs().song({0, 2}).build()},
+      {"exo8", tagged("EXO8", 8).pattern_pairs().song({2, 0}).build()},
+      {"fa06", tagged("FA06", 6).after_tag({0x00, 0x40, 0x00, 0x00}).build()},
+      {"2chn", tagged("2CHN", 2).build()},
+      {"tdz1", tagged("TDZ1", 1).build()},
+      {"octa", tagged("OCTA", 8).build()},
+      {"mods-grave", tagged("M.K.", 8).restart(0).build()},
+      {"junk-orders", tagged("M.K.", 4).order_entry(9, 0xFF).patterns(2).trailing(Bytes(300000, 0x11)).build()},
       {"tdz6", tagged("TDZ6", 6).build()},
       {"6chn", tagged("6CHN", 6).build()},
       {"10ch", tagged("10CH", 10).build()},
       {"32ch", tagged("32CH", 32).build()},
       {"untagged", tagged("", 4).build()},
+      {"every-period", every_period().build()},
       {"trailing", with_notes(ModuleBuilder().tag("M.K.").trailing({0xDE, 0xAD, 0, 0xFF})).build()},
       // A tag no family knows, of bytes outside printable ASCII and NUL:
       // the file reads as a 15-instrument module.

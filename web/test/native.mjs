@@ -12,6 +12,7 @@ export const kRepo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), 
 const fromEnvironment = (name, ...otherwise) =>
   path.resolve(process.env[name] ?? path.join(kRepo, ...otherwise));
 export const kSite = fromEnvironment('VANDREL_SITE', 'build', 'web', 'site');
+export const kSingleFile = fromEnvironment('VANDREL_SINGLE_FILE', 'build', 'web', 'vandrel.html');
 export const kNativeBinary = fromEnvironment('VANDREL_BINARY', 'build', 'dev', 'vandrel');
 export const kCaseMaker = fromEnvironment('MAKE_WEB_CASES', 'build', 'dev', 'tests', 'make_web_cases');
 export const kExamples = path.join(kRepo, 'examples');

@@ -58,8 +58,10 @@ describe('the list the form writes', () => {
       const native = runNative(demo, text, 'orders.ini');
       const web = vandrel.convert(demo, text, 'orders.ini');
       assert.equal(native.status, 0, native.reason.toString());
-      // Clamped notes may warn; the list itself must not.
-      const aboutTheList = native.warnings.map(String).filter((w) => w.startsWith('orders.ini:'));
+      // Clamped notes may warn, and so may a remap that drops or duplicates
+      // channels, as such a list asks; the list's text itself must not.
+      const aboutTheList = native.warnings.map(String).filter(
+        (w) => w.startsWith('orders.ini:') && !/ of the source (is|are) dropped|; channel \d+ is used /.test(w));
       assert.deepEqual(aboutTheList, [], 'the page writes lists the tool reads without warnings');
       assert.ok(Buffer.from(web.output).equals(native.output));
     });

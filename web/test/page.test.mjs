@@ -1,23 +1,32 @@
 // The page in headless Chromium, served from the built site on 127.0.0.1:
-// a module dropped, a rate and a channel swap set in the form, converted and
-// downloaded, the download equal to the native tool's output for the orders
-// list the page saved; a damaged file's reason; playback reporting the
-// module's length; and no request to any other host.
+// a module dropped with a strip per sample, a rate and a channel swap set in
+// the form, converted and downloaded, the download equal to the native
+// tool's output for the orders list the page saved; the pattern view with
+// the cells --check counts marked, remapped channels labelled, a clamped
+// note marked and listed, moved about with the keyboard, following the
+// player; a damaged file's reason; playback reporting the module's length;
+// and no request to any other host. Then the single file, opened from disk
+// with the network off, converting and playing as the served page does.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
-import { kCaseMaker, kExamples, kSite, runNative, scratchDirectory } from './native.mjs';
+import {
+  kCaseMaker, kExamples, kSingleFile, kSite, nativeCheck, runNative, scratchDirectory,
+} from './native.mjs';
 
 const { convertedName } = await import(path.join(kSite, 'orders_form.mjs'));
 
 const kChromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
-// Where the screenshot shown in docs/web-page.md is saved, when asked for.
+// Where the screenshots shown in docs/web-page.md and the README are saved,
+// when asked for: the whole page, and the pattern view.
 const kScreenshot = process.env.VANDREL_WEB_SCREENSHOT;
+const kViewScreenshot = process.env.VANDREL_WEB_VIEW_SCREENSHOT;
 
 const kTypes = { '.html': 'text/html', '.css': 'text/css', '.mjs': 'text/javascript',
                  '.js': 'text/javascript', '.wasm': 'application/wasm' };
@@ -37,17 +46,20 @@ function serveSite() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+const kLaunch = {
+  executablePath: kChromium,
+  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+};
+const kContext = { acceptDownloads: true, viewport: { width: 1200, height: 900 } };
+
 let server, browser, page, origin;
 const requests = [];
 
 before(async () => {
   server = await serveSite();
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: kChromium,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
-  });
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
+  browser = await chromium.launch(kLaunch);
+  const context = await browser.newContext(kContext);
   context.on('request', (request) => requests.push(request.url()));
   page = await context.newPage();
   page.setDefaultTimeout(20000);  // a step that never comes fails the test, not the run
@@ -73,8 +85,35 @@ async function dropFiles(files) {
 }
 
 async function download(link) {
-  const [file] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const [file] = await Promise.all([link.page().waitForEvent('download'), link.click()]);
   return { name: file.suggestedFilename(), bytes: fs.readFileSync(await file.path()) };
+}
+
+// The pattern view's grid of pattern `pattern`, 'original' or 'converted'.
+const grid = (pattern, side) => page.getByRole('grid', { name: `Pattern ${pattern}, ${side}`, exact: true });
+
+async function showPattern(pattern) {
+  const number = page.getByLabel('Pattern number', { exact: true });
+  await number.fill(String(pattern));
+  await number.dispatchEvent('change');
+  await grid(pattern, 'original').waitFor();
+}
+
+// Where the focus is: the cell's row and channel (from 0) and its grid.
+function focusedCell() {
+  return page.evaluate(() => {
+    const cell = document.activeElement;
+    return { row: Number(cell.dataset.row), channel: Number(cell.dataset.channel),
+             grid: cell.closest('table')?.caption.textContent };
+  });
+}
+
+const playingRow = async () => page.locator('#pattern-grids').getAttribute('data-playing-row');
+
+// The place the view shows as playing, counted in rows from the song's start.
+async function playingPlace() {
+  const grids = page.locator('#pattern-grids');
+  return Number(await grids.getAttribute('data-order')) * 64 + Number(await playingRow());
 }
 
 const demo = fs.readFileSync(path.join(kExamples, 'demo.mod'));
@@ -88,6 +127,23 @@ test('a dropped module shows its summary and instrument table', async () => {
   const options = await page.getByLabel('Source of channel 3', { exact: true })
     .locator('option').allTextContents();
   assert.deepEqual(options, ['1', '2', '3', '4']);
+});
+
+test('each used sample has a strip with its waveform, the empty ones show on asking', async () => {
+  const rows = page.locator('#sample-table tbody tr:visible');
+  assert.equal(await rows.count(), 4, 'samples 1..4 hold data and notes');
+  for (let n = 1; n <= 4; ++n) {
+    const canvas = page.getByRole('img', { name: new RegExp(`^Waveform of sample ${n}: `) });
+    // Pixels drawn: those that are not transparent.
+    const drawn = await canvas.evaluate((c) => c.getContext('2d').getImageData(0, 0, c.width, c.height)
+      .data.filter((v, i) => i % 4 === 3 && v > 0).length);
+    assert.ok(drawn > 100, `sample ${n}: ${drawn} pixels drawn`);
+  }
+  const all = page.getByLabel('Show all 31 samples');
+  await all.check();
+  assert.equal(await rows.count(), 31);
+  await all.uncheck();
+  assert.equal(await rows.count(), 4);
 });
 
 test('an orders list loaded from a file fills in the form', async () => {
@@ -160,6 +216,50 @@ test('the method choice writes method=notes, and the report compares both method
                savedOrders.bytes.toString());
 });
 
+test('the pattern view marks the cells --check counts and labels the remapped channels', async () => {
+  const check = nativeCheck(demo, savedOrders.bytes, savedOrders.name);
+  let marked = 0;
+  for (const pattern of [0, 1]) {
+    await showPattern(pattern);
+    const changed = grid(pattern, 'converted').locator('td.changed');
+    const count = await changed.count();
+    // Marked cells say why in words, on both sides.
+    assert.equal(await grid(pattern, 'converted').getByRole('gridcell', { name: /changed/ }).count(), count);
+    assert.equal(await grid(pattern, 'original').getByRole('gridcell', { name: /changed/ }).count(), count);
+    marked += count;
+  }
+  assert.equal(marked, check.cells_changed);
+  const converted = grid(1, 'converted');
+  for (const [channel, from] of [[1, 2], [2, 1]]) {
+    const name = `Channel ${channel}, from source channel ${from}`;
+    await converted.getByRole('columnheader', { name }).waitFor();
+  }
+  assert.equal(await converted.getByRole('columnheader', { name: 'Channel 3', exact: true }).count(), 1);
+  assert.equal(await grid(1, 'original').getByRole('columnheader', { name: /from source/ }).count(), 0);
+});
+
+test('the pattern view moves with the keyboard and the mouse', async () => {
+  await page.getByLabel('Order position').selectOption('0');
+  await grid(0, 'original').locator('td[data-row="0"][data-channel="0"]').click();
+  for (const key of ['ArrowDown', 'ArrowDown', 'ArrowRight']) await page.keyboard.press(key);
+  assert.deepEqual(await focusedCell(), { row: 2, channel: 1, grid: 'Pattern 0, original' });
+  // The demo plays patterns 0 1 0 1: Page Down goes to the next order position.
+  await page.keyboard.press('PageDown');
+  assert.deepEqual(await focusedCell(), { row: 2, channel: 1, grid: 'Pattern 1, original' });
+  assert.equal(await page.getByLabel('Order position').inputValue(), '1');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Control+End');
+  assert.deepEqual(await focusedCell(), { row: 63, channel: 3, grid: 'Pattern 1, original' });
+  await page.keyboard.press('PageUp');
+  assert.deepEqual(await focusedCell(), { row: 63, channel: 3, grid: 'Pattern 0, original' });
+  await page.getByRole('button', { name: 'Next pattern', exact: true }).click();
+  await grid(1, 'converted').waitFor();
+  await page.getByLabel('Converted only').check();
+  assert.equal(await grid(1, 'original').count(), 0);
+  await page.getByLabel('Side by side').check();
+  await grid(1, 'original').waitFor();
+});
+
 test('playback reports the module length, and Stop ends it', async () => {
   // The demo plays 4 orders of 64 rows at speed 6 and 125 BPM (0.02 s a tick).
   const length = `length ${(4 * 64 * 6 * 0.02).toFixed(2)} s`;
@@ -170,6 +270,35 @@ test('playback reports the module length, and Stop ends it', async () => {
   await status.filter({ hasText: `Playing demo-converted.mod (converted): ${length}` }).waitFor();
   await page.getByRole('button', { name: 'Stop', exact: true }).click();
   await status.filter({ hasText: 'Stopped' }).waitFor();
+});
+
+test('the view follows the playing row; switching keeps the place, Stop stops it', async () => {
+  const status = page.getByRole('status');
+  await page.getByRole('button', { name: 'Play original' }).click();
+  await status.filter({ hasText: 'Playing demo.mod (original)' }).waitFor();
+  await page.waitForFunction(() => Number(document.getElementById('pattern-grids').dataset.playingRow) >= 8);
+  const passed = await playingPlace();
+  await page.waitForFunction((row) => Number(document.getElementById('pattern-grids').dataset.playingRow) > row,
+                             Number(await playingRow()));
+  assert.ok(await playingPlace() > passed, 'the row advances');
+  assert.equal(await page.locator('#pattern-grids tr.playing').count(), 2, 'one row marked in each grid');
+
+  const before = await playingPlace();
+  await page.getByRole('button', { name: 'Play converted' }).click();
+  await status.filter({ hasText: 'Playing demo-converted.mod (converted)' }).waitFor();
+  await page.waitForFunction((place) => {
+    const grids = document.getElementById('pattern-grids').dataset;
+    return Number(grids.order) * 64 + Number(grids.playingRow) > place;
+  }, before);
+  // Switched at the same place: not back at the start, and not far on.
+  const after = await playingPlace();
+  assert.ok(after > before && after < before + 16, `switched at ${before}, playing at ${after}`);
+
+  await page.getByRole('button', { name: 'Stop', exact: true }).click();
+  await status.filter({ hasText: 'Stopped' }).waitFor();
+  const stopped = await playingPlace();
+  await page.waitForTimeout(600);  // five rows' time at the demo's tempo
+  assert.equal(await playingPlace(), stopped, 'Stop stops the row');
 });
 
 test('a damaged module is refused with its reason', async () => {
@@ -199,9 +328,81 @@ test('modules picked together are each converted by the one list', async () => {
   }
 });
 
+test('a clamped note is marked in the view and listed', async () => {
+  // Sample 1 (periods 254..428) at 44,100 Hz goes below the lowest period.
+  await page.getByLabel('Rate of sample 1', { exact: true }).fill('44100');
+  await page.getByRole('button', { name: 'Convert', exact: true }).click();
+  const list = await download(page.getByRole('link', { name: 'Save orders list' }));
+  const check = nativeCheck(demo, list.bytes, list.name);
+  const sample = check.retune.find((r) => r.sample === 1);
+  assert.ok(sample.clamped_low > 0, 'the list clamps');
+  const first = sample.first_clamp;
+  await showPattern(first.pattern);
+  const listed = page.getByRole('list', { name: `Clamped notes in pattern ${first.pattern}` });
+  const place = `Row ${first.row}, channel ${first.channel}`;
+  const item = listed.getByRole('listitem').filter({ hasText: place }).first();
+  const text = await item.textContent();
+  const limit = check.rate_conversion.min_per;
+  assert.ok(text.includes(`period ${first.period} gave ${first.retuned}, clamped to ${limit}`), text);
+  await item.getByRole('button').click();
+  const original = `Pattern ${first.pattern}, original`;
+  assert.deepEqual(await focusedCell(), { row: first.row, channel: first.channel - 1, grid: original });
+  const cell = grid(first.pattern, 'original')
+    .locator(`td[data-row="${first.row}"][data-channel="${first.channel - 1}"]`);
+  assert.match(await cell.getAttribute('class'), /clamped/);
+
+  // Every clamp of the module is marked once in the original.
+  let marked = 0;
+  for (const pattern of [0, 1]) {
+    await showPattern(pattern);
+    marked += await grid(pattern, 'original').getByRole('gridcell', { name: /clamped/ }).count();
+  }
+  assert.equal(marked, check.retune.reduce((sum, r) => sum + r.clamped_low + r.clamped_high, 0));
+  if (kViewScreenshot) {
+    await showPattern(first.pattern);
+    await item.getByRole('button').click();  // the cursor on the clamped note, in sight
+    await page.locator('.pattern-view').screenshot({ path: kViewScreenshot });
+  }
+});
+
 test('no request left 127.0.0.1', () => {
   assert.ok(requests.length > 0);
   const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) &&
                                              !url.startsWith(`blob:${origin}/`));
   assert.deepEqual(elsewhere, []);
+});
+
+test('the single file opens from disk with the network off, converts as the tool does and plays', async () => {
+  const context = await browser.newContext(kContext);
+  await context.setOffline(true);
+  const asked = [];
+  context.on('request', (request) => asked.push(request.url()));
+  await context.route(/^https?:/, (route) => route.abort());
+  const single = await context.newPage();
+  single.setDefaultTimeout(20000);
+  try {
+    await single.goto(pathToFileURL(kSingleFile).href);
+    await single.locator('body[data-ready="true"]').waitFor();
+    await single.getByLabel('Modules', { exact: true }).setInputFiles(path.join(kExamples, 'demo.mod'));
+    await single.getByRole('table', { name: 'Instruments of demo.mod' }).waitFor();
+    const listPath = path.join(kExamples, 'retune-and-swap.ini');
+    await single.getByLabel('Load orders list').setInputFiles(listPath);
+    await single.waitForFunction(() => document.getElementById('remap-active').checked);
+    await single.getByRole('button', { name: 'Convert', exact: true }).click();
+    const file = await download(single.getByRole('link', { name: 'Download demo-converted.mod' }));
+    const native = runNative(demo, fs.readFileSync(listPath), 'retune-and-swap.ini');
+    assert.equal(native.status, 0);
+    assert.ok(file.bytes.equals(native.output), 'the single file converts byte for byte as the tool does');
+    await single.getByRole('grid', { name: 'Pattern 0, converted', exact: true }).waitFor();
+
+    await single.getByRole('button', { name: 'Play converted' }).click();
+    const playing = 'Playing demo-converted.mod (converted): length';
+    await single.getByRole('status').filter({ hasText: playing }).waitFor();
+    await single.waitForFunction(() => Number(document.getElementById('pattern-grids').dataset.playingRow) > 0);
+    await single.getByRole('button', { name: 'Stop', exact: true }).click();
+  } finally {
+    await context.close();
+  }
+  const elsewhere = asked.filter((url) => !/^(file|data|blob):/.test(url));
+  assert.deepEqual(elsewhere, [], 'nothing asked of any network');
 });

@@ -1,8 +1,10 @@
-// Unbuffered writes to the standard descriptors.
+// Unbuffered writes to the standard descriptors; error-stream lines escaped.
 #include "cli/os/descriptor_console.h"
 
 #include <cerrno>
 #include <unistd.h>
+
+#include "report/escaped_text.h"
 
 namespace vandrel {
 namespace {
@@ -24,20 +26,26 @@ void write_all(int fd, std::string_view text) {
 // One whole error-stream line in a single write, so that lines of runs
 // sharing the stream do not interleave.
 void write_line(std::string_view prefix, std::string_view text) {
-  std::string line;
-  line.reserve(prefix.size() + text.size() + 1);
-  line.append(prefix).append(text).push_back('\n');
+  std::string line(prefix);
+  line += escaped_text(text);
+  line.push_back('\n');
   write_all(STDERR_FILENO, line);
 }
 
 }  // namespace
 
-void DescriptorConsole::print(std::string_view text) { write_all(STDOUT_FILENO, text); }
+void DescriptorConsole::print_to_error_stream() { print_to_error_stream_ = true; }
+
+void DescriptorConsole::print(std::string_view text) {
+  write_all(print_to_error_stream_ ? STDERR_FILENO : STDOUT_FILENO, text);
+}
 
 void DescriptorConsole::warning(std::string_view text) {
   if (!quiet_) write_line("vandrel: warning: ", text);
 }
 
 void DescriptorConsole::error(std::string_view text) { write_line("vandrel: ", text); }
+
+void DescriptorConsole::hint(std::string_view text) { write_line("", text); }
 
 }  // namespace vandrel

@@ -9,23 +9,30 @@
 
 namespace vandrel {
 
-// The process's standard output and error descriptors: warnings and errors
-// as "vandrel: warning: TEXT" and "vandrel: TEXT" lines. Each message is
-// written at once, unbuffered, so the log of a run that is killed shows how
-// far it got.
+// The process's standard output and error descriptors: warnings, errors
+// and hints as "vandrel: warning: TEXT", "vandrel: TEXT" and "TEXT" lines,
+// with every byte of TEXT outside printable ASCII escaped, so that no name,
+// list line or module byte reaches a terminal as a control code. Each
+// message is written at once, unbuffered, so the log of a run that is
+// killed shows how far it got.
 class DescriptorConsole final : public Console {
  public:
   explicit DescriptorConsole(bool quiet = false) : quiet_(quiet) {}
 
-  // Warnings off (--quiet); errors are always shown.
+  // Warnings off (--quiet); errors and hints are always shown.
   void set_quiet(bool quiet) { quiet_ = quiet; }
+  // From here on, what print() is given goes to the error stream, for a run
+  // whose standard output receives the module itself.
+  void print_to_error_stream();
 
   void print(std::string_view text) override;
   void warning(std::string_view text) override;
   void error(std::string_view text) override;
+  void hint(std::string_view text) override;
 
  private:
   bool quiet_;
+  bool print_to_error_stream_ = false;
 };
 
 }  // namespace vandrel

@@ -19,6 +19,7 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/kernel_copy.h"
 #include "cli/os/safe_write_cleanup.h"
+#include "cli/os/standard_output.h"
 #include "cli/os/write_all.h"
 #include "pipeline/run_messages.h"
 
@@ -187,14 +188,33 @@ Outcome write_through(OutputTarget& target, const std::string& path, Bytes bytes
   return Outcome::success();
 }
 
+Outcome write_standard_output(Bytes bytes) {
+  if (Outcome fit = standard_output_takes_module(); !fit.ok()) return fit;
+  if (!write_all(STDOUT_FILENO, bytes)) return refused("cannot write standard output", errno);
+  return Outcome::success();
+}
+
+// Standard output was taken for the run's lines, so it must not receive the
+// module too: the file changed between the run's start and the write.
+Outcome standard_output_taken(const std::string& path) {
+  return Outcome::failure(ExitStatus::OutputCreateFailed,
+                          in_quotes(path) + " is now standard output, which holds the run's lines");
+}
+
 }  // namespace
 
 OutputFile::OutputFile() = default;
 OutputFile::~OutputFile() = default;
 
-Outcome OutputFile::open(const std::string& path) {
+Outcome OutputFile::open(const std::string& path, bool standard_output_free) {
   path_ = path;
+  if (path == kStandardStreamName) return through_standard_output(standard_output_free);
   if (Outcome opened = open_output_target(path, &target_); !opened.ok()) return opened;
+  if (target_.kind != OutputTarget::Kind::Create && is_standard_output(target_.status)) {
+    // Through descriptor 1 itself: a file it holds is written where it
+    // stands (appended to after ">>"), never replaced by name.
+    return through_standard_output(standard_output_free);
+  }
   if (direct()) return Outcome::success();
   const bool replacing = target_.kind == OutputTarget::Kind::Replace;
   const int directory = target_.directory.get();
@@ -208,6 +228,12 @@ Outcome OutputFile::open(const std::string& path) {
   unnamed_ = file_.held();
   if (unnamed_) return Outcome::success();
   return make_named_file();
+}
+
+Outcome OutputFile::through_standard_output(bool standard_output_free) {
+  if (!standard_output_free) return standard_output_taken(path_);
+  standard_output_ = true;
+  return Outcome::success();
 }
 
 Outcome OutputFile::make_named_file() {
@@ -232,6 +258,7 @@ Outcome OutputFile::write_failure(int error) const {
 }
 
 Outcome OutputFile::write_direct(std::span<const std::uint8_t> bytes) {
+  if (standard_output_) return write_standard_output(bytes);
   return write_through(target_, path_, bytes);
 }
 
@@ -259,10 +286,11 @@ Outcome OutputFile::commit() {
   return Outcome::success();
 }
 
-Outcome write_output_image(const std::string& path, const ModuleImage& image, Console& console) {
+Outcome write_output_image(const std::string& path, const ModuleImage& image,
+                           bool standard_output_free, Console& console) {
   console.print(kWritingOutput);
   OutputFile output;
-  if (Outcome opened = output.open(path); !opened.ok()) return opened;
+  if (Outcome opened = output.open(path, standard_output_free); !opened.ok()) return opened;
   if (output.direct()) return output.write_direct(image.all());
   if (Outcome written = output.write(image.all()); !written.ok()) return written;
   return output.commit();

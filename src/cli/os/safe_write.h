@@ -30,9 +30,14 @@ namespace vandrel {
 //   mode a plain creation would. Other hard links keep the old content.
 // - Anything else (a pipe, terminal, device, or a descriptor of a deleted
 //   file) is written directly through the descriptor that was opened.
+// - "-", or a path that opens the very file descriptor 1 holds, is written
+//   through descriptor 1, when `standard_output_free` says that the run's
+//   lines go elsewhere; else it is refused, so that the module and the
+//   lines never mix. A terminal there is refused too.
 // Fails with OutputCreateFailed and a reason naming `path` as given; a file
 // that was there then stays as it was and no temporary file remains.
-Outcome write_output_image(const std::string& path, const ModuleImage& image, Console& console);
+Outcome write_output_image(const std::string& path, const ModuleImage& image,
+                           bool standard_output_free, Console& console);
 
 class TemporaryName;
 
@@ -51,11 +56,12 @@ class OutputFile {
 
   // Opens the target at `path` and, unless direct(), makes the new file;
   // fails as write_output_image does.
-  Outcome open(const std::string& path);
+  Outcome open(const std::string& path, bool standard_output_free);
 
   // REQUIRES: open succeeded
-  // True when the target is written in place, by write_direct.
-  bool direct() const { return target_.kind == OutputTarget::Kind::Stream; }
+  // True when the target is written in place, by write_direct: a pipe,
+  // terminal, device or nameless file, or standard output.
+  bool direct() const { return standard_output_ || target_.kind == OutputTarget::Kind::Stream; }
 
   // REQUIRES: open succeeded, !direct()
   // The new file, open for writing at the end of what it holds.
@@ -80,12 +86,15 @@ class OutputFile {
  private:
   // Makes the named new file, where no unnamed one can be had or named.
   Outcome make_named_file();
+  // Takes standard output as the target, where it is free.
+  Outcome through_standard_output(bool standard_output_free);
 
   std::string path_;
   OutputTarget target_;
   std::unique_ptr<TemporaryName> temporary_;  // the new file's name, once it has one
   UniqueFd file_;
   bool unnamed_ = false;  // file_ has no name yet (O_TMPFILE)
+  bool standard_output_ = false;  // written through descriptor 1
 };
 
 }  // namespace vandrel

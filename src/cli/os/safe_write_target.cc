@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/standard_output.h"
 
 namespace vandrel {
 namespace {
@@ -95,12 +96,10 @@ Outcome find_new_entry(const std::string& path, OutputTarget* target) {
   return Outcome::success();
 }
 
-}  // namespace
-
-Outcome open_output_target(const std::string& path, OutputTarget* target) {
-  // No O_TRUNC: opening must change nothing. Blocking, so that a FIFO waits
-  // for its reader as with any writer.
-  target->file = UniqueFd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+// Opens `path` for writing with `extra_flags` and finds what it opened.
+Outcome open_target(const std::string& path, int extra_flags, OutputTarget* target) {
+  // No O_TRUNC: opening must change nothing.
+  target->file = UniqueFd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | extra_flags));
   if (!target->file.held()) {
     if (errno == ENOENT) return find_new_entry(path, target);
     return refused("cannot open " + in_quotes(path) + " for writing", errno);
@@ -114,6 +113,41 @@ Outcome open_output_target(const std::string& path, OutputTarget* target) {
   }
   target->kind = OutputTarget::Kind::Replace;
   return find_replaced_entry(path, target);
+}
+
+bool is_fifo(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+}  // namespace
+
+Outcome open_output_target(const std::string& path, OutputTarget* target) {
+  // Blocking, so that a FIFO waits for its reader as with any writer.
+  return open_target(path, 0, target);
+}
+
+Outcome probe_output_target(const std::string& path) {
+  if (path == kStandardStreamName) return standard_output_takes_module();
+  // Opening a FIFO for writing waits for its reader, as a conversion would;
+  // here only the right to write it counts.
+  if (is_fifo(path)) {
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return Outcome::success();
+    return refused("cannot open " + in_quotes(path) + " for writing", errno);
+  }
+  OutputTarget target;
+  if (Outcome opened = open_target(path, O_NONBLOCK, &target); !opened.ok()) return opened;
+  if (target.kind != OutputTarget::Kind::Create && is_standard_output(target.status)) {
+    return standard_output_takes_module();
+  }
+  if (target.kind == OutputTarget::Kind::Stream) return Outcome::success();
+  // The new file is made in the directory, then renamed over the name.
+  if (faccessat(target.directory.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    return target.kind == OutputTarget::Kind::Replace
+               ? refused("cannot make a temporary file beside " + in_quotes(path), errno)
+               : refused("cannot create " + in_quotes(path), errno);
+  }
+  return Outcome::success();
 }
 
 }  // namespace vandrel

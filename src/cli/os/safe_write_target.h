@@ -40,6 +40,17 @@ struct OutputTarget {
 // a regular file whose directory cannot be found.
 Outcome open_output_target(const std::string& path, OutputTarget* target);
 
+// Whether a conversion could write `path`, without writing or creating
+// anything: for "-" and a path to standard output's file, whether standard
+// output takes a module (see standard_output_takes_module); for a FIFO
+// (whose reader a conversion would wait for), the right to write it; else
+// the path opened for writing as open_output_target() opens it, but never
+// waiting, and, for a file that would be replaced or created, its
+// directory writable and searchable by the caller. Fails with
+// OutputCreateFailed and the reason the write would most likely have
+// failed with.
+Outcome probe_output_target(const std::string& path);
+
 }  // namespace vandrel
 
 #endif  // VANDREL_CLI_OS_SAFE_WRITE_TARGET_H_

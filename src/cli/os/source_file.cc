@@ -1,31 +1,30 @@
 // Source loading: open without waiting, seek for the size, allocate, read
-// whole, close; each failure with its reason.
+// whole, close; a file that cannot seek is read to its end instead. Each
+// failure with its reason.
 #include "cli/os/source_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/standard_output.h"
 #include "cli/os/unique_fd.h"
 
 namespace vandrel {
 namespace {
 
-// What kind of file refuses a seek, for the reason line.
-std::string sizeless_kind(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a pipe or FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a terminal or character device";
-  return "it cannot seek";
-}
+// What a stream's buffer starts at; it doubles up to kStreamLimit + 1.
+constexpr std::size_t kFirstStreamBuffer = 64 << 10;
 
-Outcome no_usable_size(const std::string& path, mode_t mode) {
-  return Outcome::failure(ExitStatus::SystemError,
-                          in_quotes(path) + " has no usable size (" + sizeless_kind(mode) + ")");
+Outcome no_memory(const std::string& path, std::size_t size) {
+  return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(path) +
+                                                       " (" + std::to_string(size) + " bytes)");
 }
 
 // The size a seek to the end finds, then back at the start; -1 when the
@@ -36,14 +35,27 @@ off_t size_by_seek(int fd) {
   return size;
 }
 
+// One read into `buffer`, waiting for data on a descriptor that does not
+// wait by itself (a FIFO opened without waiting, or a standard input left
+// non-blocking). Returns what read() returns, never for EINTR or EAGAIN.
+ssize_t read_some(int fd, std::span<std::uint8_t> buffer) {
+  for (;;) {
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    pollfd wait_for = {fd, POLLIN, 0};
+    if (poll(&wait_for, 1, -1) < 0 && errno != EINTR) return -1;
+  }
+}
+
 // Reads until `buffer` is full or the file ends; returns the count read,
 // with *error the errno of a read that failed, or 0.
 std::size_t read_whole(int fd, std::span<std::uint8_t> buffer, int* error) {
   std::size_t got = 0;
   *error = 0;
   while (got < buffer.size()) {
-    const ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = read_some(fd, buffer.subspan(got));
     if (n < 0) *error = errno;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -51,18 +63,48 @@ std::size_t read_whole(int fd, std::span<std::uint8_t> buffer, int* error) {
   return got;
 }
 
+// A pipe, FIFO, terminal or other file without a size: read to its end
+// (end of file; Ctrl-D at a terminal) into a buffer that grows, then
+// copied into an image of exactly what was read.
+Outcome read_stream(int fd, const std::string& path, std::optional<ModuleImage>* image) {
+  ModuleImage buffer;
+  if (!ModuleImage::allocate(kFirstStreamBuffer, &buffer)) return no_memory(path, kFirstStreamBuffer);
+  std::size_t got = 0;
+  for (;;) {
+    int read_error = 0;
+    got += read_whole(fd, buffer.all().subspan(got), &read_error);
+    if (read_error != 0) return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(path), read_error);
+    if (got < buffer.size()) break;  // the end of the file
+    if (got > kStreamLimit) {
+      return Outcome::failure(ExitStatus::SystemError,
+                              in_quotes(path) + " holds more than " + std::to_string(kStreamLimit) +
+                                  " bytes (64 MiB), the most read from a file that cannot seek");
+    }
+    const std::size_t larger = std::min(2 * buffer.size(), kStreamLimit + 1);
+    ModuleImage grown;
+    if (!ModuleImage::allocate(larger, &grown)) return no_memory(path, larger);
+    std::copy(buffer.all().begin(), buffer.all().end(), grown.all().begin());
+    buffer = std::move(grown);
+  }
+  ModuleImage exact;
+  if (!ModuleImage::copy_of(buffer.range(0, got), &exact)) return no_memory(path, got);
+  *image = std::move(exact);
+  return Outcome::success();
+}
+
 }  // namespace
 
 Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* image) {
-  // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly forever,
-  // only for the FIFO to be refused for having no size.
+  if (path == kStandardStreamName) return read_stream(STDIN_FILENO, path, image);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly forever;
+  // one without a writer reads as empty.
   UniqueFd source_file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!source_file.held()) {
     const int open_error = errno;
-    // A socket cannot be opened at all, but like a FIFO it has no size.
+    // A socket cannot be opened at all.
     struct stat status;
     if (open_error == ENXIO && stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-      return no_usable_size(path, status.st_mode);
+      return Outcome::failure(ExitStatus::SystemError, in_quotes(path) + " has no usable size (a socket)");
     }
     return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path), open_error);
   }
@@ -75,12 +117,11 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
     return Outcome::failure(ExitStatus::SourceOpenFailed, in_quotes(path) + " is a directory");
   }
   const off_t size = size_by_seek(fd);
-  if (size < 0) return no_usable_size(path, status.st_mode);
+  if (size < 0) return read_stream(fd, path, image);
 
   ModuleImage buffer;
   if (!ModuleImage::allocate(static_cast<std::size_t>(size), &buffer)) {
-    return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(path) + " (" +
-                                                         std::to_string(size) + " bytes)");
+    return no_memory(path, static_cast<std::size_t>(size));
   }
   *image = std::move(buffer);
   int read_error = 0;

@@ -2,6 +2,7 @@
 #ifndef VANDREL_CLI_OS_SOURCE_FILE_H_
 #define VANDREL_CLI_OS_SOURCE_FILE_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,14 +11,22 @@
 
 namespace vandrel {
 
+// The most bytes read from a source that cannot seek: far more than the
+// largest module (its header, 256 patterns of 32 channels and 31 samples of
+// 128 KiB make about 6 MiB), so that a runaway pipe ends the run.
+inline constexpr std::size_t kStreamLimit = std::size_t{64} << 20;
+
 // REQUIRES: *image is empty
-// Opens `path` (never waiting: a FIFO is refused at once), allocates *image
-// at the size a seek to the end finds, reads the whole file and closes it;
-// the file is open only within the call. Fails with SourceOpenFailed when the
-// file cannot be opened or is a directory, and with SystemError when it has
-// no size (a pipe, FIFO, socket or terminal), no buffer of its size can be
-// had, or the read falls short; the reason names the file as given. On
-// failure *image may be held, for the caller to release.
+// Opens `path` without waiting (a FIFO that no one writes reads as empty),
+// allocates *image at the size a seek to the end finds, reads the whole
+// file and closes it; the file is open only within the call. A file that
+// cannot seek (a pipe, FIFO or terminal) is read to its end instead, up to
+// kStreamLimit bytes, and so is standard input, which "-" names. Fails with
+// SourceOpenFailed when the file cannot be opened or is a directory, and
+// with SystemError when it is a socket, no buffer of its size can be had,
+// a read fails or falls short, or a stream holds more than kStreamLimit
+// bytes; the reason names the file as given. On failure *image may be
+// held, for the caller to release.
 Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* image);
 
 }  // namespace vandrel

@@ -12,12 +12,14 @@
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/kernel_copy.h"
+#include "cli/os/standard_output.h"
 #include "module/module_header.h"
 #include "pipeline/run_messages.h"
 
 namespace vandrel {
 
 Outcome SourceStream::open(std::optional<ModuleImage>* head) {
+  if (source_path_ == kStandardStreamName) return Outcome::success();
   // The flags of load_source_image, so that whatever is not kept here opens
   // the same way there.
   UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -28,7 +30,7 @@ Outcome SourceStream::open(std::optional<ModuleImage>* head) {
   source_ = std::move(source);
   size_ = static_cast<std::size_t>(status.st_size);
   ModuleImage bytes;
-  if (!ModuleImage::allocate(std::min(size_, kMinimumImageSize), &bytes)) {
+  if (!ModuleImage::allocate_head(std::min(size_, kMinimumImageSize), size_, &bytes)) {
     return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(source_path_));
   }
   *head = std::move(bytes);
@@ -66,7 +68,7 @@ void SourceStream::fail_output(Outcome failure) {
 
 Outcome SourceStream::open_output() {
   output_.emplace();
-  if (Outcome opened = output_->open(output_path_); !opened.ok()) {
+  if (Outcome opened = output_->open(output_path_, standard_output_free_); !opened.ok()) {
     fail_output(std::move(opened));
     return Outcome::success();
   }

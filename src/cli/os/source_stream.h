@@ -20,13 +20,17 @@ namespace vandrel {
 class SourceStream final : public ModuleStream {
  public:
   // REQUIRES: source_path outlives the stream
-  // `output_path` names where write and pass_rest put the module; empty for
-  // a run that writes nothing.
-  SourceStream(const std::string& source_path, std::string output_path)
-      : source_path_(source_path), output_path_(std::move(output_path)) {}
+  // `output_path` names where write and pass_rest put the module, written as
+  // write_output_image writes it with `standard_output_free`; empty for a
+  // run that writes nothing.
+  SourceStream(const std::string& source_path, std::string output_path, bool standard_output_free)
+      : source_path_(source_path),
+        output_path_(std::move(output_path)),
+        standard_output_free_(standard_output_free) {}
 
   // REQUIRES: *head is empty
-  // Opens the source as load_source_image does. A regular file stays open:
+  // Opens the source as load_source_image does. A regular file (not "-",
+  // standard input) stays open:
   // its size is taken from fstat and its first kMinimumImageSize bytes (all
   // of a shorter file) are read into *head. Anything else (a file that
   // cannot be opened, a directory, a pipe, a device) is closed again and
@@ -60,6 +64,7 @@ class SourceStream final : public ModuleStream {
 
   const std::string& source_path_;
   const std::string output_path_;
+  const bool standard_output_free_;
   UniqueFd source_;
   std::size_t size_ = 0;
   std::optional<OutputFile> output_;

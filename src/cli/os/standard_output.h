@@ -1,0 +1,34 @@
+// Whether an output path names the process's standard output, whose
+// descriptor then takes the module while the run's lines go elsewhere.
+#ifndef VANDREL_CLI_OS_STANDARD_OUTPUT_H_
+#define VANDREL_CLI_OS_STANDARD_OUTPUT_H_
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "pipeline/outcome.h"
+
+namespace vandrel {
+
+// The name that always means standard output, and as a source standard
+// input.
+inline constexpr char kStandardStreamName[] = "-";
+
+// True for "-", and for a path that reaches the very file descriptor 1
+// holds (the same device and inode): /dev/stdout, /dev/fd/1, or the name of
+// the file or terminal standard output was opened on.
+bool names_standard_output(const std::string& path);
+
+// True when `status` (of a file opened for the output) is that of the file
+// descriptor 1 holds.
+bool is_standard_output(const struct stat& status);
+
+// Whether a module may be written to standard output: not when it is a
+// terminal, which would take the module's bytes for control codes, nor
+// when it is not open for writing. Fails with OutputCreateFailed and why.
+Outcome standard_output_takes_module();
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CLI_OS_STANDARD_OUTPUT_H_

@@ -1,0 +1,69 @@
+// The checks after detection, in the order they are made.
+#include "module/module_refusal.h"
+
+#include "module/order_table.h"
+#include "module/pattern_grid.h"
+#include "module/tagged_header.h"
+#include "module/untagged_header.h"
+
+namespace vandrel {
+namespace {
+
+using Reason = std::optional<std::string>;
+
+// Four printable characters other than spaces: bytes that were meant as a
+// tag, though none this converter knows.
+bool looks_like_a_tag(const FormatTag& tag) {
+  for (const std::uint8_t byte : tag) {
+    if (byte <= ' ' || byte >= 0x7F) return false;
+  }
+  return true;
+}
+
+Reason untagged_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image);
+  if (!fault) return std::nullopt;
+  if (fault->rule == UntaggedHeaderRule::CellSampleAbove15 && looks_like_a_tag(layout.tag)) {
+    return "unknown format tag \"" + std::string(layout.tag.begin(), layout.tag.end()) +
+           "\" at byte 1080";
+  }
+  return "no format tag, and the header does not look like a 15-instrument module's (" +
+         describe_fault(*fault) + ")";
+}
+
+Reason tagged_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  const int values = out_of_range_record_values(image, layout);
+  if (values <= kMaxOutOfRangeRecordValues) return std::nullopt;
+  return "the sample table does not look like a module's: " + std::to_string(values) +
+         " out-of-range volumes, finetunes and loop starts, more than " +
+         std::to_string(kMaxOutOfRangeRecordValues);
+}
+
+// Pattern pairs are named by even numbers; an odd largest entry means the
+// order table, or the file, is damaged.
+Reason pairs_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  if (!layout.pattern_pairs) return std::nullopt;
+  const int entry = deciding_order_entry(image, layout);
+  if (entry < 0 || entry % 2 == 0) return std::nullopt;
+  return "the order table names pattern " + std::to_string(entry) + ", but \"" +
+         std::string(layout.tag.begin(), layout.tag.end()) +
+         "\" modules store their patterns in pairs named by even numbers";
+}
+
+Reason grid_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  if (image_holds_grid(image, layout)) return std::nullopt;
+  return "the patterns it announces need " + std::to_string(grid_end(layout)) +
+         " bytes, the file has " + std::to_string(image.size());
+}
+
+}  // namespace
+
+std::optional<std::string> refusal_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  const Reason header = layout.instruments == kUntaggedInstruments ? untagged_reason(image, layout)
+                                                                   : tagged_reason(image, layout);
+  if (header) return header;
+  if (Reason pairs = pairs_reason(image, layout)) return pairs;
+  return grid_reason(image, layout);
+}
+
+}  // namespace vandrel

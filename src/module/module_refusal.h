@@ -1,0 +1,22 @@
+// Why a file with a detected layout must not be converted, in the words a
+// user reads: a header that no module of its kind has, an order table that
+// a layout of pattern pairs cannot have, or patterns the file does not hold.
+#ifndef VANDREL_MODULE_MODULE_REFUSAL_H_
+#define VANDREL_MODULE_MODULE_REFUSAL_H_
+
+#include <optional>
+#include <string>
+
+#include "module/module_image.h"
+#include "module/module_layout.h"
+
+namespace vandrel {
+
+// REQUIRES: image_holds_header(image), layout == detect_layout(image)
+// The reason, or nothing when the module can be converted. The reason does
+// not name foreign formats; see refusal_text in foreign_format.h.
+std::optional<std::string> refusal_reason(const ModuleImage& image, const ModuleLayout& layout);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_MODULE_MODULE_REFUSAL_H_

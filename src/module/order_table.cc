@@ -1,0 +1,49 @@
+// The pattern count from the order table and the file's size.
+#include "module/order_table.h"
+
+#include <algorithm>
+
+#include "module/instrument_record.h"
+
+namespace vandrel {
+namespace {
+
+// Some files carry one byte more than their parts; sizes are compared
+// without it.
+std::size_t even_size(const ModuleImage& image) { return image.size() & ~std::size_t{1}; }
+
+// True when the image is exactly as long as the module that `entry` makes
+// the deciding entry.
+bool sized_for(const ModuleImage& image, ModuleLayout layout, int entry) {
+  layout.patterns = patterns_up_to(layout, entry);
+  return even_size(image) == announced_module_size(image, layout);
+}
+
+}  // namespace
+
+OrderEntries read_order_entries(const ModuleImage& image, const ModuleLayout& layout) {
+  OrderEntries entries;
+  for (const std::uint8_t entry : image.range(layout.order_table_offset, kOrderTableLength)) {
+    entries.largest = std::max<int>(entries.largest, entry);
+    if (entry < kFirstJunkEntry) entries.largest_below_junk = std::max<int>(entries.largest_below_junk, entry);
+  }
+  return entries;
+}
+
+int deciding_order_entry(const ModuleImage& image, const ModuleLayout& layout) {
+  const OrderEntries entries = read_order_entries(image, layout);
+  if (entries.largest < kFirstJunkEntry || sized_for(image, layout, entries.largest)) {
+    return entries.largest;
+  }
+  return entries.largest_below_junk;
+}
+
+int pattern_named_by(const ModuleLayout& layout, int entry) {
+  return layout.pattern_pairs ? entry / 2 : entry;
+}
+
+int patterns_up_to(const ModuleLayout& layout, int entry) {
+  return entry < 0 ? 0 : pattern_named_by(layout, entry) + 1;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,32 @@
+// Reading the list's file: only regular files are read, whole.
+#include "orders/orders_list_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "scratch_dir.h"
+
+namespace vandrel {
+namespace {
+
+TEST(ListReader, OpenReadsOnlyRegularFiles) {
+  testing::ScratchDir dir;
+  std::optional<OrdersListReader> reader;
+  const auto refused = [&](const std::filesystem::path& path) {
+    std::string why;
+    EXPECT_EQ(OrdersListReader::open(path, &reader, &why), OrdersListReader::OpenResult::CannotOpen)
+        << path;
+    return why;
+  };
+  EXPECT_EQ(refused(dir / "missing.ini"), "No such file or directory");
+  EXPECT_EQ(refused(dir.path()), "Is a directory");
+  EXPECT_EQ(refused("/dev/zero"), "not a regular file");
+  EXPECT_FALSE(reader.has_value());
+  dir.write("list.ini", std::string("[S]\nk=v\n"));
+  std::string why;
+  ASSERT_EQ(OrdersListReader::open(dir / "list.ini", &reader, &why),
+            OrdersListReader::OpenResult::Opened);
+  EXPECT_EQ(reader->value_text("S", "k"), "v");
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,139 @@
+// File names, list lines and option text holding ESC, NUL, 0x9B (the
+// one-byte CSI) and invalid UTF-8: every message shows them escaped, so the
+// error stream holds no control code but the line feed, and --info's paths
+// on standard output are escaped the same way.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "test_names.h"
+#include "vandrel_cli.h"
+
+namespace vandrel::testing {
+namespace {
+
+using namespace std::string_literals;
+using tools::ModuleBuilder;
+
+const tools::Bytes kModule = ModuleBuilder().song({0}).cell(0, 0, 0, {1, 428}).build();
+const std::string kRatesOff = "[SRCONV]\nactive=0\n";
+const std::string kChannelsOff = "[CHCONV]\nactive=0\n";
+// Bytes a terminal would act on: an erase, a colour, a title, the one-byte
+// CSI, and a byte pair that is no UTF-8.
+const std::string kHostile =
+    "\x1B[2J\x1B[31m\x1B]0;x\x07\x9B"
+    "1m\xC3(\xFF";
+const std::string kShown = "\\x1B[2J\\x1B[31m\\x1B]0;x\\x07\\x9B1m\\xC3(\\xFF";
+
+struct UntrustedCase {
+  const char* what;
+  std::map<std::string, std::string> files;  // written before the run
+  std::vector<std::string> args;
+  int status;
+  std::string err;            // exact; "{dir}" is the scratch directory
+  std::string out_line = {};  // a line standard output must hold, if any
+};
+
+// True when `text` holds only printable ASCII and line feeds: no byte
+// below 0x20 but the line feed, none of 0x7F..0x9F, none above.
+bool only_printable_lines(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c != '\n' && (byte < 0x20 || byte >= 0x7F)) return false;
+  }
+  return true;
+}
+
+class UntrustedBytes : public ::testing::TestWithParam<UntrustedCase> {};
+
+TEST_P(UntrustedBytes, ReachTheErrorStreamEscaped) {
+  const UntrustedCase& c = GetParam();
+  ScratchDir dir;
+  dir.write("in.mod", kModule);
+  for (const auto& [name, content] : c.files) dir.write(name, content);
+  const ProcessResult run = run_vandrel(dir, c.args);
+  EXPECT_EQ(run.exit_code, c.status);
+  std::string err = c.err;
+  if (const std::size_t at = err.find("{dir}"); at != std::string::npos) {
+    err.replace(at, 5, dir.path().string());
+  }
+  EXPECT_EQ(run.err, err);
+  EXPECT_TRUE(only_printable_lines(run.err)) << run.err;
+  if (!c.out_line.empty()) {
+    EXPECT_NE(("\n" + run.out).find("\n" + c.out_line + "\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(only_printable_lines(run.out)) << run.out;
+  }
+}
+
+const std::string kStray = "line is not a section, key or comment: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UntrustedBytes,
+    ::testing::Values(
+        UntrustedCase{"missing source",
+                      {},
+                      {kHostile + ".mod", "out.mod", "list.ini"},
+                      2,
+                      "vandrel: cannot open '" + kShown + ".mod': No such file or directory\n"},
+        UntrustedCase{
+            "refused source",
+            {{kHostile + ".mod", "tiny"}},
+            {kHostile + ".mod", "out.mod", "list.ini"},
+            7,
+            "vandrel: " + kShown + ".mod: shorter than a module header: 4 bytes of 1084\n"},
+        UntrustedCase{"missing list",
+                      {},
+                      {"in.mod", "out.mod", kHostile + ".ini"},
+                      4,
+                      "vandrel: cannot open conversion orders list '" + kShown +
+                          ".ini' (looked up as '{dir}/" + kShown +
+                          ".ini'): No such file or directory\n"},
+        UntrustedCase{"list name in a warning",
+                      {{kHostile + ".ini", kRatesOff + "stray\n" + kChannelsOff}},
+                      {"in.mod", "out.mod", kHostile + ".ini"},
+                      0,
+                      "vandrel: warning: " + kShown + ".ini:3: " + kStray + "stray\n"},
+        UntrustedCase{"output that cannot be created",
+                      {{"list.ini", kRatesOff + kChannelsOff}},
+                      {"in.mod", "no/" + kHostile, "list.ini"},
+                      6,
+                      "vandrel: cannot create 'no/" + kShown + "': No such file or directory\n"},
+        UntrustedCase{
+            "list lines",
+            {{"list.ini", kRatesOff + kHostile + "\n" + "nul\0byte"s + "\n" + "back\\slash\n" +
+                              kHostile + "=1\n" + "[SRC\x9BNV]\nx=1\n" + kChannelsOff}},
+            {"in.mod", "out.mod", "list.ini"},
+            0,
+            "vandrel: warning: list.ini:3: " + kStray + kShown + "\n" +
+                "vandrel: warning: list.ini:4: " + kStray + "nul\\x00byte\n" +
+                "vandrel: warning: list.ini:5: " + kStray + "back\\\\slash\n" +
+                "vandrel: warning: list.ini:6: [SRCONV] key '" + kShown +
+                "' is never read: it is not a key of [SRCONV]\n"
+                "vandrel: warning: list.ini:7: section [SRC\\x9BNV] is never read; did you mean "
+                "[SRCONV]?\n"},
+        UntrustedCase{
+            "list value in the reason",
+            {{"list.ini", "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=" +
+                              kHostile + "\n" + kChannelsOff}},
+            {"in.mod", "out.mod", "list.ini"},
+            5,
+            "vandrel: list.ini:6: [SRCONV] 1 = " + kShown +
+                " is not a number (it must be 500..50000)\n"},
+        UntrustedCase{
+            "unknown option",
+            {},
+            {"--" + kHostile, "in.mod", "out.mod", "list.ini"},
+            1,
+            "vandrel: unknown option '--" + kShown + "'\n" + usage_hint(kConvertSynopsis)},
+        UntrustedCase{"info path on both streams",
+                      {{kHostile + ".mod", std::string(kModule.begin(), kModule.end())}},
+                      {"--info", kHostile + ".mod", kHostile + "-none.mod"},
+                      2,
+                      "vandrel: cannot open '" + kShown + "-none.mod': No such file or directory\n",
+                      kShown + ".mod"}),
+    [](const ::testing::TestParamInfo<UntrustedCase>& info) {
+      return description_test_name(info.param.what);
+    });
+
+}  // namespace
+}  // namespace vandrel::testing
