@@ -48,19 +48,30 @@ void TableFitTally::add(const ModuleImage& image, const ModuleLayout& layout,
                         const ChannelSamples& remembered) {
   // Without a branch per cell: the sample a cell plays picks the row, its
   // period the count, whatever they are; what no fit reads is counted too.
-  // The counts are held apart from all else, so the compiler keeps the
-  // rest in registers.
+  // Each row is taken in steps over all its channels (read, then carry the
+  // samples on, then count), so that no step waits on another's memory.
   ChannelSamples playing = remembered;
   const ModuleLayout rows = layout;
+  const int channels = rows.channels;
   const std::array<std::uint8_t, 256> row_of = row_of_;
   const std::span<std::uint32_t> counts = notes_by_period_;
+  const bool one_run = rows_are_contiguous(rows);  // else pattern pairs
+  std::array<int, kMaxChannels> named{}, period{};
   for (std::size_t row = 0; row < row_count(rows); ++row) {
-    for (int channel = 0; channel < rows.channels; ++channel) {
-      const std::span<const std::uint8_t, 4> cell = cell_bytes(image, rows, row, channel);
-      int& sample = playing[static_cast<std::size_t>(channel)];
-      const int named = cell_sample(cell);
-      sample = named != 0 ? named : sample;
-      ++counts[row_of[static_cast<std::size_t>(sample)] * kPeriods + static_cast<std::size_t>(cell_period(cell))];
+    const std::span<const std::uint8_t> run =
+        one_run ? image.range(cell_offset(rows, row, 0), row_size(rows)) : std::span<const std::uint8_t>();
+    for (int channel = 0; channel < channels; ++channel) {
+      const std::span<const std::uint8_t, 4> cell =
+          one_run ? run.subspan(static_cast<std::size_t>(channel) * kCellSize).first<4>()
+                  : cell_bytes(image, rows, row, channel);
+      named[static_cast<std::size_t>(channel)] = cell_sample(cell);
+      period[static_cast<std::size_t>(channel)] = cell_period(cell);
+    }
+    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+      playing[c] = named[c] != 0 ? named[c] : playing[c];
+    }
+    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+      ++counts[row_of[static_cast<std::size_t>(playing[c])] * kPeriods + static_cast<std::size_t>(period[c])];
     }
   }
 }
