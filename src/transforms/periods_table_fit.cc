@@ -5,6 +5,7 @@
 // occurs.
 #include "transforms/periods_table_fit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "module/pattern_grid.h"
@@ -16,6 +17,11 @@ namespace {
 
 // Periods 1..4095, indexed as they are.
 constexpr std::size_t kPeriods = 4096;
+
+// Rows of this many channels or fewer are walked by channel groups of
+// kGroupChannels, wider ones row by row.
+constexpr int kNarrowChannels = 8;
+constexpr int kGroupChannels = 4;
 
 // A ratio of two table periods, source note's over retuned note's.
 struct Ratio {
@@ -44,33 +50,58 @@ TableFitTally::TableFitTally(const RateConversion& rate) : rate_(rate) {
   notes_by_period_.assign(rows * kPeriods, 0);
 }
 
+// Without a branch per cell: the sample a cell plays picks the row of
+// counts, its period the count, whatever they are; what no fit reads is
+// counted too. Two orders of the cells, each the faster for its widths.
 void TableFitTally::add(const ModuleImage& image, const ModuleLayout& layout,
                         const ChannelSamples& remembered) {
-  // Without a branch per cell: the sample a cell plays picks the row, its
-  // period the count, whatever they are; what no fit reads is counted too.
-  // Each row is taken in steps over all its channels (read, then carry the
-  // samples on, then count), so that no step waits on another's memory.
-  ChannelSamples playing = remembered;
-  const ModuleLayout rows = layout;
-  const int channels = rows.channels;
+  if (layout.channels <= kNarrowChannels) {
+    add_by_channel_groups(image, layout, remembered);
+  } else {
+    add_by_rows(image, layout, remembered);
+  }
+}
+
+// Four channels at a time, down all the rows: their samples carried in
+// registers, four counts under way at once. A group's cells lie side by
+// side in every layout (a pattern pair's half has four channels).
+void TableFitTally::add_by_channel_groups(const ModuleImage& image, const ModuleLayout& layout,
+                                          const ChannelSamples& remembered) {
   const std::array<std::uint8_t, 256> row_of = row_of_;
   const std::span<std::uint32_t> counts = notes_by_period_;
-  const bool one_run = rows_are_contiguous(rows);  // else pattern pairs
+  for (int first = 0; first < layout.channels; first += kGroupChannels) {
+    const std::size_t group = static_cast<std::size_t>(std::min(kGroupChannels, layout.channels - first));
+    std::array<int, kGroupChannels> playing{};
+    std::copy_n(remembered.begin() + first, group, playing.begin());
+    for (std::size_t row = 0; row < row_count(layout); ++row) {
+      const std::span<const std::uint8_t> cells = image.range(cell_offset(layout, row, first), group * kCellSize);
+      for (std::size_t c = 0; c < group; ++c) {
+        const std::span<const std::uint8_t, 4> cell = cells.subspan(c * kCellSize).first<4>();
+        const int named = cell_sample(cell);
+        playing[c] = named != 0 ? named : playing[c];
+        ++counts[row_of[static_cast<std::size_t>(playing[c])] * kPeriods + static_cast<std::size_t>(cell_period(cell))];
+      }
+    }
+  }
+}
+
+// A row at a time, in three steps over all its channels (read, carry the
+// samples on, count), so that no step waits on another's memory.
+void TableFitTally::add_by_rows(const ModuleImage& image, const ModuleLayout& layout,
+                                const ChannelSamples& remembered) {
+  ChannelSamples playing = remembered;
+  const std::size_t channels = static_cast<std::size_t>(layout.channels);
+  const std::array<std::uint8_t, 256> row_of = row_of_;
+  const std::span<std::uint32_t> counts = notes_by_period_;
   std::array<int, kMaxChannels> named{}, period{};
-  for (std::size_t row = 0; row < row_count(rows); ++row) {
-    const std::span<const std::uint8_t> run =
-        one_run ? image.range(cell_offset(rows, row, 0), row_size(rows)) : std::span<const std::uint8_t>();
-    for (int channel = 0; channel < channels; ++channel) {
-      const std::span<const std::uint8_t, 4> cell =
-          one_run ? run.subspan(static_cast<std::size_t>(channel) * kCellSize).first<4>()
-                  : cell_bytes(image, rows, row, channel);
-      named[static_cast<std::size_t>(channel)] = cell_sample(cell);
-      period[static_cast<std::size_t>(channel)] = cell_period(cell);
+  for (std::size_t row = 0; row < row_count(layout); ++row) {
+    for (std::size_t c = 0; c < channels; ++c) {
+      const std::span<const std::uint8_t, 4> cell = cell_bytes(image, layout, row, static_cast<int>(c));
+      named[c] = cell_sample(cell);
+      period[c] = cell_period(cell);
     }
-    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
-      playing[c] = named[c] != 0 ? named[c] : playing[c];
-    }
-    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+    for (std::size_t c = 0; c < channels; ++c) playing[c] = named[c] != 0 ? named[c] : playing[c];
+    for (std::size_t c = 0; c < channels; ++c) {
       ++counts[row_of[static_cast<std::size_t>(playing[c])] * kPeriods + static_cast<std::size_t>(period[c])];
     }
   }

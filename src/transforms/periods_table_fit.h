@@ -48,6 +48,12 @@ class TableFitTally {
   TableFit fit() const;
 
  private:
+  // add's two orders of the cells.
+  void add_by_channel_groups(const ModuleImage& image, const ModuleLayout& layout,
+                             const ChannelSamples& remembered);
+  void add_by_rows(const ModuleImage& image, const ModuleLayout& layout,
+                   const ChannelSamples& remembered);
+
   RateConversion rate_;
   // The row of counts that the notes of each sample number 0..255 go to:
   // a retuned sample's own, every other number's the row 0, never read.
