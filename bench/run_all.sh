@@ -106,7 +106,7 @@ active=1
 31=32
 32=31
 LIST
-"$bench/vandrel" in.mod out.mod both.ini > /dev/null
+"$bench/vandrel" in.mod out.mod both.ini > /dev/null 2>&1
 cp in.mod vandrel-in-place.mod
 cp in.mod safe-in-place.mod
 cp in.mod cp-over.mod
