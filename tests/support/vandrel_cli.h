@@ -79,14 +79,21 @@ inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::s
   return run_built(VANDREL_BINARY, args, options);
 }
 
+// The built binary as a shell command, its arguments to follow: under the
+// test wrapper if there is one, and under the emulator in a cross build.
+inline std::string vandrel_shell_command() {
+  std::string command;
+  for (const std::string& word : test_wrapper()) command += "'" + word + "' ";
+  for (const std::string& word : target_emulator()) command += "'" + word + "' ";
+  return command + "'" VANDREL_BINARY "'";
+}
+
 // Runs `script` with bash in `dir`, with pipefail set (a pipeline ends with
 // the status of its last command that failed) and "vandrel" calling the
 // built binary, under the test wrapper if there is one.
 inline ProcessResult run_vandrel_script(const ScratchDir& dir, const std::string& script,
                                         ProcessOptions options = {}) {
-  std::string command;
-  for (const std::string& word : test_wrapper()) command += "'" + word + "' ";
-  command += "'" VANDREL_BINARY "' \"$@\"";
+  const std::string command = vandrel_shell_command() + " \"$@\"";
   options.working_dir = dir.path();
   return run_process("/bin/bash",
                      {"-c", "vandrel() { " + command + "; }\nset -o pipefail\n" + script}, options);
