@@ -56,6 +56,9 @@ class OrdersListReader {
   OrdersListReader(OrdersListReader&&) = default;
   OrdersListReader& operator=(OrdersListReader&&) = default;
 
+  // The whole text as it was read.
+  std::string_view text() const { return {text_.data(), text_.size()}; }
+
   // The section's key names in file order; empty when it is absent.
   const std::vector<std::string_view>& key_list(std::string_view section) const;
   // The key's value text; empty when the key is absent.

@@ -131,6 +131,21 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
   }
 }
 
+Outcome read_orders(RunInputs& inputs, int channels, Console& console,
+                    std::optional<OrdersListReader>* reader, ConversionOrders* orders) {
+  if (Outcome opened = inputs.open_orders(reader); !opened.ok()) return opened;
+  ListNotes warnings;
+  const std::optional<OrdersProblem> problem =
+      validate_conversion_orders(**reader, channels, orders, &warnings);
+  print_list_warnings(std::move(warnings), inputs.orders_name(), console);
+  if (problem) {
+    return Outcome::failure(ExitStatus::OrdersInvalid,
+                            list_place(inputs.orders_name(), problem->line) + problem->describe());
+  }
+  reader->reset();
+  return Outcome::success();
+}
+
 namespace {
 
 // The steps after loading; on failure the caller releases and reports.
@@ -141,17 +156,11 @@ Outcome convert_loaded(RunInputs& inputs, Console& console, ConversionRun* run) 
       !described.ok()) {
     return described;
   }
-  std::optional<OrdersListReader>& reader = run->resources.orders_reader;
-  if (Outcome opened = inputs.open_orders(&reader); !opened.ok()) return opened;
-  ListNotes warnings;
-  const std::optional<OrdersProblem> problem =
-      validate_conversion_orders(*reader, converted.layout.channels, &converted.orders, &warnings);
-  print_list_warnings(std::move(warnings), inputs.orders_name(), console);
-  if (problem) {
-    return Outcome::failure(ExitStatus::OrdersInvalid,
-                            list_place(inputs.orders_name(), problem->line) + problem->describe());
+  if (Outcome read = read_orders(inputs, converted.layout.channels, console,
+                                 &run->resources.orders_reader, &converted.orders);
+      !read.ok()) {
+    return read;
   }
-  reader.reset();
   console.print(kOrdersLoaded);
   apply_conversions(image, converted.layout, converted.orders, console, &converted.retune);
   return Outcome::success();
