@@ -1,6 +1,6 @@
-// The signal handler and the one temporary-file name it may remove. It only
-// calls functions that are safe in a signal handler (unlinkat, sigaction,
-// raise).
+// The signal handlers: the one that removes the one temporary-file name it
+// may remove, and the one that records the signal. They only call functions
+// that are safe in a signal handler (unlinkat, raise).
 #include "cli/os/safe_write_cleanup.h"
 
 #include <fcntl.h>
@@ -22,6 +22,15 @@ struct NotedTemporary {
   char name[16] = {};
 };
 NotedTemporary noted_temporary;
+
+// Set before any thread starts, read by every writer: whether temporaries
+// are noted for the handler at all.
+bool noting_temporaries = true;
+volatile sig_atomic_t recorded_signal = 0;
+
+void record(int signal_number) {
+  if (recorded_signal == 0) recorded_signal = signal_number;
+}
 
 void remove_and_reraise(int signal_number) {
   if (noted_temporary.noted) unlinkat(noted_temporary.dir_fd, noted_temporary.name, 0);
@@ -66,11 +75,55 @@ InterruptsHeld::InterruptsHeld() {
 InterruptsHeld::~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 void note_temporary(int dir_fd, const char* name) {
+  if (!noting_temporaries) return;
   noted_temporary.dir_fd = dir_fd;
   std::strncpy(noted_temporary.name, name, sizeof noted_temporary.name - 1);
   noted_temporary.noted = 1;
 }
 
-void forget_temporary() { noted_temporary.noted = 0; }
+void forget_temporary() {
+  if (noting_temporaries) noted_temporary.noted = 0;
+}
+
+void record_interrupts() {
+  noting_temporaries = false;
+  struct sigaction recording = {};
+  recording.sa_handler = record;
+  sigemptyset(&recording.sa_mask);
+  recording.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (const int signal_number : kInterrupts) {
+    struct sigaction inherited = {};
+    sigaction(signal_number, nullptr, &inherited);
+    if (inherited.sa_handler != SIG_IGN) sigaction(signal_number, &recording, nullptr);
+  }
+}
+
+int recorded_interrupt() { return recorded_signal; }
+
+std::string signal_name(int signal_number) {
+  switch (signal_number) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(signal_number);
+  }
+}
+
+void end_by_signal(int signal_number) {
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);  // a signal whose default is not to end the process
+}
 
 }  // namespace vandrel
