@@ -1,9 +1,10 @@
 // The --info run: each file loaded as a conversion loads it, described, and
-// released before the next one is read.
+// released before the next one is read; a folder's modules in sorted order.
 #include "cli/info_mode.h"
 
 #include <utility>
 
+#include "cli/os/module_walk.h"
 #include "cli/os/source_file.h"
 #include "report/info_report.h"
 
@@ -29,24 +30,32 @@ InfoEntry describe_file(const std::string& path, Console& text_console) {
 
 ExitStatus run_info_mode(std::span<const std::string> paths, bool json, Console& console) {
   ExitStatus first_failure = ExitStatus::Success;
-  JsonWriter writer;
-  writer.begin_array();
-  for (const std::string& path : paths) {
-    CapturedConsole unused;  // in JSON, the entry's fields say what the lines would
-    Console& text_console = json ? static_cast<Console&>(unused) : console;
-    text_console.print(path + "\n");
-    const InfoEntry entry = describe_file(path, text_console);
-    if (entry.outcome.ok()) {
-      text_console.print(info_text(entry) + "\n");
-    } else {
-      text_console.print(failure_message(entry.outcome.status));
-      console.error(entry.outcome.reason);
-      if (first_failure == ExitStatus::Success) first_failure = entry.outcome.status;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (const FoundFile& file : files_of(paths[i], i, FileChoice::ModuleNames)) {
+      CapturedConsole unused;  // in JSON, the entry's fields say what the lines would
+      Console& text_console = json ? static_cast<Console&>(unused) : console;
+      text_console.print(file.path + "\n");
+      InfoEntry entry;
+      if (file.problem.ok()) {
+        entry = describe_file(file.path, text_console);
+      } else {
+        entry.path = file.path;
+        entry.outcome = file.problem;
+      }
+      if (entry.outcome.ok()) {
+        text_console.print(info_text(entry) + "\n");
+      } else {
+        text_console.print(failure_message(entry.outcome.status));
+        console.error(entry.outcome.reason);
+        if (first_failure == ExitStatus::Success) first_failure = entry.outcome.status;
+      }
+      if (json) {
+        JsonWriter writer;
+        write_info_json(entry, writer);
+        console.print(writer.text() + "\n");
+      }
     }
-    if (json) write_info_json(entry, writer);
   }
-  writer.end_array();
-  if (json) console.print(writer.text() + "\n");
   return first_failure;
 }
 

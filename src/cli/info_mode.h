@@ -1,5 +1,5 @@
-// vandrel --info [--json] MODULE...: describes modules without converting
-// or writing anything.
+// vandrel --info [--json] MODULE...: describes modules, or the modules of
+// folders, without converting or writing anything.
 #ifndef VANDREL_CLI_INFO_MODE_H_
 #define VANDREL_CLI_INFO_MODE_H_
 
@@ -11,7 +11,9 @@
 
 namespace vandrel {
 
-// Describes each module in turn, in text or as one JSON array. A file that
+// Describes each module in turn, in text or as JSON Lines (one object per
+// module, a line each). A folder stands for the files in it and below it
+// that have module names (see files_of), in sorted order. A file that
 // cannot be read or is refused gets its message and reason, and the others
 // are still described. Returns Success when every file was described, else
 // the status of the first that was not.

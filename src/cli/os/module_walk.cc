@@ -4,6 +4,7 @@
 #include "cli/os/module_walk.h"
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -94,21 +95,37 @@ bool key_within(std::string_view inner, std::string_view outer) {
   return inner.size() == outer.size() || outer == "/" || inner[outer.size()] == '/';
 }
 
+namespace {
+
+void sort_by_path(std::vector<FoundFile>& files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
+}
+
+}  // namespace
+
+std::vector<FoundFile> files_of(const std::string& argument, std::size_t index, FileChoice choice) {
+  std::vector<FoundFile> found;
+  std::error_code error;
+  if (fs::is_directory(argument, error)) {
+    Walk{choice, index, &found}.folder(argument, "", path_key(argument));
+    sort_by_path(found);
+    return found;
+  }
+  const std::string name = fs::path(argument).filename().string();
+  found.push_back({argument, name.empty() ? argument : name, path_key(argument), index,
+                   Outcome::success()});
+  return found;
+}
+
 std::vector<FoundFile> find_files(std::span<const std::string> arguments, FileChoice choice) {
   std::vector<FoundFile> found;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    std::error_code error;
-    if (fs::is_directory(argument, error)) {
-      Walk{choice, i, &found}.folder(argument, "", path_key(argument));
-      continue;
-    }
-    const std::string name = fs::path(argument).filename().string();
-    found.push_back({argument, name.empty() ? argument : name, path_key(argument), i,
-                     Outcome::success()});
+    std::vector<FoundFile> files = files_of(arguments[i], i, choice);
+    found.insert(found.end(), std::make_move_iterator(files.begin()),
+                 std::make_move_iterator(files.end()));
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
+  sort_by_path(found);
   std::set<std::string> seen;
   std::erase_if(found, [&](const FoundFile& file) {
     return file.problem.ok() && !seen.insert(file.key).second;

@@ -36,12 +36,15 @@ struct FoundFile {
   Outcome problem;
 };
 
-// Each argument that is a folder (links followed) is searched below, links
-// not followed, for the regular files `choice` takes; each other argument
-// is taken as it is, whatever it is, for loading to say what it is.
-// Temporary files of the output's pattern are never taken. The result is
-// sorted by path, byte by byte, and keeps a file reached twice once, where
-// it comes first.
+// The files of `argument`, the argument number `index`. A folder (links
+// followed) is searched below, links not followed, for the regular files
+// `choice` takes, sorted by path, byte by byte; temporary files of the
+// output's pattern are never taken. Anything else is taken as it is,
+// whatever it is, for loading to say what it is.
+std::vector<FoundFile> files_of(const std::string& argument, std::size_t index, FileChoice choice);
+
+// The files of every argument, sorted by path, byte by byte, with a file
+// reached twice kept once, where it comes first.
 std::vector<FoundFile> find_files(std::span<const std::string> arguments, FileChoice choice);
 
 // The key (see FoundFile) of `path`, which need not exist.
