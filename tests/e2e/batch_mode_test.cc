@@ -398,6 +398,48 @@ TEST(BatchList, AListThatDoesNothingIsReportedAsSuch) {
             "vandrel: warning: 3 modules are unchanged: the conversion changed no byte, so the list may "
             "do nothing to them (vandrel --check MODULE list.ini shows what it does)\n");
   for (const char* name : {"a.mod", "b.mod", "c.mod"}) EXPECT_EQ(read_file(dir / ("out/" + std::string(name))), song(name));
+  // --quiet, before --batch or among its options: no warnings.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--quiet", "--batch", "list.ini", "--output-dir", "quiet1", "a.mod"},
+        std::vector<std::string>{"--batch", "list.ini", "--output-dir", "quiet2", "--quiet", "a.mod"}}) {
+    const ProcessResult quiet = run_vandrel(dir, args);
+    EXPECT_EQ(quiet.exit_code, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(quiet.out.find(" - unchanged: 1\n"), std::string::npos) << quiet.out;
+  }
+}
+
+// --all-files takes every regular file and lets detection refuse the
+// others; the run's own list, report and journal are never taken.
+TEST(BatchFiles, AllFilesTakesEveryRegularFileButTheRunsOwn) {
+  ScratchDir dir;
+  fs::create_directory(dir / "m");
+  dir.write("m/list.ini", kList);
+  dir.write("m/song.mod", song("a"));
+  dir.write("m/untitled", song("b"));
+  dir.write("m/notes.txt", std::string("notes\n"));
+  const std::vector<std::string> args = {"--batch", "m/list.ini", "--in-place", "--no-backup",
+                                         "--report", "m/r.jsonl"};
+  std::vector<std::string> named = args;
+  named.push_back("m");
+  const ProcessResult names = run_vandrel(dir, named);
+  EXPECT_EQ(names.exit_code, 0) << names.err;
+  EXPECT_TRUE(names.out.starts_with("Batch: 1 module by 'm/list.ini', in place, without backups\n"))
+      << names.out;
+  std::vector<std::string> all = args;
+  all.insert(all.end(), {"--all-files", "m"});
+  const ProcessResult every = run_vandrel(dir, all);
+  EXPECT_EQ(every.exit_code, 7);
+  EXPECT_EQ(every.err, "vandrel: m/notes.txt: shorter than a module header: 6 bytes of 1084\n");
+  EXPECT_NE(every.out.find("Refused, by status:\n - 7 (Invalid ProTracker source file!): 1\n   m/notes.txt\n"),
+            std::string::npos)
+      << every.out;
+  const std::vector<Json> lines = report_lines(dir / "m/r.jsonl");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["path"], "m/notes.txt");
+  EXPECT_EQ(lines[1]["result"], "done before");
+  EXPECT_EQ(lines[2]["path"], "m/untitled");
+  EXPECT_EQ(lines[2]["result"], "converted");
 }
 
 // A warning that only modules of some channel counts get is shown once, and
