@@ -503,6 +503,22 @@ TEST(BatchCommandLine, RefusesWhatCannotBeUsedBeforeAnythingIsTouched) {
   }
 }
 
+TEST(BatchCommandLine, BatchIsAModeOfItsOwn) {
+  ScratchDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--info", "--batch", "l.ini", "--output-dir", "out", "m"},
+        std::vector<std::string>{"--check", "--batch", "l.ini", "--output-dir", "out", "m"}}) {
+    const ProcessResult run = run_vandrel(dir, args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.err.starts_with("vandrel: --batch cannot be combined with --info or --check\n"))
+        << run.err;
+  }
+  const ProcessResult json = run_vandrel(dir, {"--json", "--batch", "l.ini", "--output-dir", "out", "m"});
+  EXPECT_EQ(json.exit_code, 1);
+  EXPECT_TRUE(json.err.starts_with("vandrel: --json goes with --info or --check\n")) << json.err;
+  EXPECT_TRUE(dir.entries().empty());
+}
+
 TEST(BatchCommandLine, ResultsThatWouldMeetModulesAreRefused) {
   const struct {
     const char* what;
