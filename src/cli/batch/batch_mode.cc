@@ -22,6 +22,7 @@
 #include "cli/batch/batch_report.h"
 #include "cli/batch/batch_summary.h"
 #include "cli/os/failure_reason.h"
+#include "cli/os/processors.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_cleanup.h"
 #include "cli/os/safe_write_target.h"
@@ -194,8 +195,7 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
   Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
                     plan.modules.size());
   std::atomic<std::size_t> next{0};
-  const unsigned jobs =
-      options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned jobs = options->jobs != 0 ? options->jobs : usable_processors();
   run_jobs(std::min<std::size_t>(jobs, std::max<std::size_t>(plan.modules.size(), 1)),
            [&] { convert_modules(plan.modules, run, progress, next, results); });
   progress.end();
