@@ -76,6 +76,39 @@ const std::vector<TreeModule>& tree_modules() {
   return modules;
 }
 
+enum class Target {
+  OutputDir,
+  Backup,        // the backup folder beside the modules: backups are links
+  CopiedBackup,  // on another file system: backups are copies
+  NoBackup,
+};
+
+// The arguments that choose `target`, with `backup` as the backup folder.
+std::vector<std::string> target_args(Target target, const std::string& backup = "backup") {
+  switch (target) {
+    case Target::OutputDir:
+      return {"--output-dir", "out"};
+    case Target::Backup:
+    case Target::CopiedBackup:
+      return {"--in-place", "--backup", backup};
+    case Target::NoBackup:
+      break;
+  }
+  return {"--in-place", "--no-backup"};
+}
+
+// Where a folder on another file system than the scratch directories' can
+// be made, for backups that cannot be links; "" when there is none.
+std::string other_file_system() {
+  struct stat scratch;
+  struct stat shared;
+  if (stat(fs::temp_directory_path().c_str(), &scratch) != 0 || stat("/dev/shm", &shared) != 0 ||
+      !S_ISDIR(shared.st_mode) || shared.st_dev == scratch.st_dev || access("/dev/shm", W_OK) != 0) {
+    return "";
+  }
+  return "/dev/shm";
+}
+
 // The root runs the batch as another user, for whom the read-only module
 // and the locked folder are what they are for everyone else.
 std::string why_no_unprivileged_runs() {
@@ -92,6 +125,9 @@ class Tree {
     for (const TreeModule& module : tree_modules()) {
       if (module.bytes.empty()) continue;
       for (const char* top : {"modules/", "originals/"}) write(top + module.path, module.bytes);
+    }
+    for (const TreeModule& module : tree_modules()) {
+      if (!module.bytes.empty()) made_at_[module.path] = fs::last_write_time(dir_ / ("modules/" + module.path));
     }
     write("modules/locked/hidden.mod", song("hidden"));
     write("modules/notes.txt", std::string("not taken: no module name\n"));
@@ -115,8 +151,33 @@ class Tree {
       options_.launcher = kAsOtherUser;
     }
     fs::permissions(dir_ / "modules/locked", fs::perms::none, fs::perm_options::replace);
+    if (const std::string root = other_file_system(); !root.empty()) {
+      std::string name = root + "/vandrel-batch-XXXXXX";
+      if (mkdtemp(name.data()) != nullptr) {
+        elsewhere_ = name;
+        if (geteuid() == 0) lchown(name.c_str(), kOtherUser, kOtherUser);
+      }
+    }
   }
-  ~Tree() { fs::permissions(dir_ / "modules/locked", fs::perms::owner_all); }
+  ~Tree() {
+    fs::permissions(dir_ / "modules/locked", fs::perms::owner_all);
+    if (!elsewhere_.empty()) fs::remove_all(elsewhere_);
+  }
+
+  // The backup folder of `target`, as the run is given it.
+  std::string backup_folder(Target target) const {
+    return target == Target::CopiedBackup ? elsewhere_ + "/backup" : "backup";
+  }
+  std::vector<std::string> args(Target target) const {
+    return target_args(target, backup_folder(target));
+  }
+  // Why `target` cannot be tried here, or "".
+  std::string why_not(Target target) const {
+    if (target == Target::CopiedBackup && elsewhere_.empty()) {
+      return "no folder on another file system (/dev/shm) for backups that are copies";
+    }
+    return "";
+  }
 
   const ScratchDir& dir() const { return dir_; }
   fs::path operator/(const std::string& name) const { return dir_ / name; }
@@ -133,7 +194,8 @@ class Tree {
     return run_vandrel(dir_, all, options);
   }
 
-  tools::Bytes original(const std::string& path) const { return read_file(dir_ / ("originals/" + path)); }
+  // The modification time of the module at `path` below modules/, as made.
+  fs::file_time_type made_at(const std::string& path) const { return made_at_.at(path); }
   tools::Bytes expected(const std::string& path) const { return read_file(dir_ / ("expected/" + path)); }
 
  private:
@@ -147,6 +209,8 @@ class Tree {
 
   ScratchDir dir_;
   ProcessOptions options_;
+  std::string elsewhere_;  // a folder on another file system, or ""
+  std::map<std::string, fs::file_time_type> made_at_;
 };
 
 // The temporary files of the safe write left anywhere below `root`.
@@ -181,19 +245,6 @@ std::string reported(const std::string& path) {
   return path == "modules/" + kLatin ? "modules/latin%e9.mod" : path;
 }
 
-enum class Target { OutputDir, Backup, NoBackup };
-
-std::vector<std::string> target_args(Target target) {
-  switch (target) {
-    case Target::OutputDir:
-      return {"--output-dir", "out"};
-    case Target::Backup:
-      return {"--in-place", "--backup", "backup"};
-    case Target::NoBackup:
-      break;
-  }
-  return {"--in-place", "--no-backup"};
-}
 
 int status_of(const TreeModule& module, Target target) {
   return target == Target::OutputDir ? module.out_dir_status : module.in_place_status;
@@ -216,17 +267,22 @@ void expect_converted_once(const Tree& tree, Target target) {
       continue;
     }
     EXPECT_EQ(in_tree, converted ? tree.expected(module.path) : module.bytes);
-    if (target == Target::Backup) {
-      const fs::path backup = tree / ("backup/" + module.path);
+    if (target == Target::Backup || target == Target::CopiedBackup) {
+      const fs::path backup = fs::absolute(tree / tree.backup_folder(target)) / module.path;
       if (converted) {
         EXPECT_TRUE(fs::exists(backup));
       }
       if (fs::exists(backup)) {
         EXPECT_EQ(read_file(backup), module.bytes);
+        // Its modification time is the original's, to the nanosecond.
+        EXPECT_EQ(fs::last_write_time(backup), tree.made_at(module.path));
       }
     }
   }
   EXPECT_EQ(leftover_temporaries(tree.dir().path()), std::vector<std::string>{});
+  if (target == Target::CopiedBackup) {
+    EXPECT_EQ(leftover_temporaries(tree.backup_folder(target)), std::vector<std::string>{});
+  }
 }
 
 std::string target_name(Target target) {
@@ -235,6 +291,8 @@ std::string target_name(Target target) {
       return "OutputDir";
     case Target::Backup:
       return "InPlaceWithBackup";
+    case Target::CopiedBackup:
+      return "InPlaceWithBackupElsewhere";
     case Target::NoBackup:
       break;
   }
@@ -251,7 +309,8 @@ class BatchModes : public ::testing::TestWithParam<Target> {
 TEST_P(BatchModes, EveryOutputIsTheSingleConversionAndARerunChangesNothing) {
   const Target target = GetParam();
   Tree tree;
-  std::vector<std::string> args = target_args(target);
+  if (const std::string why = tree.why_not(target); !why.empty()) GTEST_SKIP() << why;
+  std::vector<std::string> args = tree.args(target);
   args.insert(args.end(), {"--report", "report.jsonl", "modules"});
   const ProcessResult run = tree.batch(args);
   // The first failure in the sorted order.
@@ -320,8 +379,9 @@ TEST_P(BatchModes, EveryOutputIsTheSingleConversionAndARerunChangesNothing) {
 TEST_P(BatchModes, DryRunWritesNothingButTheReport) {
   const Target target = GetParam();
   Tree tree;
+  if (const std::string why = tree.why_not(target); !why.empty()) GTEST_SKIP() << why;
   const auto before = snapshot(tree.dir().path());
-  std::vector<std::string> args = target_args(target);
+  std::vector<std::string> args = tree.args(target);
   args.insert(args.end(), {"--dry-run", "--report", "report.jsonl", "modules"});
   const ProcessResult run = tree.batch(args);
   EXPECT_EQ(run.exit_code, 7) << run.err;
@@ -338,7 +398,8 @@ TEST_P(BatchModes, DryRunWritesNothingButTheReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, BatchModes,
-                         ::testing::Values(Target::OutputDir, Target::Backup, Target::NoBackup),
+                         ::testing::Values(Target::OutputDir, Target::Backup, Target::CopiedBackup,
+                                           Target::NoBackup),
                          [](const ::testing::TestParamInfo<Target>& info) { return target_name(info.param); });
 
 // The list is read and checked once, before any module is touched.
@@ -638,20 +699,26 @@ std::vector<std::string> pinned(const Interruption& c) {
 
 const std::string kRenames = "rename,renameat,renameat2";
 
-// With one job, modules go one by one: in place with a backup each makes
-// two renames (the backup, then the module) and three flushes (the backup,
-// its folder, the module); without, a flushed journal line, the module's
-// flush and its rename; into a folder, one rename.
+// With one job, modules go one by one. In place with a backup beside it,
+// each links its backup, flushes it and its folder, then the module, and
+// renames the module; with a backup elsewhere, the backup is a copy that is
+// renamed into place too. Without a backup, a flushed journal line, then
+// the module's flush and rename. Into a folder, one rename each.
 const Interruption kInterruptions[] = {
     {"SIGINT at the rename of the first output", Target::OutputDir, kRenames, 1, SIGINT},
     {"SIGTERM at the rename of the fourth output", Target::OutputDir, kRenames, 4, SIGTERM},
     {"SIGKILL at the rename of the second output", Target::OutputDir, kRenames, 2, SIGKILL, true},
-    {"SIGINT at the rename of the second backup", Target::Backup, kRenames, 3, SIGINT},
-    {"SIGTERM at the rename of the first module", Target::Backup, kRenames, 2, SIGTERM},
+    {"SIGTERM at the rename of the first module", Target::Backup, kRenames, 1, SIGTERM},
+    {"SIGINT at the rename of the third module", Target::Backup, kRenames, 3, SIGINT},
     {"SIGTERM while the third backup is flushed", Target::Backup, "fsync", 7, SIGTERM},
-    {"SIGKILL at the rename of the second backup", Target::Backup, kRenames, 3, SIGKILL, true},
-    {"SIGKILL at the rename of the second module after its backup", Target::Backup, kRenames, 4,
+    // Two links a module: its backup, then the new file's name.
+    {"SIGKILL at the link of the third backup", Target::Backup, "link,linkat", 5, SIGKILL},
+    {"SIGKILL at the rename of the second module after its backup", Target::Backup, kRenames, 2,
      SIGKILL, true},
+    {"SIGINT at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGINT},
+    {"SIGKILL at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGKILL, true},
+    {"SIGKILL at the rename of the second module after its backup", Target::CopiedBackup, kRenames,
+     4, SIGKILL, true},
     {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 2, SIGINT},
     {"SIGTERM at the rename of the third module", Target::NoBackup, kRenames, 3, SIGTERM},
     {"SIGKILL at the rename of the second module", Target::NoBackup, kRenames, 2, SIGKILL, true},
@@ -666,7 +733,8 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
   if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
   if (const std::string why = why_no_unprivileged_runs(); !why.empty()) GTEST_SKIP() << why;
   Tree tree;
-  std::vector<std::string> args = target_args(c.target);
+  if (const std::string why = tree.why_not(c.target); !why.empty()) GTEST_SKIP() << why;
+  std::vector<std::string> args = tree.args(c.target);
   args.insert(args.end(), {"--jobs", "1", "modules"});
   const ProcessResult stopped = tree.batch(args, pinned(c));
   EXPECT_EQ(stopped.term_signal, c.signal) << "exit code " << stopped.exit_code << ", " << stopped.err;
@@ -676,7 +744,11 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
     EXPECT_NE(stopped.err.find("; the same command again takes the run up\n"), std::string::npos)
         << stopped.err;
   }
-  EXPECT_EQ(leftover_temporaries(tree.dir().path()).empty(), !c.leaves_temporary);
+  std::vector<std::string> left = leftover_temporaries(tree.dir().path());
+  if (c.target == Target::CopiedBackup) {
+    for (const std::string& path : leftover_temporaries(tree.backup_folder(c.target))) left.push_back(path);
+  }
+  EXPECT_EQ(left.empty(), !c.leaves_temporary);
   // Whatever was converted so far is converted once, and no original is lost.
   for (const TreeModule& module : tree_modules()) {
     if (module.bytes.empty()) continue;

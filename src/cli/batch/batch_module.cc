@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cli/os/backup_settle.h"
+#include "cli/os/backup_file.h"
 #include "cli/os/failure_reason.h"
 #include "cli/os/leftover_temporaries.h"
 #include "cli/os/safe_write.h"
@@ -88,15 +88,19 @@ class Steps {
   // Writes `image` to `path` through the safe replacement, creating the
   // folders on the way.
   Outcome write(const std::string& path, const ModuleImage& image) {
+    if (Outcome made = make_folders(path); !made.ok()) return made;
+    CapturedConsole unused;  // "Writting output file ..." is not shown in a batch
+    return write_output_image(path, image, unused);
+  }
+
+  // Creates the folders that lead to `path`.
+  static Outcome make_folders(const std::string& path) {
     std::error_code error;
     const std::string folder = folder_of(path);
     std::filesystem::create_directories(folder, error);
-    if (error) {
-      return Outcome::failure(ExitStatus::OutputCreateFailed,
-                              "cannot create the folder " + in_quotes(folder) + ": " + error.message());
-    }
-    CapturedConsole unused;  // "Writting output file ..." is not shown in a batch
-    return write_output_image(path, image, unused);
+    if (!error) return Outcome::success();
+    return Outcome::failure(ExitStatus::OutputCreateFailed,
+                            "cannot create the folder " + in_quotes(folder) + ": " + error.message());
   }
 
   Outcome record(State state, const std::optional<FileIdentity>& source,
@@ -117,9 +121,12 @@ class Steps {
 };
 
 // Writes the conversion to the module's output and records that it is done.
+// A backup that is the module itself under a second name goes when the
+// module cannot be replaced.
 ModuleResult write_output(Steps& steps, const BatchModule& module, const Conversion& conversion,
-                     const std::optional<FileIdentity>& source) {
+                          const std::optional<FileIdentity>& source) {
   if (Outcome written = steps.write(module.output, converted_image(conversion)); !written.ok()) {
+    if (!module.backup.empty()) drop_linked_backup(module.output, module.backup);
     return steps.refused(written);
   }
   if (Outcome noted = steps.record(State::Done, source, identity_of(module.output), 0, false);
@@ -154,6 +161,21 @@ ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
     return steps.refused(noted);
   }
   return write_output(steps, module, conversion, source);
+}
+
+// Makes the module's backup before it is replaced: a second name of the
+// original where one can be made, else a copy of `original`, the bytes
+// that were read, like the file `source` describes.
+Outcome keep_backup(Steps& steps, const BatchModule& module, const ModuleImage& original,
+                    const FileIdentity& source) {
+  if (Outcome made = Steps::make_folders(module.backup); !made.ok()) return made;
+  bool linked = false;
+  if (Outcome link = link_backup(module.found.path, module.backup, source, &linked);
+      !link.ok() || linked) {
+    return link;
+  }
+  if (Outcome copied = steps.write(module.backup, original); !copied.ok()) return copied;
+  return settle_backup(module.backup, source);
 }
 
 // In place, where the backup exists already: an earlier run copied the
@@ -255,11 +277,8 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
     if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
       return steps.refused(noted);
     }
-    if (Outcome copied = steps.write(module.backup, *conversion.run.source); !copied.ok()) {
-      return steps.refused(copied);
-    }
-    if (Outcome settled = settle_backup(module.backup, *source); !settled.ok()) {
-      return steps.refused(settled);
+    if (Outcome kept = keep_backup(steps, module, *conversion.run.source, *source); !kept.ok()) {
+      return steps.refused(kept);
     }
   } else {
     // Flushed: a rerun must know that the module may hold its conversion.
