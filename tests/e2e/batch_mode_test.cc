@@ -700,8 +700,8 @@ std::vector<std::string> pinned(const Interruption& c) {
 const std::string kRenames = "rename,renameat,renameat2";
 
 // With one job, modules go one by one. In place with a backup beside it,
-// each links its backup, flushes it and its folder, then the module, and
-// renames the module; with a backup elsewhere, the backup is a copy that is
+// each links its backup, flushes its data (fdatasync) and its folder, then
+// the module, and renames the module; with a backup elsewhere, the backup is a copy that is
 // renamed into place too. Without a backup, a flushed journal line, then
 // the module's flush and rename. Into a folder, one rename each.
 const Interruption kInterruptions[] = {
@@ -710,7 +710,7 @@ const Interruption kInterruptions[] = {
     {"SIGKILL at the rename of the second output", Target::OutputDir, kRenames, 2, SIGKILL, true},
     {"SIGTERM at the rename of the first module", Target::Backup, kRenames, 1, SIGTERM},
     {"SIGINT at the rename of the third module", Target::Backup, kRenames, 3, SIGINT},
-    {"SIGTERM while the third backup is flushed", Target::Backup, "fsync", 7, SIGTERM},
+    {"SIGTERM while the third backup is flushed", Target::Backup, "fdatasync", 3, SIGTERM},
     // Two links a module: its backup, then the new file's name.
     {"SIGKILL at the link of the third backup", Target::Backup, "link,linkat", 5, SIGKILL},
     {"SIGKILL at the rename of the second module after its backup", Target::Backup, kRenames, 2,

@@ -105,6 +105,13 @@ Outcome check_report_path(const std::string& path) {
   return open_output_target(path, &target);
 }
 
+// One job per processor; in place, where a module's job spends most of its
+// time waiting for its flushes to reach the disk, four.
+unsigned default_jobs(const BatchOptions& options) {
+  const bool flushing = options.target != BatchOptions::Target::OutputDir && !options.dry_run;
+  return std::min(kMaxJobs, (flushing ? 4 : 1) * usable_processors());
+}
+
 // Runs `job` in `jobs` threads, this one among them; fewer when the system
 // gives no more.
 void run_jobs(unsigned jobs, const std::function<void()>& job) {
@@ -128,12 +135,20 @@ void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& ru
   while (recorded_interrupt() == 0) {
     const std::size_t i = next.fetch_add(1);
     if (i >= modules.size()) return;
+    // Nothing may escape a thread: what would end a single run with
+    // status 3 refuses this module with it.
+    std::string failure;
     try {
       results[i] = convert_module(modules[i], run);
     } catch (const std::bad_alloc&) {
+      failure = "out of memory";
+    } catch (const std::exception& unexpected) {
+      failure = unexpected.what();
+    }
+    if (!failure.empty()) {
       results[i] = ModuleResult{};
       results[i].fate = ModuleFate::Refused;
-      results[i].outcome = Outcome::failure(ExitStatus::SystemError, "out of memory");
+      results[i].outcome = Outcome::failure(ExitStatus::SystemError, failure);
     }
     progress.finished(results[i]);
   }
@@ -195,7 +210,7 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
   Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
                     plan.modules.size());
   std::atomic<std::size_t> next{0};
-  const unsigned jobs = options->jobs != 0 ? options->jobs : usable_processors();
+  const unsigned jobs = options->jobs != 0 ? options->jobs : default_jobs(*options);
   run_jobs(std::min<std::size_t>(jobs, std::max<std::size_t>(plan.modules.size(), 1)),
            [&] { convert_modules(plan.modules, run, progress, next, results); });
   progress.end();

@@ -25,7 +25,7 @@ struct BatchOptions {
   std::string orders;     // the list's path, as given
   Target target = Target::OutputDir;
   std::string directory;  // the output or backup folder; empty for InPlace
-  unsigned jobs = 0;      // modules converted at once; 0: one per usable processor
+  unsigned jobs = 0;      // modules converted at once; 0: as many as suit the target
   bool dry_run = false;
   bool all_files = false;  // every regular file of the folders, not only module names
   bool quiet = false;

@@ -25,9 +25,11 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Flushes the open file `file` at `path`, then the folder that names it.
-Outcome flush_with_folder(int file, const std::string& path) {
-  if (fsync(file) != 0) return not_flushed(in_quotes(path), errno);
+// Flushes the open file `file` at `path`, then the folder that names it:
+// the data with every attribute, or with `data_only`, the data and what
+// reading them needs (a link changes no attribute worth a flush of its own).
+Outcome flush_with_folder(int file, const std::string& path, bool data_only) {
+  if ((data_only ? fdatasync(file) : fsync(file)) != 0) return not_flushed(in_quotes(path), errno);
   UniqueFd folder(open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.held() || fsync(folder.get()) != 0) {
     return not_flushed("the folder of " + in_quotes(path), errno);
@@ -58,7 +60,7 @@ Outcome link_backup(const std::string& original, const std::string& backup,
                             in_quotes(original) + " changed while it was converted");
   }
   *linked = true;
-  return flush_with_folder(file.get(), backup);
+  return flush_with_folder(file.get(), backup, true);
 }
 
 void drop_linked_backup(const std::string& original, const std::string& backup) {
@@ -83,7 +85,7 @@ Outcome settle_backup(const std::string& path, const FileIdentity& original) {
   const struct timespec times[2] = {{0, UTIME_OMIT},
                                     {static_cast<time_t>(seconds), static_cast<long>(rest)}};
   futimens(file.get(), times);
-  return flush_with_folder(file.get(), path);
+  return flush_with_folder(file.get(), path, false);
 }
 
 }  // namespace vandrel

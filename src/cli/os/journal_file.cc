@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
@@ -58,13 +59,34 @@ Outcome JournalFile::open(const std::string& path, Access access, std::optional<
 }
 
 Outcome JournalFile::append(std::string_view line, bool flush) {
+  std::unique_lock<std::mutex> lock(flushes_->mutex);
   // One write: with O_APPEND, the kernel places it whole at the end.
   const ssize_t written = write(file_.get(), line.data(), line.size());
   if (written != static_cast<ssize_t>(line.size())) {
     return refused("cannot write the journal " + in_quotes(path_), written < 0 ? errno : ENOSPC);
   }
-  if (flush && fdatasync(file_.get()) != 0) {
-    return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", errno);
+  const std::uint64_t number = ++flushes_->written;
+  if (!flush) return Outcome::success();
+  return flush_through(number, lock);
+}
+
+Outcome JournalFile::flush_through(std::uint64_t line, std::unique_lock<std::mutex>& lock) {
+  Flushes& flushes = *flushes_;
+  while (flushes.flushed < line) {
+    if (flushes.flushing) {
+      flushes.done.wait(lock);
+      continue;
+    }
+    flushes.flushing = true;
+    const std::uint64_t through = flushes.written;
+    lock.unlock();
+    const bool flushed = fdatasync(file_.get()) == 0;
+    const int error = errno;
+    lock.lock();
+    flushes.flushing = false;
+    if (flushed) flushes.flushed = std::max(flushes.flushed, through);
+    flushes.done.notify_all();
+    if (!flushed) return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", error);
   }
   return Outcome::success();
 }

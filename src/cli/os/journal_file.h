@@ -3,6 +3,10 @@
 #ifndef VANDREL_CLI_OS_JOURNAL_FILE_H_
 #define VANDREL_CLI_OS_JOURNAL_FILE_H_
 
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,17 +32,34 @@ class JournalFile {
 
   // REQUIRES: opened for Append; `line` ends in a line feed
   // Appends `line` in one write, so that lines of several threads never
-  // mix, then, when `flush`, flushes the file to the disk. May be called
-  // from several threads at once.
+  // mix, then, when `flush`, returns once the file is on the disk up to
+  // that line. May be called from several threads at once: one flush then
+  // serves every line written before it started.
   Outcome append(std::string_view line, bool flush);
 
   const std::string& path() const { return path_; }
 
  private:
-  JournalFile(UniqueFd file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+  // The lines written and flushed so far, shared by the threads.
+  struct Flushes {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::uint64_t written = 0;
+    std::uint64_t flushed = 0;
+    bool flushing = false;
+  };
+
+  JournalFile(UniqueFd file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)), flushes_(std::make_unique<Flushes>()) {}
+
+  // REQUIRES: `lock` holds flushes_->mutex
+  // Waits until the lines up to `line` are on the disk, flushing them when
+  // no other thread is.
+  Outcome flush_through(std::uint64_t line, std::unique_lock<std::mutex>& lock);
 
   UniqueFd file_;  // not held when a Read found no file
   std::string path_;
+  std::unique_ptr<Flushes> flushes_;
 };
 
 }  // namespace vandrel

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace vandrel {
@@ -26,10 +27,13 @@ NotedTemporary noted_temporary;
 // Set before any thread starts, read by every writer: whether temporaries
 // are noted for the handler at all.
 bool noting_temporaries = true;
-volatile sig_atomic_t recorded_signal = 0;
+// Set by the handler in whichever thread takes the signal, read by all.
+std::atomic<int> recorded_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a handler may only use lock-free atomics");
 
 void record(int signal_number) {
-  if (recorded_signal == 0) recorded_signal = signal_number;
+  int none = 0;
+  recorded_signal.compare_exchange_strong(none, signal_number);
 }
 
 void remove_and_reraise(int signal_number) {
@@ -98,7 +102,7 @@ void record_interrupts() {
   }
 }
 
-int recorded_interrupt() { return recorded_signal; }
+int recorded_interrupt() { return recorded_signal.load(); }
 
 std::string signal_name(int signal_number) {
   switch (signal_number) {
