@@ -205,13 +205,13 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
     return refuse(opened, console);
   }
 
-  const BatchRun run{*options, *list, *journal, options->dry_run || options->report.has_value()};
+  const BatchRun run{*options, *list, *journal, options->report.has_value()};
   std::vector<ModuleResult> results(plan.modules.size());
   Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
                     plan.modules.size());
   std::atomic<std::size_t> next{0};
   const unsigned jobs = options->jobs != 0 ? options->jobs : default_jobs(*options);
-  run_jobs(std::min<std::size_t>(jobs, std::max<std::size_t>(plan.modules.size(), 1)),
+  run_jobs(static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(plan.modules.size(), 1))),
            [&] { convert_modules(plan.modules, run, progress, next, results); });
   progress.end();
 
