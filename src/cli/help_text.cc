@@ -40,7 +40,8 @@ tell what became of each module.
   --output-dir DIR         converted copies under DIR, mirroring each PATH
   --in-place --backup DIR  in place, each original first copied under DIR
   --in-place --no-backup   in place, without a copy
-  --jobs N                 modules at once (default: one per processor)
+  --jobs N                 modules at once (default: one per processor, in
+                           place four)
   --dry-run                check every module, write nothing but the report
   --report FILE            one JSON object per module, a line each
   --all-files              every regular file of the folders, not only names
