@@ -51,6 +51,20 @@ sigset_t interrupt_set() {
   return set;
 }
 
+// Gives SIGINT, SIGTERM and SIGHUP to `handler`, except those the caller
+// had set to be ignored.
+void handle_interrupts(void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  for (const int signal_number : kInterrupts) {
+    struct sigaction inherited = {};
+    sigaction(signal_number, nullptr, &inherited);
+    if (inherited.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+  }
+}
+
 }  // namespace
 
 void install_interrupt_cleanup() {
@@ -60,15 +74,7 @@ void install_interrupt_cleanup() {
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
 
-  struct sigaction cleanup = {};
-  cleanup.sa_handler = remove_and_reraise;
-  sigemptyset(&cleanup.sa_mask);
-  cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (const int signal_number : kInterrupts) {
-    struct sigaction inherited = {};
-    sigaction(signal_number, nullptr, &inherited);
-    if (inherited.sa_handler != SIG_IGN) sigaction(signal_number, &cleanup, nullptr);
-  }
+  handle_interrupts(remove_and_reraise, SA_RESETHAND | SA_NODEFER);
 }
 
 InterruptsHeld::InterruptsHeld() {
@@ -91,15 +97,7 @@ void forget_temporary() {
 
 void record_interrupts() {
   noting_temporaries = false;
-  struct sigaction recording = {};
-  recording.sa_handler = record;
-  sigemptyset(&recording.sa_mask);
-  recording.sa_flags = SA_RESTART | SA_RESETHAND;
-  for (const int signal_number : kInterrupts) {
-    struct sigaction inherited = {};
-    sigaction(signal_number, nullptr, &inherited);
-    if (inherited.sa_handler != SIG_IGN) sigaction(signal_number, &recording, nullptr);
-  }
+  handle_interrupts(record, SA_RESTART | SA_RESETHAND);
 }
 
 int recorded_interrupt() { return recorded_signal.load(); }
