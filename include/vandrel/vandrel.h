@@ -74,8 +74,9 @@ struct Inspection {
   Status status = Status::kOk;
   // Why the module could not be described; empty when status is kOk.
   std::string reason;
-  // One element of what `vandrel --info --json` prints: the layout, song,
-  // sample table and warnings, or an `error` member for a refused module.
+  // One object (a line) of what `vandrel --info --json` prints: the layout,
+  // song, sample table and warnings, or an `error` member for a refused
+  // module.
   std::string json;
 };
 
