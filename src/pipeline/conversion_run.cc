@@ -195,6 +195,32 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
   }
 }
 
+Outcome read_orders(RunInputs& inputs, int channels, Console& console,
+                    std::optional<OrdersListReader>* reader, ConversionOrders* orders) {
+  if (Outcome opened = inputs.open_orders(reader); !opened.ok()) return opened;
+  // Read as a list, a module gives a warning for nearly every "line".
+  if (looks_like_module((*reader)->text())) {
+    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
+      reason += ": " + std::string(advice);
+    }
+    return Outcome::failure(ExitStatus::OrdersInvalid, std::move(reason));
+  }
+  ListNotes warnings;
+  const std::optional<OrdersProblem> problem =
+      validate_conversion_orders(**reader, channels, orders, &warnings);
+  print_list_warnings(std::move(warnings), inputs.orders_name(), console);
+  if (problem) {
+    return Outcome::failure(ExitStatus::OrdersInvalid,
+                            list_place(inputs.orders_name(), problem->line) + problem->describe());
+  }
+  if (orders->channel_conversion.active) {
+    print_channel_fates(orders->channel_conversion, channels, inputs.orders_name(), console);
+  }
+  reader->reset();
+  return Outcome::success();
+}
+
 namespace {
 
 // The steps after loading; on failure the caller releases and reports.
@@ -205,29 +231,11 @@ Outcome convert_loaded(RunInputs& inputs, Console& console, ConversionRun* run) 
       !described.ok()) {
     return described;
   }
-  std::optional<OrdersListReader>& reader = run->resources.orders_reader;
-  if (Outcome opened = inputs.open_orders(&reader); !opened.ok()) return opened;
-  // Read as a list, a module gives a warning for nearly every "line".
-  if (looks_like_module(reader->text())) {
-    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
-    if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
-      reason += ": " + std::string(advice);
-    }
-    return Outcome::failure(ExitStatus::OrdersInvalid, std::move(reason));
+  if (Outcome read = read_orders(inputs, converted.layout.channels, console,
+                                 &run->resources.orders_reader, &converted.orders);
+      !read.ok()) {
+    return read;
   }
-  ListNotes warnings;
-  const int channels = converted.layout.channels;
-  const std::optional<OrdersProblem> problem =
-      validate_conversion_orders(*reader, channels, &converted.orders, &warnings);
-  print_list_warnings(std::move(warnings), inputs.orders_name(), console);
-  if (problem) {
-    return Outcome::failure(ExitStatus::OrdersInvalid,
-                            list_place(inputs.orders_name(), problem->line) + problem->describe());
-  }
-  if (converted.orders.channel_conversion.active) {
-    print_channel_fates(converted.orders.channel_conversion, channels, inputs.orders_name(), console);
-  }
-  reader.reset();
   console.print(kOrdersLoaded);
   apply_conversions(image, converted.layout, converted.orders, console, &converted.retune);
   return Outcome::success();

@@ -86,6 +86,14 @@ Outcome describe_module(const ModuleImage& image, std::string_view module_name, 
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
                        const ConversionOrders& orders, Console& console, RetuneReport* retune);
 
+// REQUIRES: *reader is empty; kMinChannels <= channels <= kMaxChannels
+// Opens the list through `inputs` into *reader, validates it for a module
+// of `channels` channels into *orders, prints its warnings and releases the
+// reader. Fails with what open_orders gives, or with OrdersInvalid and the
+// list's name and line; *reader may then be held, for the caller to release.
+Outcome read_orders(RunInputs& inputs, int channels, Console& console,
+                    std::optional<OrdersListReader>* reader, ConversionOrders* orders);
+
 // The whole run up to the write: prints the banner, loads the module,
 // prints "Source ProTracker file loaded ...", keeps a copy of it in
 // run->source when `keep_source`, describes it, opens the orders list and

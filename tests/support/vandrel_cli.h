@@ -31,6 +31,9 @@ inline std::string usage_hint(const std::string& synopsis) {
 inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
 inline const std::string kInfoSynopsis = "vandrel --info [--json] [--health-only] MODULE...";
 inline const std::string kCheckSynopsis = "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+inline const std::string kBatchSynopsis =
+    "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place --no-backup) "
+    "[--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] PATH...";
 
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
