@@ -20,7 +20,7 @@ constexpr int kModsGraveVolume = 64;
 
 bool records_fit_mods_grave(const ModuleImage& image, const ModuleLayout& layout) {
   for (int number = 1; number <= layout.instruments; ++number) {
-    const InstrumentRecord record = read_instrument_record(image, number);
+    const InstrumentRecord record = read_instrument_record(image, layout, number);
     if (record.finetune_byte != 0) return false;
     if (record.length != 0 && record.volume != kModsGraveVolume) return false;
   }
@@ -36,7 +36,7 @@ bool sized_for_mods_grave(const ModuleImage& image, ModuleLayout layout) {
 
 bool is_mods_grave(const ModuleImage& image, const ModuleLayout& layout) {
   return std::memcmp(layout.tag.data(), "M.K.", kTagSize) == 0 &&
-         image.byte(restart_byte_at(layout.instruments)) == 0 &&
+         image.byte(header_field_at(layout, restart_byte_at(layout.instruments))) == 0 &&
          records_fit_mods_grave(image, layout) && sized_for_mods_grave(image, layout);
 }
 

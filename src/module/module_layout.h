@@ -16,7 +16,12 @@
 namespace vandrel {
 
 struct ModuleLayout {
-  FormatTag tag{};                       // image bytes 1080..1083
+  // The file offset of the module's first byte: 0 for a module file; a
+  // container keeps the module further in. Every offset below counts from
+  // the file's start, and header fields lie at this offset plus theirs in
+  // module_header.h.
+  std::size_t module_offset = 0;
+  FormatTag tag{};                       // module bytes 1080..1083
   TrackerFamily family = TrackerFamily::ProTracker;
   int channels = 4;                      // 1..32
   int instruments = kTaggedInstruments;  // 15 or 31
@@ -30,6 +35,11 @@ struct ModuleLayout {
 
 // True when the image reaches past the format tag, so detect_layout may run.
 bool image_holds_header(const ModuleImage& image);
+
+// The file offset of the header field `offset` bytes into the module.
+inline std::size_t header_field_at(const ModuleLayout& layout, std::size_t offset) {
+  return layout.module_offset + offset;
+}
 
 // REQUIRES: image_holds_header(image)
 // Never fails: bytes that are no known tag give the 15-instrument,

@@ -68,7 +68,7 @@ Fault name_fault(const ModuleImage& image) {
 
 Fault record_fault(const ModuleImage& image) {
   for (int number = 1; number <= kUntaggedInstruments; ++number) {
-    const InstrumentRecord record = read_instrument_record(image, number);
+    const InstrumentRecord record = read_instrument_record(image, untagged_layout(), number);
     for (const Fault fault :
          {above(Rule::VolumeAbove64, static_cast<std::size_t>(record.volume), kMaxVolume, number),
           above(Rule::FinetuneSet, record.finetune_byte, 0, number),
@@ -84,7 +84,7 @@ Fault silence_fault(const ModuleImage& image) {
     return UntaggedHeaderFault{Rule::NoSampleData};
   }
   for (int number = 1; number <= kUntaggedInstruments; ++number) {
-    if (read_instrument_record(image, number).volume != 0) return std::nullopt;
+    if (read_instrument_record(image, untagged_layout(), number).volume != 0) return std::nullopt;
   }
   return UntaggedHeaderFault{Rule::AllVolumesZero};
 }
