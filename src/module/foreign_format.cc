@@ -2,19 +2,12 @@
 // tried.
 #include "module/foreign_format.h"
 
-#include <algorithm>
+#include "module/image_fields.h"
 
 namespace vandrel {
 namespace {
 
 using namespace std::string_view_literals;
-
-bool has_at(const ModuleImage& image, std::size_t offset, std::string_view signature) {
-  if (!image.holds(offset, signature.size())) return false;
-  const auto bytes = image.range(offset, signature.size());
-  return std::equal(bytes.begin(), bytes.end(), signature.begin(),
-                    [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
-}
 
 bool byte_at_most(const ModuleImage& image, std::size_t offset, int limit) {
   return image.holds(offset, 1) && image.byte(offset) <= limit;

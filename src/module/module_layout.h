@@ -1,7 +1,7 @@
-// The layout of a module (tracker family, channel and instrument counts,
-// pattern count, how patterns are stored and where the order table and
-// pattern data begin), detected from its format tag, its header and its
-// size.
+// The layout of a module (where it lies in the file, tracker family,
+// channel and instrument counts, pattern count, how patterns are stored and
+// where the order table and pattern data begin), detected from its format
+// tag, its header and its size.
 #ifndef VANDREL_MODULE_MODULE_LAYOUT_H_
 #define VANDREL_MODULE_MODULE_LAYOUT_H_
 
@@ -15,12 +15,20 @@
 
 namespace vandrel {
 
+// What holds the module: nothing (a module file), or the IFF file of
+// ProTracker 3.6 (see protracker36_iff.h).
+enum class ModuleContainer { None, ProTracker36Iff };
+
 struct ModuleLayout {
-  // The file offset of the module's first byte: 0 for a module file; a
-  // container keeps the module further in. Every offset below counts from
-  // the file's start, and header fields lie at this offset plus theirs in
+  ModuleContainer container = ModuleContainer::None;
+  // The file offset of the module's first byte: 0 for a module file, the
+  // PTDT chunk's data in a container. Every offset below counts from the
+  // file's start, and header fields lie at this offset plus theirs in
   // module_header.h.
   std::size_t module_offset = 0;
+  // In a container, one past the last byte of the chunk that holds the
+  // module, as its size says; the module's patterns must end before it.
+  std::size_t chunk_end = 0;
   FormatTag tag{};                       // module bytes 1080..1083
   TrackerFamily family = TrackerFamily::ProTracker;
   int channels = 4;                      // 1..32
@@ -33,13 +41,21 @@ struct ModuleLayout {
   bool pattern_pairs = false;
 };
 
-// True when the image reaches past the format tag, so detect_layout may run.
+// True when the image reaches past the module's format tag, so
+// detect_layout may run: a module file at least as long as a header, or a
+// ProTracker 3.6 file whose PTDT chunk is found and holds a header.
 bool image_holds_header(const ModuleImage& image);
 
 // The file offset of the header field `offset` bytes into the module.
 inline std::size_t header_field_at(const ModuleLayout& layout, std::size_t offset) {
   return layout.module_offset + offset;
 }
+
+// REQUIRES: image_holds_header(image)
+// The end of the file as compared with the end the header announces: the
+// bytes from the module's start are counted rounded down to even, since
+// some files carry one byte more than their parts.
+std::size_t even_module_end(const ModuleImage& image, const ModuleLayout& layout);
 
 // REQUIRES: image_holds_header(image)
 // Never fails: bytes that are no known tag give the 15-instrument,

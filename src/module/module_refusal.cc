@@ -3,6 +3,7 @@
 
 #include "module/order_table.h"
 #include "module/pattern_grid.h"
+#include "module/protracker36_iff.h"
 #include "module/tagged_header.h"
 #include "module/untagged_header.h"
 
@@ -51,14 +52,41 @@ Reason pairs_reason(const ModuleImage& image, const ModuleLayout& layout) {
 }
 
 Reason grid_reason(const ModuleImage& image, const ModuleLayout& layout) {
-  if (image_holds_grid(image, layout)) return std::nullopt;
-  return "the patterns it announces need " + std::to_string(grid_end(layout)) +
-         " bytes, the file has " + std::to_string(image.size());
+  if (!image_holds_grid(image, layout)) {
+    return "the patterns it announces need " + std::to_string(grid_end(layout)) +
+           " bytes, the file has " + std::to_string(image.size());
+  }
+  if (grid_end(layout) <= layout.chunk_end) return std::nullopt;
+  return "the patterns it announces end at byte " + std::to_string(grid_end(layout)) +
+         ", past the end of its PTDT chunk at byte " + std::to_string(layout.chunk_end);
+}
+
+// ProTracker 3.6 saves 31-instrument modules only; without a tag, the
+// chunk holds something else.
+Reason container_reason(const ModuleLayout& layout) {
+  if (layout.container == ModuleContainer::None || layout.instruments == kTaggedInstruments) {
+    return std::nullopt;
+  }
+  return "a ProTracker 3.6 file whose PTDT chunk holds no module: no format tag at byte " +
+         std::to_string(header_field_at(layout, kTagOffset));
 }
 
 }  // namespace
 
+std::string missing_header_reason(const ModuleImage& image) {
+  const std::string needed = " bytes of " + std::to_string(kMinimumImageSize);
+  if (!is_protracker36_iff(image)) {
+    return "shorter than a module header: " + std::to_string(image.size()) + needed;
+  }
+  const std::optional<ModuleChunk> chunk = find_module_chunk(image);
+  if (!chunk) return "a ProTracker 3.6 file without a PTDT chunk, which would hold the module";
+  return "a ProTracker 3.6 file whose PTDT chunk, from byte " + std::to_string(chunk->data_offset) +
+         ", is shorter than a module header: " + std::to_string(image.size() - chunk->data_offset) +
+         needed;
+}
+
 std::optional<std::string> refusal_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  if (Reason container = container_reason(layout)) return container;
   const Reason header = layout.instruments == kUntaggedInstruments ? untagged_reason(image, layout)
                                                                    : tagged_reason(image, layout);
   if (header) return header;

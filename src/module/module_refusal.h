@@ -1,6 +1,7 @@
-// Why a file with a detected layout must not be converted, in the words a
-// user reads: a header that no module of its kind has, an order table that
-// a layout of pattern pairs cannot have, or patterns the file does not hold.
+// Why a file must not be converted, in the words a user reads: no module
+// header at all, a header that no module of its kind has, an order table
+// that a layout of pattern pairs cannot have, or patterns the file (or the
+// chunk that holds the module) does not hold.
 #ifndef VANDREL_MODULE_MODULE_REFUSAL_H_
 #define VANDREL_MODULE_MODULE_REFUSAL_H_
 
@@ -11,6 +12,10 @@
 #include "module/module_layout.h"
 
 namespace vandrel {
+
+// REQUIRES: !image_holds_header(image)
+// Why the file has no module header to detect a layout from.
+std::string missing_header_reason(const ModuleImage& image);
 
 // REQUIRES: image_holds_header(image), layout == detect_layout(image)
 // The reason, or nothing when the module can be converted. The reason does

@@ -40,10 +40,7 @@ Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layo
   const auto refused = [&image](std::string reason) {
     return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, std::move(reason)));
   };
-  if (!image_holds_header(image)) {
-    return refused("shorter than a module header: " + std::to_string(image.size()) + " bytes of " +
-                   std::to_string(kMinimumImageSize));
-  }
+  if (!image_holds_header(image)) return refused(missing_header_reason(image));
   *layout = detect_layout(image);
   console.print(module_summary(*layout));
   if (std::optional<std::string> reason = refusal_reason(image, *layout)) {
@@ -52,12 +49,21 @@ Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layo
   return Outcome::success();
 }
 
+// What a user should know about the layout before the module is
+// converted: where it lies when a container holds it.
+void print_layout_notes(const ModuleLayout& layout, std::string_view module_name,
+                        Console& console) {
+  const std::string place = module_name.empty() ? "" : std::string(module_name) + ": ";
+  if (layout.container != ModuleContainer::None) console.warning(place + container_note(layout));
+}
+
 }  // namespace
 
 Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
                         ModuleLayout* layout) {
   Outcome outcome = layout_of(image, console, layout);
   if (!outcome.ok()) return name_module(module_name, std::move(outcome));
+  print_layout_notes(*layout, module_name, console);
   return outcome;
 }
 

@@ -152,6 +152,34 @@ TEST(PlayerRetune, ClampedNotesAreReportedAndStayWithinTheLimits) {
   EXPECT_EQ(output.get_pattern_row_channel_command(0, 1, 0, openmpt::module::command_note), limit_note);
 }
 
+TEST(PlayerContainer, ProTracker36FilesAreReadWithTheConvertersLayout) {
+  for (const Family& family : {Family{"M.K.", 4}, Family{"8CHN", 8}, Family{"FLT8", 8, true}}) {
+    SCOPED_TRACE(family.name());
+    const Bytes module = retunable_module(family, 3, family.samples());
+    const Bytes file = tools::protracker36_file(module, "a comment");
+    const ModuleLayout layout = converter_layout(file);
+    ASSERT_EQ(layout.container, ModuleContainer::ProTracker36Iff);
+    const openmpt::module source = player(file);
+    EXPECT_EQ(source.get_metadata("type"), "mod");
+    EXPECT_EQ(source.get_num_channels(), layout.channels);
+    EXPECT_EQ(source.get_num_patterns(), layout.patterns);
+    const std::vector<int> map = mixing_map(family.channels);
+    for (const std::string& list : {rate_list(16726), remap_list(map)}) {
+      const Converted converted = convert(file, list);
+      const Converted bare = convert(module, list);
+      EXPECT_EQ(Bytes(converted.output.begin() + static_cast<std::ptrdiff_t>(layout.module_offset),
+                      converted.output.end()),
+                bare.output);
+      expect_samples_kept(converted);
+      if (list == remap_list(map)) {
+        expect_gathered(source, player(converted.output), map);
+      } else {
+        expect_notes_shifted(converted, 12);
+      }
+    }
+  }
+}
+
 // The first seconds of the song, both stereo channels.
 std::vector<float> render(const Bytes& bytes, double seconds) {
   openmpt::module mod = player(bytes);
