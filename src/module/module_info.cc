@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "module/hidden_patterns.h"
 #include "module/module_header.h"
 #include "module/note_walk.h"
 #include "module/padded_text.h"
@@ -71,6 +72,7 @@ void measure_file(const ModuleImage& image, const ModuleLayout& layout, ModuleIn
 
 void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
   const auto text = [](auto value) { return std::to_string(value); };
+  if (layout.hidden_patterns != 0) info.warnings.push_back(hidden_patterns_text(layout));
   if (info.song_length == 0) info.warnings.push_back("the song length is 0: no order is played");
   if (info.song_length > static_cast<int>(kOrderTableLength)) {
     info.warnings.push_back("the song length is " + text(info.song_length) +

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "module/hidden_patterns.h"
 #include "module/instrument_record.h"
 #include "module/order_table.h"
 #include "module/protracker36_iff.h"
@@ -83,6 +84,11 @@ ModuleLayout detect_layout(const ModuleImage& image) {
     layout.channels = kModsGraveChannels;
   }
   layout.patterns = patterns_up_to(layout, deciding_order_entry(image, layout));
+  if (!format && layout.container == ModuleContainer::None) {
+    const int stored = patterns_without_hidden(image, layout);
+    layout.hidden_patterns = layout.patterns - stored;
+    layout.patterns = stored;
+  }
   return layout;
 }
 

@@ -34,6 +34,9 @@ struct ModuleLayout {
   int channels = 4;                      // 1..32
   int instruments = kTaggedInstruments;  // 15 or 31
   int patterns = 1;                      // 0..256, of `channels` channels each
+  // Patterns that only order entries past the song's end name, left out of
+  // `patterns` for the file has no room for them (see hidden_patterns.h).
+  int hidden_patterns = 0;
   std::size_t order_table_offset = order_table_at(kTaggedInstruments);
   std::size_t pattern_data_offset = pattern_data_at(kTaggedInstruments);
   // Each 8-channel pattern is stored as two 4-channel patterns, channels
@@ -61,7 +64,7 @@ std::size_t even_module_end(const ModuleImage& image, const ModuleLayout& layout
 // Never fails: bytes that are no known tag give the 15-instrument,
 // 4-channel layout. An M.K. module with the header and size of a Mod's
 // Grave module is taken as one (8 channels). The pattern count follows
-// order_table.h.
+// order_table.h, and for a 15-instrument module file hidden_patterns.h.
 ModuleLayout detect_layout(const ModuleImage& image);
 
 }  // namespace vandrel

@@ -22,7 +22,7 @@ bool looks_like_a_tag(const FormatTag& tag) {
 }
 
 Reason untagged_reason(const ModuleImage& image, const ModuleLayout& layout) {
-  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image);
+  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image, layout);
   if (!fault) return std::nullopt;
   if (fault->rule == UntaggedHeaderRule::CellSampleAbove15 && looks_like_a_tag(layout.tag)) {
     return "unknown format tag \"" + std::string(layout.tag.begin(), layout.tag.end()) +

@@ -6,6 +6,7 @@
 
 #include "pipeline/run_messages.h"
 #include "module/foreign_format.h"
+#include "module/hidden_patterns.h"
 #include "module/module_refusal.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
@@ -50,11 +51,13 @@ Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layo
 }
 
 // What a user should know about the layout before the module is
-// converted: where it lies when a container holds it.
+// converted: where it lies when a container holds it, and the patterns
+// left out.
 void print_layout_notes(const ModuleLayout& layout, std::string_view module_name,
                         Console& console) {
   const std::string place = module_name.empty() ? "" : std::string(module_name) + ": ";
   if (layout.container != ModuleContainer::None) console.warning(place + container_note(layout));
+  if (layout.hidden_patterns != 0) console.warning(place + hidden_patterns_text(layout));
 }
 
 }  // namespace

@@ -230,6 +230,80 @@ TEST(Detection, DigitalTrackerPatternsBeginAfterFourMoreBytes) {
   EXPECT_EQ(grid_end(layout), bytes.size());
 }
 
+// A 15-instrument song of patterns 0 and 1 whose order table also names
+// patterns 2 and 3 past its end; the file stores `stored` patterns and
+// `sample` bytes of its 20,000-byte sample, the rest cut away.
+tools::Bytes hidden_pattern_module(int stored, std::size_t sample = 20000, std::string tag = "") {
+  tools::ModuleBuilder builder;
+  builder.tag(tag).song({0, 1}).order_entry(5, 3).order_entry(9, 2).patterns(stored);
+  builder.sample(1, {"s", tools::Bytes(20000, 0x93), 64, 0, 0, 0});
+  tools::Bytes bytes = builder.build();
+  bytes.resize(bytes.size() - (20000 - sample));
+  return bytes;
+}
+
+TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
+  struct Case {
+    const char* what;
+    tools::Bytes bytes;
+    int patterns;
+    int hidden;
+  };
+  const Case cases[] = {
+      {"no room for them", hidden_pattern_module(2), 2, 2},
+      {"no room, and the samples cut short", hidden_pattern_module(2, 19000), 2, 2},
+      {"room for them", hidden_pattern_module(4), 4, 0},
+      {"room for them and a byte more", [] {
+         tools::Bytes bytes = hidden_pattern_module(4);
+         bytes.push_back(0);
+         return bytes;
+       }(), 4, 0},
+      // The song's patterns alone lack more than 64 KiB: the rule of the
+      // size check does not hold for them either, and nothing is left out.
+      {"too short for the song's patterns too", [] {
+         tools::ModuleBuilder builder;
+         builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
+         builder.sample(1, {"s", tools::Bytes(65534), 64, 0, 0, 0});
+         builder.sample(2, {"t", tools::Bytes(4000), 64, 0, 0, 0});
+         tools::Bytes bytes = builder.build();
+         bytes.resize(bytes.size() - 65538);
+         return bytes;
+       }(), 4, 0},
+      {"a tagged module", hidden_pattern_module(2, 20000, "M.K."), 4, 0},
+  };
+  for (const Case& c : cases) {
+    const ModuleLayout layout = detect_layout(image_of(c.bytes));
+    EXPECT_EQ(layout.patterns, c.patterns) << c.what;
+    EXPECT_EQ(layout.hidden_patterns, c.hidden) << c.what;
+  }
+}
+
+TEST(HiddenPatterns, TheSizeRuleCountsThePatternsLeftIn) {
+  // 2 stored patterns and 120,000 sample bytes with `cut` of them missing.
+  const auto cut_module = [](std::size_t cut) {
+    tools::ModuleBuilder builder;
+    builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
+    builder.sample(1, {"s", tools::Bytes(60000), 64, 0, 0, 0}).sample(2, {"t", tools::Bytes(60000), 64, 0, 0, 0});
+    tools::Bytes bytes = builder.build();
+    bytes.resize(bytes.size() - cut);
+    return image_of(bytes);
+  };
+  // 64,000 bytes short: within the allowance for 2 patterns, not for 4.
+  const ModuleImage within = cut_module(64000);
+  const ModuleLayout two = detect_layout(within);
+  EXPECT_EQ(two.patterns, 2);
+  EXPECT_FALSE(refusal_reason(within, two));
+  // A byte more than the allowance short even for 2: all 4 count, and the
+  // reason says what they need.
+  const ModuleImage beyond = cut_module(65537);
+  const ModuleLayout four = detect_layout(beyond);
+  EXPECT_EQ(four.patterns, 4);
+  const std::optional<std::string> reason = refusal_reason(beyond, four);
+  ASSERT_TRUE(reason);
+  EXPECT_NE(reason->find("take " + std::to_string(4 * 1024 + 120000) + " bytes"), std::string::npos)
+      << *reason;
+}
+
 // The bytes before the module in protracker36_file: the IFF header, VERS
 // with its ten bytes and INFO with its sixty-four, and the PTDT header.
 constexpr std::size_t kPtdtDataOffset = 12 + (8 + 10) + (8 + 64) + 8;
