@@ -1,6 +1,7 @@
 // The checks after detection, in the order they are made.
 #include "module/module_refusal.h"
 
+#include "module/foreign_format.h"
 #include "module/order_table.h"
 #include "module/pattern_grid.h"
 #include "module/protracker36_iff.h"
@@ -19,6 +20,16 @@ bool looks_like_a_tag(const FormatTag& tag) {
     if (byte <= ' ' || byte >= 0x7F) return false;
   }
   return true;
+}
+
+// A neighbour's signature refuses a module file before the family's rules
+// are tried; the reason is the neighbour's name, as refusal_text gives it.
+Reason neighbour_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  if (layout.container != ModuleContainer::None) return std::nullopt;
+  const std::optional<ForeignFormat> format =
+      neighbour_format(image, layout.instruments == kTaggedInstruments);
+  if (!format) return std::nullopt;
+  return std::string(format->what);
 }
 
 Reason untagged_reason(const ModuleImage& image, const ModuleLayout& layout) {
@@ -87,6 +98,7 @@ std::string missing_header_reason(const ModuleImage& image) {
 
 std::optional<std::string> refusal_reason(const ModuleImage& image, const ModuleLayout& layout) {
   if (Reason container = container_reason(layout)) return container;
+  if (Reason neighbour = neighbour_reason(image, layout)) return neighbour;
   const Reason header = layout.instruments == kUntaggedInstruments ? untagged_reason(image, layout)
                                                                    : tagged_reason(image, layout);
   if (header) return header;

@@ -1,5 +1,6 @@
 // Why a file must not be converted, in the words a user reads: no module
-// header at all, a header that no module of its kind has, an order table
+// header at all, the signature of a neighbouring format (see
+// foreign_format.h), a header that no module of its kind has, an order table
 // that a layout of pattern pairs cannot have, or patterns the file (or the
 // chunk that holds the module) does not hold.
 #ifndef VANDREL_MODULE_MODULE_REFUSAL_H_

@@ -38,14 +38,14 @@ namespace {
 // The layout and its summary, or why the image is no module; a refused file
 // is named as what it looks like, when a signature says so.
 Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layout) {
-  const auto refused = [&image](std::string reason) {
-    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, std::move(reason)));
+  const auto refused = [&image](bool tagged, std::string reason) {
+    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, tagged, std::move(reason)));
   };
-  if (!image_holds_header(image)) return refused(missing_header_reason(image));
+  if (!image_holds_header(image)) return refused(false, missing_header_reason(image));
   *layout = detect_layout(image);
   console.print(module_summary(*layout));
   if (std::optional<std::string> reason = refusal_reason(image, *layout)) {
-    return refused(std::move(*reason));
+    return refused(layout->instruments == kTaggedInstruments, std::move(*reason));
   }
   return Outcome::success();
 }
