@@ -54,7 +54,7 @@ bool is_noisepacker_1(const ModuleImage& image);
 bool is_noisepacker_3(const ModuleImage& image);
 bool is_zen_packer(const ModuleImage& image);
 // Unic Tracker files that carry the M.K. tag, sized as Unic Tracker stores
-// them: with three-byte cells.
+// them: long enough for three-byte cells, too short for four-byte ones.
 bool is_unic_tracker_with_tag(const ModuleImage& image);
 bool is_unic_tracker_with_empty_tag(const ModuleImage& image);
 bool is_unic_tracker(const ModuleImage& image);

@@ -609,8 +609,10 @@ bool is_unic_tracker_with_tag(const ModuleImage& image) {
   for (std::size_t i = 0; i < *cells; ++i) {
     if (b.u8(1084 + i * 3) > 0x74) return false;
   }
-  // A module of four-byte cells with this header is longer than this.
-  return image.size() == 1084 + *cells * 3 + sample_bytes;
+  // Long enough for its three-byte cells and samples, too short for the
+  // module of four-byte cells that the same header would announce.
+  const std::size_t size = image.size() & ~std::size_t{1};
+  return size >= 1084 + *cells * 3 + sample_bytes && size < 1084 + *cells * 4 + sample_bytes;
 }
 
 bool is_unic_tracker_with_empty_tag(const ModuleImage& image) {

@@ -35,6 +35,24 @@ TEST(NeighbourRun, EachNeighbourIsRefusedByName) {
   }
 }
 
+TEST(NeighbourRun, UnicTrackerFilesWithTheTagAreToldFromModulesByTheirSize) {
+  // The generated file: one pattern of three-byte cells and 200 sample
+  // bytes. Bytes after it, as long as they leave it too short for the same
+  // header's four-byte cells, leave it a Unic Tracker file.
+  Bytes unic;
+  for (const tools::NeighbourFile& file : tools::neighbour_files()) {
+    if (file.what == "a module packed with Unic Tracker (M.K.)") unic = file.bytes;
+  }
+  ASSERT_EQ(unic.size(), 1084u + 768 + 200);
+  for (const std::size_t more : {std::size_t{1}, std::size_t{10}, std::size_t{255}, std::size_t{256}}) {
+    SCOPED_TRACE(more);
+    Bytes bytes = unic;
+    bytes.resize(bytes.size() + more, 0);
+    const ProcessResult run = copy_run(bytes);
+    EXPECT_EQ(run.exit_code, more < 256 ? 7 : 0) << run.err;
+  }
+}
+
 TEST(NeighbourRun, ASignatureOneByteAwayNamesNothing) {
   for (const tools::NeighbourFile& file : tools::neighbour_files()) {
     if (file.signature.empty()) continue;
