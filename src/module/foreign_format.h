@@ -44,7 +44,9 @@ inline constexpr std::string_view kUnpackHint = "unpack it first";
 std::optional<ForeignFormat> foreign_format(const ModuleImage& image, bool tagged);
 
 // The neighbour whose signature refuses the image before the family's
-// rules are tried, counted as foreign_format counts them.
+// rules are tried, counted as foreign_format counts them. The packed
+// formats' tests read as far into the file as the players' do (cells,
+// tracks, offsets they find there), so `image` must be the whole file.
 std::optional<ForeignFormat> neighbour_format(const ModuleImage& image, bool tagged);
 
 // Why the image is refused: what it looks like when a signature says so

@@ -62,7 +62,9 @@ std::size_t even_module_end(const ModuleImage& image, const ModuleLayout& layout
 
 // REQUIRES: image_holds_header(image)
 // Never fails: bytes that are no known tag give the 15-instrument,
-// 4-channel layout. An M.K. module with the header and size of a Mod's
+// 4-channel layout. Reads only the header (for a ProTracker 3.6 file, the
+// chunk headers before PTDT and the module's header) and takes the file's
+// size from image.size(). An M.K. module with the header and size of a Mod's
 // Grave module is taken as one (8 channels). The pattern count follows
 // order_table.h, and for a 15-instrument module file hidden_patterns.h.
 ModuleLayout detect_layout(const ModuleImage& image);

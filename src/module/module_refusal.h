@@ -18,7 +18,10 @@ namespace vandrel {
 // Why the file has no module header to detect a layout from.
 std::string missing_header_reason(const ModuleImage& image);
 
-// REQUIRES: image_holds_header(image), layout == detect_layout(image)
+// REQUIRES: image_holds_header(image), layout == detect_layout(image), and
+//           the image holds the whole file: the neighbours' tests read
+//           past the header (pattern, track and cell data), and a file cut
+//           short could pass for a module by failing them
 // The reason, or nothing when the module can be converted. The reason does
 // not name foreign formats; see refusal_text in foreign_format.h.
 std::optional<std::string> refusal_reason(const ModuleImage& image, const ModuleLayout& layout);
