@@ -23,7 +23,8 @@ bool looks_like_a_tag(const FormatTag& tag) {
 }
 
 // A neighbour's signature refuses a module file before the family's rules
-// are tried; the reason is the neighbour's name, as refusal_text gives it.
+// are tried; the reason is the neighbour's name, which refusal_text words
+// in full.
 Reason neighbour_reason(const ModuleImage& image, const ModuleLayout& layout) {
   if (layout.container != ModuleContainer::None) return std::nullopt;
   const std::optional<ForeignFormat> format =
