@@ -92,8 +92,9 @@ Exit status:
   5  the conversion orders list is incomplete, holds an invalid value or is
      a module
   6  the output cannot be created or written; an existing file is kept
-  7  the source is not a module this tool converts: too short for its
-     header or its patterns, or no tag and no 15-instrument header
+  7  the source is not a module this tool converts: another format, a
+     packed module, too short for its header or its patterns, or no tag
+     and no 15-instrument header
 
 Progress goes to standard output (to standard error when OUTPUT is standard
 output); reasons and warnings to standard error. See vandrel(1) for the

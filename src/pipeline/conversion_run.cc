@@ -6,6 +6,7 @@
 
 #include "pipeline/run_messages.h"
 #include "module/foreign_format.h"
+#include "module/hidden_patterns.h"
 #include "module/module_refusal.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
@@ -40,19 +41,26 @@ namespace {
 // The layout and its summary, or why the image is no module; a refused file
 // is named as what it looks like, when a signature says so.
 Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layout) {
-  const auto refused = [&image](std::string reason) {
-    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, std::move(reason)));
+  const auto refused = [&image](bool tagged, std::string reason) {
+    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, tagged, std::move(reason)));
   };
-  if (!image_holds_header(image)) {
-    return refused("shorter than a module header: " + std::to_string(image.size()) + " bytes of " +
-                   std::to_string(kMinimumImageSize));
-  }
+  if (!image_holds_header(image)) return refused(false, missing_header_reason(image));
   *layout = detect_layout(image);
   console.print(module_summary(*layout));
   if (std::optional<std::string> reason = refusal_reason(image, *layout)) {
-    return refused(std::move(*reason));
+    return refused(layout->instruments == kTaggedInstruments, std::move(*reason));
   }
   return Outcome::success();
+}
+
+// What a user should know about the layout before the module is
+// converted: where it lies when a container holds it, and the patterns
+// left out.
+void print_layout_notes(const ModuleLayout& layout, std::string_view module_name,
+                        Console& console) {
+  const std::string place = module_name.empty() ? "" : std::string(module_name) + ": ";
+  if (layout.container != ModuleContainer::None) console.warning(place + container_note(layout));
+  if (layout.hidden_patterns != 0) console.warning(place + hidden_patterns_text(layout));
 }
 
 }  // namespace
@@ -61,6 +69,7 @@ Outcome describe_module(const ModuleImage& image, std::string_view module_name, 
                         ModuleLayout* layout) {
   Outcome outcome = layout_of(image, console, layout);
   if (!outcome.ok()) return name_module(module_name, std::move(outcome));
+  print_layout_notes(*layout, module_name, console);
   return outcome;
 }
 

@@ -72,10 +72,11 @@ void report_failure(const Outcome& outcome, Console& console);
 Outcome name_module(std::string_view module_name, Outcome outcome);
 
 // Detects the layout and prints the summary. Fails with SourceInvalid,
-// before the summary, when the image is too short for the header, and after
-// it for the reasons of module/module_refusal.h; a refused file that
-// carries another format's signature is named as that format, and the
-// reason names the module (see name_module).
+// before the summary, when the image holds no module header, and after it
+// for the reasons of module/module_refusal.h; a refused file that carries
+// another format's signature is named as that format, and the reason names
+// the module (see name_module). A module that is taken gets a warning
+// naming its container, when one holds it.
 Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
                         ModuleLayout* layout);
 
