@@ -145,9 +145,9 @@ class Tree {
     }
     if (geteuid() == 0) {
       for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_.path())) {
-        lchown(entry.path().c_str(), kOtherUser, kOtherUser);
+        EXPECT_EQ(lchown(entry.path().c_str(), kOtherUser, kOtherUser), 0) << entry.path();
       }
-      lchown(dir_.path().c_str(), kOtherUser, kOtherUser);
+      EXPECT_EQ(lchown(dir_.path().c_str(), kOtherUser, kOtherUser), 0);
       options_.launcher = kAsOtherUser;
     }
     fs::permissions(dir_ / "modules/locked", fs::perms::none, fs::perm_options::replace);
@@ -155,7 +155,9 @@ class Tree {
       std::string name = root + "/vandrel-batch-XXXXXX";
       if (mkdtemp(name.data()) != nullptr) {
         elsewhere_ = name;
-        if (geteuid() == 0) lchown(name.c_str(), kOtherUser, kOtherUser);
+        if (geteuid() == 0) {
+          EXPECT_EQ(lchown(name.c_str(), kOtherUser, kOtherUser), 0);
+        }
       }
     }
   }
