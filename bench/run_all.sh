@@ -3,8 +3,9 @@
 # alternating runs: the transforms beside memcpy; start-up beside programs
 # that do nothing; one process per module over a folder of real-sized
 # modules beside the least a safe converter can cost and beside cp; the
-# large module to a new file and in place, with peak memory; and a batch
-# through the README's recipe beside cp in the same recipe.
+# large module to a new file and in place, with peak memory; and a
+# collection converted by --batch beside one process per module and beside
+# cp -r (bench/batch_bench.sh, MODULES modules).
 # Usage: bench/run_all.sh [ROUNDS] [MODULES]
 #   after  cmake --preset bench && cmake --build --preset bench
 #   and, for the start-up choices beside the chosen one (optional):
@@ -15,7 +16,7 @@
 #   (those vandrel takes) instead of generated ones.
 set -euo pipefail
 rounds=${1:-101}
-modules=${2:-300}
+modules=${2:-10000}
 folder_rounds=$(( rounds / 10 > 5 ? rounds / 10 : 5 ))
 root=$(realpath "$(dirname "$0")/..")
 bench=$root/build/bench
@@ -126,35 +127,4 @@ echo "-- in place, replacing the file (vandrel and safe-write flush it before re
   cp-over cp in.mod cp-over.mod
 
 echo
-echo "== Batch: $modules modules through the README's recipe, $(nproc) jobs"
-mkdir modules
-"$bench/bench/make_batch_modules" modules "$modules"
-# The README's recipe with COMMAND in vandrel's place; prints seconds. A
-# failed module ends the benchmark.
-batch() {
-  rm -rf converted && mkdir converted
-  local start end
-  start=$(date +%s.%N)
-  find modules -name '*.mod' -print0 |
-    xargs -0 -n 1 -P "$(nproc)" sh -c '
-      out="converted/$(basename "$1")"
-      '"$1"' "$1" "$out" '"$2"' > "$out.log" 2>&1
-      status=$?
-      [ "$status" -eq 0 ] || echo "FAILED with status $status: $1 (see $out.log)"
-      exit "$status"' sh >&2
-  end=$(date +%s.%N)
-  awk -v start="$start" -v end="$end" 'BEGIN { printf "%.4f", end - start }'
-}
-for round in 1 2 3 4 5; do
-  echo "vandrel $(batch "$bench/vandrel" double-rate.ini)"
-  echo "cp $(batch cp "")"
-done | sort | awk -v n="$modules" '
-  { times[$1] = times[$1] " " $2 }
-  END {
-    for (name in times) {
-      count = split(substr(times[name], 2), t, " ")
-      for (i = 1; i <= count; ++i) for (j = i + 1; j <= count; ++j) if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x }
-      median = t[int((count + 1) / 2)]
-      printf "%-8s median %.3f s  %.0f modules per second\n", name, median, n / median
-    }
-  }'
+"$root/bench/batch_bench.sh" "$modules"

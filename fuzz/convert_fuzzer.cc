@@ -34,7 +34,8 @@ bool retunes_by_notes(const vandrel::RateConversion& rate) {
 // retuning by notes sets.
 bool in_finetune_nibble(std::size_t at, std::uint8_t a, std::uint8_t b, const ModuleLayout& layout) {
   for (int sample = 1; sample <= layout.instruments; ++sample) {
-    if (at == vandrel::instrument_record_at(sample) + vandrel::kRecordFinetuneOffset) {
+    if (at == vandrel::header_field_at(layout, vandrel::instrument_record_at(sample) +
+                                                   vandrel::kRecordFinetuneOffset)) {
       return (a & 0xF0) == (b & 0xF0);
     }
   }

@@ -1,6 +1,7 @@
 // Writes the fuzz target's seed corpus: valid modules of several layouts
-// (pattern pairs and bytes after the tag among them), each paired with an
-// orders list that exercises one or both sections.
+// (pattern pairs, bytes after the tag and a ProTracker 3.6 file among
+// them), each paired with an orders list that exercises one or both
+// sections.
 // Usage: make_seed_corpus DIRECTORY
 #include <cstdio>
 #include <string>
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
       {"flt8-both", seed(both, notes(ModuleBuilder().tag("FLT8").channels(8).pattern_pairs().song({0, 2}), 8).build())},
       {"fa06-both",
        seed(both, notes(ModuleBuilder().tag("FA06").channels(6).after_tag({0, 0x40, 0, 0}).song({0}), 6).build())},
+      {"pt36-both",
+       seed(both, vandrel::tools::protracker36_file(notes(ModuleBuilder().tag("M.K.").song({0}), 4).build(),
+                                                    "comment"))},
   };
   for (const auto& [name, bytes] : seeds) {
     if (!vandrel::tools::write_bytes(std::string(argv[1]) + "/" + name, bytes)) return 1;

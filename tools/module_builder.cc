@@ -170,6 +170,46 @@ Bytes ModuleBuilder::build() const {
   return out;
 }
 
+namespace {
+
+void put_big_endian32(Bytes& out, std::size_t value) {
+  for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A chunk whose size counts `counted` bytes besides its data.
+void put_chunk(Bytes& out, const std::string& name, const Bytes& data, std::size_t counted) {
+  put_text(out, name, 4);
+  put_big_endian32(out, data.size() + counted);
+  out.insert(out.end(), data.begin(), data.end());
+}
+
+}  // namespace
+
+Bytes protracker36_file(const Bytes& module, const std::string& comment) {
+  constexpr std::size_t kHeader = 8;
+  Bytes body;
+  put_text(body, "MODL", 4);
+  Bytes version = {0, 0, 0, 0};
+  put_text(version, "PT3.6", 6);
+  put_chunk(body, "VERS", version, kHeader + 4);
+  Bytes info;
+  put_text(info, "generated", 32);
+  // Samples, orders, patterns, volume, tempo, flags, then the date and the
+  // playing time: sixteen big-endian words.
+  for (const int word : {31, 1, 1, 64, 125, 0, 1, 1, 126, 12, 0, 0, 0, 0, 0, 0}) {
+    info.push_back(static_cast<std::uint8_t>(word >> 8));
+    info.push_back(static_cast<std::uint8_t>(word & 0xFF));
+  }
+  put_chunk(body, "INFO", info, kHeader);
+  if (!comment.empty()) put_chunk(body, "CMNT", Bytes(comment.begin(), comment.end()), kHeader);
+  put_chunk(body, "PTDT", module, 0);
+  Bytes file;
+  put_text(file, "FORM", 4);
+  put_big_endian32(file, body.size());
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
 bool write_bytes(const std::string& path, const Bytes& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;

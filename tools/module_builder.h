@@ -96,6 +96,13 @@ class ModuleBuilder {
   Bytes trailing_;
 };
 
+// `module` as ProTracker 3.6 saves it: an IFF file ("FORM", its size,
+// "MODL") of a VERS chunk, an INFO chunk, a CMNT chunk holding `comment`
+// when it is not empty, and the PTDT chunk with the module, which ends the
+// file. The chunks before PTDT have sizes that count their own header, and
+// VERS's also counts "MODL", as that tracker writes them.
+Bytes protracker36_file(const Bytes& module, const std::string& comment = "");
+
 // Writes `bytes` to a new or truncated file at `path`; false on any error.
 bool write_bytes(const std::string& path, const Bytes& bytes);
 

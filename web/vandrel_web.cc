@@ -162,7 +162,7 @@ EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_warning(const WebRun* web, std:
 }
 EMSCRIPTEN_KEEPALIVE void vandrel_run_free(WebRun* web) { delete web; }
 
-// The module's `vandrel --info --json` element, for a module called `name`.
+// The module's `vandrel --info --json` object, for a module called `name`.
 // The caller frees the result.
 EMSCRIPTEN_KEEPALIVE WebText* vandrel_module_info(const std::uint8_t* module, std::size_t module_size,
                                                   const char* name, std::size_t name_size) {

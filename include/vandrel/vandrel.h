@@ -76,9 +76,9 @@ struct Inspection {
   Status status = Status::kOk;
   // Why the module could not be described; empty when status is kOk.
   std::string reason;
-  // One element of what `vandrel --info --json` prints: the title, layout,
-  // song, sample table, warnings and health problems, or an `error` member
-  // for a refused module.
+  // One object (a line) of what `vandrel --info --json` prints: the title,
+  // layout, song, sample table, warnings and health problems, or an `error`
+  // member for a refused module.
   std::string json;
 };
 

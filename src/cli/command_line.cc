@@ -1,6 +1,7 @@
 // Option parsing and the choice of mode.
 #include "cli/command_line.h"
 
+#include "cli/batch/batch_mode.h"
 #include "cli/check_mode.h"
 #include "cli/help_text.h"
 #include "cli/info_mode.h"
@@ -64,6 +65,14 @@ CommandLine parse_command_line(std::span<const std::string> args) {
       ++next;
       break;
     }
+    if (args[next] == "--batch") {
+      if (line.mode == CommandLine::Mode::Info || line.mode == CommandLine::Mode::Check) {
+        line.problem = "--batch cannot be combined with --info or --check";
+      }
+      choose(CommandLine::Mode::Batch, &line);
+      ++next;
+      break;
+    }
     if (!apply_option(args[next], &line)) {
       line.problem = "unknown option '" + args[next] + "'";
       return line;
@@ -71,7 +80,7 @@ CommandLine parse_command_line(std::span<const std::string> args) {
   }
   line.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   if (!line.problem.empty()) return line;
-  if (line.json && line.mode == CommandLine::Mode::Convert) {
+  if (line.json && (line.mode == CommandLine::Mode::Convert || line.mode == CommandLine::Mode::Batch)) {
     line.problem = "--json goes with --info or --check";
   } else if (line.health_only && line.mode != CommandLine::Mode::Info &&
              line.mode != CommandLine::Mode::Help && line.mode != CommandLine::Mode::Version) {
@@ -100,6 +109,8 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
       return run_info_mode(line.operands, {line.json, line.health_only}, console);
     case CommandLine::Mode::Check:
       return run_check_mode(line.operands, line.json, console);
+    case CommandLine::Mode::Batch:
+      return run_batch_mode(line.operands, line.quiet, console);
     case CommandLine::Mode::Convert:
       break;
   }

@@ -12,7 +12,7 @@
 namespace vandrel {
 
 struct CommandLine {
-  enum class Mode { Convert, Help, Version, Info, Check };
+  enum class Mode { Convert, Help, Version, Info, Check, Batch };
   Mode mode = Mode::Convert;
   bool quiet = false;  // no warnings
   bool json = false;   // --info and --check print one JSON document
@@ -26,6 +26,8 @@ struct CommandLine {
 // "-q", is an option until the first other argument or "--", which ends
 // them; so a file named "--odd.mod" can be given after "--". Everything
 // after the options is an operand, whatever it looks like ("-" among them).
+// "--batch" ends them too: the words after it are the batch's operands,
+// which it reads itself.
 CommandLine parse_command_line(std::span<const std::string> args);
 
 // The whole program: parses `args` (the arguments after the program's name)

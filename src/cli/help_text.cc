@@ -10,6 +10,10 @@ std::string_view synopsis(CommandLine::Mode mode) {
       return "vandrel --info [--json] [--health-only] MODULE...";
     case CommandLine::Mode::Check:
       return "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+    case CommandLine::Mode::Batch:
+      return "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place "
+             "--no-backup) [--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] "
+             "PATH...";
     case CommandLine::Mode::Convert:
     case CommandLine::Mode::Help:
     case CommandLine::Mode::Version:
@@ -21,7 +25,8 @@ std::string_view synopsis(CommandLine::Mode mode) {
 std::string help_text() {
   return "Usage: " + std::string(synopsis(CommandLine::Mode::Convert)) + "\n  or:  " +
          std::string(synopsis(CommandLine::Mode::Info)) + "\n  or:  " +
-         std::string(synopsis(CommandLine::Mode::Check)) + "\n" +
+         std::string(synopsis(CommandLine::Mode::Check)) + "\n  or:  " +
+         std::string(synopsis(CommandLine::Mode::Batch)) + "\n" +
          R"(  or:  vandrel --help | -h
   or:  vandrel --version
 Retune the note periods and remap the channels of a tracker module (15 or 31
@@ -35,19 +40,36 @@ instruments, 1 to 32 channels), copying every other byte unchanged.
             a separator and ORDERS as given (even when ORDERS starts with /)
 
 Options:
-  --info       describe each MODULE: layout, song, instruments, the notes
-               each sample plays, and its health problems; writes nothing
+  --info       describe each MODULE (a folder: the modules below it): layout,
+               song, instruments, the notes each sample plays, and its health
+               problems; writes nothing
   --check      everything a conversion of SOURCE by ORDERS does, in memory,
                then a report of what it would change; with OUTPUT, also
                whether OUTPUT could be written; writes nothing
-  --json       with --info or --check: one JSON document instead of text
+  --json       with --info or --check: JSON instead of text (--info: one
+               object per module, a line each)
   --health-only
                with --info: only the modules that have problems, and files
                that cannot be described
+  --batch      convert every module of each PATH by ORDERS (see below)
   -q, --quiet  no warnings on the error stream (errors are still shown)
   -h, --help   show this help and exit
   --version    show the version and exit
   --           end of options (for a SOURCE whose name starts with -)
+
+A batch converts each PATH: a module, or a folder with the *.mod and mod.*
+files below it (links not followed). ORDERS is a path from the current
+directory, read and checked once before any module is touched. A journal
+lets the same command take up a stopped run; the summary and the exit status
+tell what became of each module.
+  --output-dir DIR         converted copies under DIR, mirroring each PATH
+  --in-place --backup DIR  in place, each original first copied under DIR
+  --in-place --no-backup   in place, without a copy
+  --jobs N                 modules at once (default: one per processor, in
+                           place four)
+  --dry-run                check every module, write nothing but the report
+  --report FILE            one JSON object per module, a line each
+  --all-files              every regular file of the folders, not only names
 
 The orders list has two sections, each with an "active" key:
   [SRCONV]  active=1 retunes periods: min_per (20..108), max_per (907..4095),
@@ -70,8 +92,9 @@ Exit status:
   5  the conversion orders list is incomplete, holds an invalid value or is
      a module
   6  the output cannot be created or written; an existing file is kept
-  7  the source is not a module this tool converts: too short for its
-     header or its patterns, or no tag and no 15-instrument header
+  7  the source is not a module this tool converts: another format, a
+     packed module, too short for its header or its patterns, or no tag
+     and no 15-instrument header
 
 Progress goes to standard output (to standard error when OUTPUT is standard
 output); reasons and warnings to standard error. See vandrel(1) for the

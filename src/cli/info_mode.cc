@@ -1,11 +1,11 @@
 // The --info run: each file loaded as a conversion loads it, described, and
-// released before the next one is read.
+// released before the next one is read; a folder's modules in sorted order.
 #include "cli/info_mode.h"
 
 #include <utility>
 
+#include "cli/os/module_walk.h"
 #include "cli/os/source_file.h"
-#include "report/escaped_text.h"
 #include "report/info_report.h"
 
 namespace vandrel {
@@ -36,23 +36,29 @@ bool has_problems(const InfoEntry& entry) {
 ExitStatus run_info_mode(std::span<const std::string> paths, InfoOptions options,
                          Console& console) {
   ExitStatus first_failure = ExitStatus::Success;
-  JsonWriter writer;
-  writer.begin_array();
-  for (const std::string& path : paths) {
-    const InfoEntry entry = describe_file(path);
-    if (options.health_only && !has_problems(entry)) continue;
-    if (options.json) {
-      write_info_json(entry, writer);
-    } else {
-      console.print(info_text(entry));
-    }
-    if (!entry.outcome.ok()) {
-      console.error(entry.outcome.reason);
-      if (first_failure == ExitStatus::Success) first_failure = entry.outcome.status;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (const FoundFile& file : files_of(paths[i], i, FileChoice::ModuleNames)) {
+      InfoEntry entry;
+      if (file.problem.ok()) {
+        entry = describe_file(file.path);
+      } else {
+        entry.path = file.path;
+        entry.outcome = file.problem;
+      }
+      if (options.health_only && !has_problems(entry)) continue;
+      if (options.json) {
+        JsonWriter writer;
+        write_info_json(entry, writer);
+        console.print(writer.text() + "\n");
+      } else {
+        console.print(info_text(entry));
+      }
+      if (!entry.outcome.ok()) {
+        console.error(entry.outcome.reason);
+        if (first_failure == ExitStatus::Success) first_failure = entry.outcome.status;
+      }
     }
   }
-  writer.end_array();
-  if (options.json) console.print(writer.text() + "\n");
   return first_failure;
 }
 

@@ -1,5 +1,5 @@
-// vandrel --info [--json] [--health-only] MODULE...: describes modules
-// without converting or writing anything.
+// vandrel --info [--json] [--health-only] MODULE...: describes modules, or
+// the modules of folders, without converting or writing anything.
 #ifndef VANDREL_CLI_INFO_MODE_H_
 #define VANDREL_CLI_INFO_MODE_H_
 
@@ -12,11 +12,13 @@
 namespace vandrel {
 
 struct InfoOptions {
-  bool json = false;         // one JSON array instead of text
+  bool json = false;         // JSON Lines instead of text
   bool health_only = false;  // only the files with problems: health or failure
 };
 
-// Describes each module in turn, in text or as one JSON array. A file that
+// Describes each module in turn, in text or as JSON Lines (one object per
+// module, a line each). A folder stands for the files in it and below it
+// that have module names (see files_of), in sorted order. A file that
 // cannot be read or is refused gets its message and reason, and the others
 // are still described. Returns Success when every file was described, else
 // the status of the first that was not, whichever files are printed.

@@ -28,7 +28,7 @@ SampleData sample_data_or_throw(std::span<const std::uint8_t> module) {
   std::size_t at = grid_end(layout);
   for (int number = 1; number <= layout.instruments; ++number) {
     const std::size_t start = std::min(at, module.size());
-    const std::size_t length = read_instrument_record(image, number).length;
+    const std::size_t length = read_instrument_record(image, layout, number).length;
     const std::size_t end = std::min(at + length, module.size());
     result.samples.push_back(module.subspan(start, end - start));
     at += length;

@@ -47,8 +47,9 @@ bool record_is_blank(const InstrumentRecord& record) {
          record.volume == 0 && record.loop_start == 0 && !asks_for_loop(record);
 }
 
-InstrumentRecord read_instrument_record(const ModuleImage& image, int number) {
-  const std::size_t at = instrument_record_at(number);
+InstrumentRecord read_instrument_record(const ModuleImage& image, const ModuleLayout& layout,
+                                        int number) {
+  const std::size_t at = header_field_at(layout, instrument_record_at(number));
   InstrumentRecord record;
   const auto name = image.range(at, kRecordNameSize);
   std::copy(name.begin(), name.end(), record.name.begin());
@@ -64,7 +65,7 @@ InstrumentRecord read_instrument_record(const ModuleImage& image, int number) {
 std::size_t announced_sample_bytes(const ModuleImage& image, const ModuleLayout& layout) {
   std::size_t total = 0;
   for (int number = 1; number <= layout.instruments; ++number) {
-    total += read_instrument_record(image, number).length;
+    total += read_instrument_record(image, layout, number).length;
   }
   return total;
 }

@@ -41,15 +41,17 @@ bool loop_past_end(const InstrumentRecord& record);
 bool record_is_blank(const InstrumentRecord& record);
 
 // REQUIRES: image_holds_header(image), 1 <= number <= layout.instruments
-InstrumentRecord read_instrument_record(const ModuleImage& image, int number);
+InstrumentRecord read_instrument_record(const ModuleImage& image, const ModuleLayout& layout,
+                                        int number);
 
 // REQUIRES: image_holds_header(image)
 // The sample data the header announces: the lengths of all its records.
 std::size_t announced_sample_bytes(const ModuleImage& image, const ModuleLayout& layout);
 
 // REQUIRES: image_holds_header(image)
-// The file's length as the header announces it: everything before the
-// pattern data, the patterns and the sample data.
+// Where the module ends as its header announces it, counted from the file's
+// start: everything before the pattern data, the patterns and the sample
+// data. For a module file, the file's length.
 std::size_t announced_module_size(const ModuleImage& image, const ModuleLayout& layout);
 
 }  // namespace vandrel

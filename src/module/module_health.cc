@@ -128,7 +128,7 @@ std::string off_table_text(int number, const SampleUse& use) {
 void find_restart_past_song_end(const ModuleImage& image, const ModuleLayout& layout,
                                 ModuleInfo* info) {
   if (layout.instruments != kTaggedInstruments) return;
-  const int restart = image.byte(restart_byte_at(layout.instruments));
+  const int restart = image.byte(header_field_at(layout, restart_byte_at(layout.instruments)));
   if (restart == kNoRestart || restart < info->song_length) return;
   info->health.push_back({HealthKind::RestartPastSongEnd, std::nullopt, std::nullopt,
                           "the restart byte names order " + text(restart) + ", but the song has " +

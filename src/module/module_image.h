@@ -36,10 +36,18 @@ class ModuleImage {
   // head; every accessor below reaches these alone.
   std::size_t held() const { return held_; }
 
-  // True when the `count` bytes from `offset` on lie inside the image.
+  // True when the `count` bytes from `offset` on lie inside the image. A
+  // head asked about bytes of the module that it does not hold notes it
+  // (asked_past_head), so that a caller whose checks needed them reads the
+  // module whole and asks again.
   bool holds(std::size_t offset, std::size_t count) const {
-    return offset <= held_ && count <= held_ - offset;
+    if (offset <= held_ && count <= held_ - offset) return true;
+    if (offset <= size_ && count <= size_ - offset) asked_past_head_ = true;
+    return false;
   }
+
+  // True when holds() was asked about bytes of the module past the head.
+  bool asked_past_head() const { return asked_past_head_; }
 
   // REQUIRES: offset < held()
   std::uint8_t byte(std::size_t offset) const {
@@ -66,6 +74,7 @@ class ModuleImage {
   std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t size_ = 0;
   std::size_t held_ = 0;
+  mutable bool asked_past_head_ = false;
 };
 
 }  // namespace vandrel

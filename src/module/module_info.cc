@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "module/hidden_patterns.h"
 #include "module/module_header.h"
 #include "module/note_walk.h"
 #include "module/padded_text.h"
@@ -30,7 +31,7 @@ void count_note(SampleUse& use, int period, int channel, int plays) {
 // Fills in the song and returns, by stored pattern, how many of the played
 // orders name it. An order naming a pattern that is not stored plays none.
 std::vector<int> find_song(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo& info) {
-  info.song_length = image.byte(song_length_at(layout.instruments));
+  info.song_length = image.byte(header_field_at(layout, song_length_at(layout.instruments)));
   const std::size_t played = std::min<std::size_t>(info.song_length, kOrderTableLength);
   std::vector<int> plays(static_cast<std::size_t>(layout.patterns), 0);
   for (std::size_t i = 0; i < played; ++i) {
@@ -61,7 +62,7 @@ void count_notes(const ModuleImage& image, const ModuleLayout& layout,
 }
 
 void measure_file(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo& info) {
-  info.header_bytes = layout.pattern_data_offset;
+  info.header_bytes = layout.pattern_data_offset - layout.module_offset;
   info.pattern_bytes = grid_end(layout) - layout.pattern_data_offset;
   for (const InstrumentRecord& record : info.instruments) info.sample_bytes += record.length;
   const std::size_t announced = announced_module_size(image, layout);
@@ -71,6 +72,7 @@ void measure_file(const ModuleImage& image, const ModuleLayout& layout, ModuleIn
 
 void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
   const auto text = [](auto value) { return std::to_string(value); };
+  if (layout.hidden_patterns != 0) info.warnings.push_back(hidden_patterns_text(layout));
   if (info.song_length == 0) info.warnings.push_back("the song length is 0: no order is played");
   if (info.song_length > static_cast<int>(kOrderTableLength)) {
     info.warnings.push_back("the song length is " + text(info.song_length) +
@@ -116,10 +118,10 @@ std::string outside_classic_text(int number, const SampleUse& use) {
 
 ModuleInfo analyse_module(const ModuleImage& image, const ModuleLayout& layout) {
   ModuleInfo info;
-  info.title = text_without_padding(image.range(kTitleOffset, kTitleSize));
+  info.title = text_without_padding(image.range(header_field_at(layout, kTitleOffset), kTitleSize));
   const std::vector<int> plays = find_song(image, layout, info);
   for (int number = 1; number <= layout.instruments; ++number) {
-    info.instruments.push_back(read_instrument_record(image, number));
+    info.instruments.push_back(read_instrument_record(image, layout, number));
   }
   count_notes(image, layout, plays, info);
   measure_file(image, layout, info);

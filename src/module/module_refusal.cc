@@ -1,8 +1,10 @@
 // The checks after detection, in the order they are made.
 #include "module/module_refusal.h"
 
+#include "module/foreign_format.h"
 #include "module/order_table.h"
 #include "module/pattern_grid.h"
+#include "module/protracker36_iff.h"
 #include "module/tagged_header.h"
 #include "module/untagged_header.h"
 
@@ -20,8 +22,19 @@ bool looks_like_a_tag(const FormatTag& tag) {
   return true;
 }
 
+// A neighbour's signature refuses a module file before the family's rules
+// are tried; the reason is the neighbour's name, which refusal_text words
+// in full.
+Reason neighbour_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  if (layout.container != ModuleContainer::None) return std::nullopt;
+  const std::optional<ForeignFormat> format =
+      neighbour_format(image, layout.instruments == kTaggedInstruments);
+  if (!format) return std::nullopt;
+  return std::string(format->what);
+}
+
 Reason untagged_reason(const ModuleImage& image, const ModuleLayout& layout) {
-  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image);
+  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image, layout);
   if (!fault) return std::nullopt;
   if (fault->rule == UntaggedHeaderRule::CellSampleAbove15 && looks_like_a_tag(layout.tag)) {
     return "unknown format tag \"" + std::string(layout.tag.begin(), layout.tag.end()) +
@@ -51,14 +64,42 @@ Reason pairs_reason(const ModuleImage& image, const ModuleLayout& layout) {
 }
 
 Reason grid_reason(const ModuleImage& image, const ModuleLayout& layout) {
-  if (image_holds_grid(image, layout)) return std::nullopt;
-  return "the patterns it announces need " + std::to_string(grid_end(layout)) +
-         " bytes, the file has " + std::to_string(image.size());
+  if (!image_holds_grid(image, layout)) {
+    return "the patterns it announces need " + std::to_string(grid_end(layout)) +
+           " bytes, the file has " + std::to_string(image.size());
+  }
+  if (grid_end(layout) <= layout.chunk_end) return std::nullopt;
+  return "the patterns it announces end at byte " + std::to_string(grid_end(layout)) +
+         ", past the end of its PTDT chunk at byte " + std::to_string(layout.chunk_end);
+}
+
+// ProTracker 3.6 saves 31-instrument modules only; without a tag, the
+// chunk holds something else.
+Reason container_reason(const ModuleLayout& layout) {
+  if (layout.container == ModuleContainer::None || layout.instruments == kTaggedInstruments) {
+    return std::nullopt;
+  }
+  return "a ProTracker 3.6 file whose PTDT chunk holds no module: no format tag at byte " +
+         std::to_string(header_field_at(layout, kTagOffset));
 }
 
 }  // namespace
 
+std::string missing_header_reason(const ModuleImage& image) {
+  const std::string needed = " bytes of " + std::to_string(kMinimumImageSize);
+  if (!is_protracker36_iff(image)) {
+    return "shorter than a module header: " + std::to_string(image.size()) + needed;
+  }
+  const std::optional<ModuleChunk> chunk = find_module_chunk(image);
+  if (!chunk) return "a ProTracker 3.6 file without a PTDT chunk, which would hold the module";
+  return "a ProTracker 3.6 file whose PTDT chunk, from byte " + std::to_string(chunk->data_offset) +
+         ", is shorter than a module header: " + std::to_string(image.size() - chunk->data_offset) +
+         needed;
+}
+
 std::optional<std::string> refusal_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  if (Reason container = container_reason(layout)) return container;
+  if (Reason neighbour = neighbour_reason(image, layout)) return neighbour;
   const Reason header = layout.instruments == kUntaggedInstruments ? untagged_reason(image, layout)
                                                                    : tagged_reason(image, layout);
   if (header) return header;

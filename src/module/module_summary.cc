@@ -17,17 +17,35 @@ std::string module_summary(const ModuleLayout& layout) {
   return text;
 }
 
+namespace {
+
+constexpr std::string_view kProTracker36Iff = "ProTracker 3.6 (IFF)";
+
+std::string chunk_place(const ModuleLayout& layout) {
+  return "the PTDT chunk from byte " + std::to_string(layout.module_offset);
+}
+
+}  // namespace
+
 std::string format_description(const ModuleLayout& layout) {
-  std::string text = std::string(family_name(layout.family)) + " " +
+  const bool contained = layout.container == ModuleContainer::ProTracker36Iff;
+  std::string text = std::string(contained ? kProTracker36Iff : family_name(layout.family)) + " " +
                      std::to_string(layout.channels) + "-channel (";
   if (layout.instruments != kTaggedInstruments) return text + "no tag, 15 instruments)";
   text.append(layout.tag.begin(), layout.tag.end());
   if (layout.family == TrackerFamily::ModsGrave) text += ", sized for 8 channels";
   if (!rows_are_contiguous(layout)) text += ", patterns stored as pairs";
-  if (const std::size_t extra = layout.pattern_data_offset - pattern_data_at(kTaggedInstruments)) {
+  if (const std::size_t extra =
+          layout.pattern_data_offset - header_field_at(layout, pattern_data_at(kTaggedInstruments))) {
     text += ", " + std::to_string(extra) + " bytes after the tag";
   }
+  if (contained) text += ", in " + chunk_place(layout);
   return text + ")";
+}
+
+std::string container_note(const ModuleLayout& layout) {
+  return std::string(kProTracker36Iff) + ": the module in " + chunk_place(layout) +
+         " is converted where it lies; the other chunks and every chunk size stay as they are";
 }
 
 }  // namespace vandrel

@@ -1,5 +1,6 @@
-// The three summary lines printed after a module has been loaded, and the
-// format in words for the module's description.
+// The three summary lines printed after a module has been loaded, the
+// format in words for the module's description, and what a run says about
+// a module kept in a container.
 #ifndef VANDREL_MODULE_MODULE_SUMMARY_H_
 #define VANDREL_MODULE_MODULE_SUMMARY_H_
 
@@ -14,10 +15,17 @@ namespace vandrel {
 // are given raw, whatever they are.
 std::string module_summary(const ModuleLayout& layout);
 
-// The tracker family, the channel count, the tag and what is particular
-// about the layout: "Startrekker 8-channel (FLT8, patterns stored as
-// pairs)", "Soundtracker 4-channel (no tag, 15 instruments)".
+// The tracker family (or the container), the channel count, the tag and
+// what is particular about the layout: "Startrekker 8-channel (FLT8,
+// patterns stored as pairs)", "Soundtracker 4-channel (no tag, 15
+// instruments)", "ProTracker 3.6 (IFF) 4-channel (M.K., in the PTDT chunk
+// from byte 110)".
 std::string format_description(const ModuleLayout& layout);
+
+// REQUIRES: layout.container != ModuleContainer::None
+// That the module in the container is converted where it lies and that
+// the rest of the file is copied as it is.
+std::string container_note(const ModuleLayout& layout);
 
 }  // namespace vandrel
 

@@ -8,15 +8,11 @@
 namespace vandrel {
 namespace {
 
-// Some files carry one byte more than their parts; sizes are compared
-// without it.
-std::size_t even_size(const ModuleImage& image) { return image.size() & ~std::size_t{1}; }
-
 // True when the image is exactly as long as the module that `entry` makes
 // the deciding entry.
 bool sized_for(const ModuleImage& image, ModuleLayout layout, int entry) {
   layout.patterns = patterns_up_to(layout, entry);
-  return even_size(image) == announced_module_size(image, layout);
+  return even_module_end(image, layout) == announced_module_size(image, layout);
 }
 
 }  // namespace

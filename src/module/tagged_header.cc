@@ -19,7 +19,7 @@ int out_of_range_values(const InstrumentRecord& record) {
 int out_of_range_record_values(const ModuleImage& image, const ModuleLayout& layout) {
   int count = 0;
   for (int number = 1; number <= layout.instruments; ++number) {
-    count += out_of_range_values(read_instrument_record(image, number));
+    count += out_of_range_values(read_instrument_record(image, layout, number));
   }
   return count;
 }

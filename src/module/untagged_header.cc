@@ -23,8 +23,7 @@ constexpr std::size_t kMaxSongLength = 128;
 constexpr std::size_t kMaxTempo = 220;
 constexpr std::size_t kMaxUntaggedPattern = 63;
 constexpr std::size_t kPatternBytes = 1024;
-// How much of its patterns and samples a file may lack: players read
-// broken files up to this much short.
+// How much of its patterns and samples a file may lack.
 constexpr std::size_t kAllowedShortfall = 65536;
 
 constexpr std::size_t kTempoOffset = restart_byte_at(kUntaggedInstruments);
@@ -68,7 +67,7 @@ Fault name_fault(const ModuleImage& image) {
 
 Fault record_fault(const ModuleImage& image) {
   for (int number = 1; number <= kUntaggedInstruments; ++number) {
-    const InstrumentRecord record = read_instrument_record(image, number);
+    const InstrumentRecord record = read_instrument_record(image, untagged_layout(), number);
     for (const Fault fault :
          {above(Rule::VolumeAbove64, static_cast<std::size_t>(record.volume), kMaxVolume, number),
           above(Rule::FinetuneSet, record.finetune_byte, 0, number),
@@ -84,7 +83,7 @@ Fault silence_fault(const ModuleImage& image) {
     return UntaggedHeaderFault{Rule::NoSampleData};
   }
   for (int number = 1; number <= kUntaggedInstruments; ++number) {
-    if (read_instrument_record(image, number).volume != 0) return std::nullopt;
+    if (read_instrument_record(image, untagged_layout(), number).volume != 0) return std::nullopt;
   }
   return UntaggedHeaderFault{Rule::AllVolumesZero};
 }
@@ -109,14 +108,17 @@ Fault order_fault(const ModuleImage& image) {
   return std::nullopt;
 }
 
-Fault size_fault(const ModuleImage& image) {
-  const auto orders = image.range(kOrdersOffset, kOrderTableLength);
-  const std::size_t patterns = 1 + *std::max_element(orders.begin(), orders.end());
-  const std::size_t needed =
-      patterns * kPatternBytes + announced_sample_bytes(image, untagged_layout());
-  const std::size_t present = image.size() - kHeaderSize;
-  if (present + kAllowedShortfall >= needed) return std::nullopt;
-  return UntaggedHeaderFault{Rule::TooShort, 0, present, needed};
+// The bytes after the header that the layout's patterns and the samples
+// take.
+std::size_t needed_after_header(const ModuleImage& image, const ModuleLayout& layout) {
+  return static_cast<std::size_t>(layout.patterns) * kPatternBytes +
+         announced_sample_bytes(image, layout);
+}
+
+Fault size_fault(const ModuleImage& image, const ModuleLayout& layout) {
+  if (untagged_size_fits(image, layout)) return std::nullopt;
+  return UntaggedHeaderFault{Rule::TooShort, 0, image.size() - kHeaderSize,
+                             needed_after_header(image, layout)};
 }
 
 std::string hex_byte(std::size_t value) {
@@ -126,12 +128,17 @@ std::string hex_byte(std::size_t value) {
 
 }  // namespace
 
-std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& image) {
+bool untagged_size_fits(const ModuleImage& image, const ModuleLayout& layout) {
+  return image.size() - kHeaderSize + kAllowedShortfall >= needed_after_header(image, layout);
+}
+
+std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& image,
+                                                         const ModuleLayout& layout) {
   for (const auto rule : {cell_sample_fault, title_fault, name_fault, record_fault, silence_fault,
-                          song_fault, order_fault, size_fault}) {
+                          song_fault, order_fault}) {
     if (const auto fault = rule(image)) return fault;
   }
-  return std::nullopt;
+  return size_fault(image, layout);
 }
 
 std::string describe_fault(const UntaggedHeaderFault& fault) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "module/module_image.h"
+#include "module/module_layout.h"
 
 namespace vandrel {
 
@@ -33,6 +34,13 @@ enum class UntaggedHeaderRule {
   TooShort,        // the file lacks more than 64 KiB of its patterns and samples
 };
 
+// REQUIRES: image_holds_header(image), layout.instruments == 15,
+//           layout.module_offset == 0
+// True when the file holds the layout's patterns and the samples its
+// records announce, or lacks at most 64 KiB of them: players read broken
+// files up to this much short.
+bool untagged_size_fits(const ModuleImage& image, const ModuleLayout& layout);
+
 // The first rule a header breaks, and what breaks it.
 struct UntaggedHeaderFault {
   UntaggedHeaderRule rule;
@@ -42,11 +50,13 @@ struct UntaggedHeaderFault {
   std::size_t needed = 0;  // TooShort: the bytes the patterns and samples take
 };
 
-// REQUIRES: image_holds_header(image)
+// REQUIRES: image_holds_header(image), layout == detect_layout(image),
+//           layout.instruments == 15, layout.module_offset == 0
 // The first broken rule, in the order of the enumeration (the records'
 // rules record by record); nothing when the header could be that of a
-// 15-instrument module.
-std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& image);
+// 15-instrument module. The size rule counts the layout's patterns.
+std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& image,
+                                                         const ModuleLayout& layout);
 
 // Which rule was broken, in words, with the value that breaks it.
 std::string describe_fault(const UntaggedHeaderFault& fault);

@@ -6,6 +6,7 @@
 
 #include "pipeline/run_messages.h"
 #include "module/foreign_format.h"
+#include "module/hidden_patterns.h"
 #include "module/module_refusal.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
@@ -39,19 +40,26 @@ namespace {
 // The layout and its summary, or why the image is no module; a refused file
 // is named as what it looks like, when a signature says so.
 Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layout) {
-  const auto refused = [&image](std::string reason) {
-    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, std::move(reason)));
+  const auto refused = [&image](bool tagged, std::string reason) {
+    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, tagged, std::move(reason)));
   };
-  if (!image_holds_header(image)) {
-    return refused("shorter than a module header: " + std::to_string(image.size()) + " bytes of " +
-                   std::to_string(kMinimumImageSize));
-  }
+  if (!image_holds_header(image)) return refused(false, missing_header_reason(image));
   *layout = detect_layout(image);
   console.print(module_summary(*layout));
   if (std::optional<std::string> reason = refusal_reason(image, *layout)) {
-    return refused(std::move(*reason));
+    return refused(layout->instruments == kTaggedInstruments, std::move(*reason));
   }
   return Outcome::success();
+}
+
+// What a user should know about the layout before the module is
+// converted: where it lies when a container holds it, and the patterns
+// left out.
+void print_layout_notes(const ModuleLayout& layout, std::string_view module_name,
+                        Console& console) {
+  const std::string place = module_name.empty() ? "" : std::string(module_name) + ": ";
+  if (layout.container != ModuleContainer::None) console.warning(place + container_note(layout));
+  if (layout.hidden_patterns != 0) console.warning(place + hidden_patterns_text(layout));
 }
 
 }  // namespace
@@ -60,6 +68,7 @@ Outcome describe_module(const ModuleImage& image, std::string_view module_name, 
                         ModuleLayout* layout) {
   Outcome outcome = layout_of(image, console, layout);
   if (!outcome.ok()) return name_module(module_name, std::move(outcome));
+  print_layout_notes(*layout, module_name, console);
   return outcome;
 }
 
@@ -211,6 +220,32 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
   conversion.report(image, console, retune);
 }
 
+Outcome read_orders(RunInputs& inputs, int channels, Console& console,
+                    std::optional<OrdersListReader>* reader, ConversionOrders* orders) {
+  if (Outcome opened = inputs.open_orders(reader); !opened.ok()) return opened;
+  // Read as a list, a module gives a warning for nearly every "line".
+  if (looks_like_module((*reader)->text())) {
+    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
+      reason += ": " + std::string(advice);
+    }
+    return Outcome::failure(ExitStatus::OrdersInvalid, std::move(reason));
+  }
+  ListNotes warnings;
+  const std::optional<OrdersProblem> problem =
+      validate_conversion_orders(**reader, channels, orders, &warnings);
+  print_list_warnings(std::move(warnings), inputs.orders_name(), console);
+  if (problem) {
+    return Outcome::failure(ExitStatus::OrdersInvalid,
+                            list_place(inputs.orders_name(), problem->line) + problem->describe());
+  }
+  if (orders->channel_conversion.active) {
+    print_channel_fates(orders->channel_conversion, channels, inputs.orders_name(), console);
+  }
+  reader->reset();
+  return Outcome::success();
+}
+
 namespace {
 
 // The grid goes through the conversions in blocks of whole patterns that
@@ -300,40 +335,49 @@ Outcome keep_copy(RunInputs& inputs, ConversionRun* run) {
   return Outcome::success();
 }
 
+// What `captured` got, passed on to `console`.
+void replay(const CapturedConsole& captured, Console& console) {
+  console.print(captured.out);
+  for (const std::string& warning : captured.warnings) console.warning(warning);
+  for (const std::string& error : captured.errors) console.error(error);
+}
+
+// describe_module for the loaded image. A streamed module's head is
+// described aside first; when a check asked about bytes past it, the module
+// is read whole and described again, and *whole is set.
+Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, Console& console,
+                        ConversionRun* run, bool* whole) {
+  ModuleImage& image = *run->resources.image;
+  ModuleLayout* layout = &run->converted.layout;
+  *whole = stream == nullptr;
+  if (*whole) return describe_module(image, inputs.module_name(), console, layout);
+  CapturedConsole aside;
+  Outcome described = describe_module(image, inputs.module_name(), aside, layout);
+  if (!image.asked_past_head()) {
+    replay(aside, console);
+    return described;
+  }
+  if (Outcome held = hold_first(inputs, *stream, image.size(), &image); !held.ok()) return held;
+  *whole = true;
+  return describe_module(image, inputs.module_name(), console, layout);
+}
+
 // The steps after loading; on failure the caller releases and reports.
 Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
   ModuleImage& image = *run->resources.image;
   ConvertedModule& converted = run->converted;
   ModuleStream* const stream = inputs.module_stream();
-  if (Outcome described = describe_module(image, inputs.module_name(), console, &converted.layout);
-      !described.ok()) {
+  bool whole = false;
+  if (Outcome described = describe_loaded(inputs, stream, console, run, &whole); !described.ok()) {
     return described;
   }
-  std::optional<OrdersListReader>& reader = run->resources.orders_reader;
-  if (Outcome opened = inputs.open_orders(&reader); !opened.ok()) return opened;
-  // Read as a list, a module gives a warning for nearly every "line".
-  if (looks_like_module(reader->text())) {
-    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
-    if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
-      reason += ": " + std::string(advice);
-    }
-    return Outcome::failure(ExitStatus::OrdersInvalid, std::move(reason));
+  if (Outcome read = read_orders(inputs, converted.layout.channels, console,
+                                 &run->resources.orders_reader, &converted.orders);
+      !read.ok()) {
+    return read;
   }
-  ListNotes warnings;
-  const int channels = converted.layout.channels;
-  const std::optional<OrdersProblem> problem =
-      validate_conversion_orders(*reader, channels, &converted.orders, &warnings);
-  print_list_warnings(std::move(warnings), inputs.orders_name(), console);
-  if (problem) {
-    return Outcome::failure(ExitStatus::OrdersInvalid,
-                            list_place(inputs.orders_name(), problem->line) + problem->describe());
-  }
-  if (converted.orders.channel_conversion.active) {
-    print_channel_fates(converted.orders.channel_conversion, channels, inputs.orders_name(), console);
-  }
-  reader.reset();
   console.print(kOrdersLoaded);
-  if (stream != nullptr && !keep_source) {
+  if (!whole && !keep_source) {
     if (Outcome streamed = stream_conversions(inputs, *stream, &image, console, &converted);
         !streamed.ok()) {
       return streamed;
@@ -343,7 +387,7 @@ Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, Co
     return Outcome::success();
   }
   if (stream != nullptr) {
-    // The header and the grid, never the rest.
+    // The header and the grid, never the rest, unless it was read whole.
     if (Outcome held = hold_first(inputs, *stream, grid_end(converted.layout), &image); !held.ok()) {
       return held;
     }

@@ -36,7 +36,7 @@ class RunInputs {
   // REQUIRES: *image is empty
   // Reads the whole module into *image, or, for inputs that give a
   // module_stream(), only its head (ModuleImage::allocate_head): the first
-  // kMinimumImageSize bytes, all of a shorter module. On failure *image may
+  // kStreamHeadBytes bytes, all of a shorter module. On failure *image may
   // be held.
   virtual Outcome load_module(std::optional<ModuleImage>* image) = 0;
   // The rest of the module after load_module loaded its head; null (the
@@ -86,10 +86,11 @@ void report_failure(const Outcome& outcome, Console& console);
 Outcome name_module(std::string_view module_name, Outcome outcome);
 
 // Detects the layout and prints the summary. Fails with SourceInvalid,
-// before the summary, when the image is too short for the header, and after
-// it for the reasons of module/module_refusal.h; a refused file that
-// carries another format's signature is named as that format, and the
-// reason names the module (see name_module).
+// before the summary, when the image holds no module header, and after it
+// for the reasons of module/module_refusal.h; a refused file that carries
+// another format's signature is named as that format, and the reason names
+// the module (see name_module). A module that is taken gets a warning
+// naming its container, when one holds it.
 Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
                         ModuleLayout* layout);
 
@@ -127,6 +128,14 @@ class GridConversion {
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
                        const ConversionOrders& orders, Console& console, RetuneReport* retune);
 
+// REQUIRES: *reader is empty; kMinChannels <= channels <= kMaxChannels
+// Opens the list through `inputs` into *reader, validates it for a module
+// of `channels` channels into *orders, prints its warnings and releases the
+// reader. Fails with what open_orders gives, or with OrdersInvalid and the
+// list's name and line; *reader may then be held, for the caller to release.
+Outcome read_orders(RunInputs& inputs, int channels, Console& console,
+                    std::optional<OrdersListReader>* reader, ConversionOrders* orders);
+
 // The whole run up to the write: prints the banner, loads the module,
 // prints "Source ProTracker file loaded ...", keeps a copy of it in
 // run->source when `keep_source`, describes it, opens the orders list and
@@ -135,8 +144,9 @@ void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
 // the source channels a remap drops or duplicates), releases the reader,
 // prints "Conversion orders loaded ..." and applies the conversions it asks
 // for, each with its lines and the warnings of clamped notes.
-// Inputs with a module_stream() are described from the head, and no
-// pattern byte is read before that step. With
+// Inputs with a module_stream() are described from the head (read whole
+// when a check asks about more), and no pattern byte past the head is read
+// before that step. With
 // `keep_source` the header and grid are then read whole (the rest never:
 // the image and the copy end with the grid); otherwise the grid goes
 // through the conversions a block of whole patterns at a time into the

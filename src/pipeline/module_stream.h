@@ -1,5 +1,5 @@
-// A module read in parts instead of whole: a run loads its head (header up
-// to the format tag), reads the pattern grid a block at a time and hands
+// A module read in parts instead of whole: a run loads its head (the header
+// and a little more), reads the pattern grid a block at a time and hands
 // the converted parts on in order, while everything after the grid goes from
 // the source to the output without passing through the run.
 #ifndef VANDREL_PIPELINE_MODULE_STREAM_H_
@@ -12,6 +12,12 @@
 #include "pipeline/outcome.h"
 
 namespace vandrel {
+
+// The head a streamed run loads first: a page, which holds the header and
+// what the checks of other formats read past it in nearly every file. A
+// check that asks about bytes past it makes the run read the module whole
+// (ModuleImage::holds).
+inline constexpr std::size_t kStreamHeadBytes = 4096;
 
 class ModuleStream {
  public:

@@ -341,19 +341,23 @@ std::string check_json(ExitStatus status, const CapturedConsole& run, const Chec
   json.end_array();
   json.key("reason");
   run.errors.empty() ? json.null() : json.string(run.errors.front());
+  write_check_figures(report, json);
+  json.end_object();
+  return json.text();
+}
+
+void write_check_figures(const CheckReport* report, JsonWriter& json) {
   if (report == nullptr) {
     for (const char* key :
          {"rate_conversion", "retune", "remap", "cells_changed", "bytes_changed"}) {
       json.key(key).null();
     }
-  } else {
-    write_retune_json(*report, json);
-    write_remap_json(*report, json);
-    json.key("cells_changed").number(static_cast<std::int64_t>(report->cells_changed));
-    json.key("bytes_changed").number(static_cast<std::int64_t>(report->bytes_changed));
+    return;
   }
-  json.end_object();
-  return json.text();
+  write_retune_json(*report, json);
+  write_remap_json(*report, json);
+  json.key("cells_changed").number(static_cast<std::int64_t>(report->cells_changed));
+  json.key("bytes_changed").number(static_cast<std::int64_t>(report->bytes_changed));
 }
 
 }  // namespace vandrel

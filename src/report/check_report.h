@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/console.h"
+#include "report/json_writer.h"
 #include "pipeline/conversion_run.h"
 #include "pipeline/exit_status.h"
 #include "module/module_image.h"
@@ -57,6 +58,11 @@ std::string check_report_text(const CheckReport& report);
 // The --check --json object: the run's status, its standard output, its
 // warnings and reason, and the report, which is null for a failed run.
 std::string check_json(ExitStatus status, const CapturedConsole& run, const CheckReport* report);
+
+// REQUIRES: inside an object
+// The report's keys of that object: rate_conversion, retune, remap,
+// cells_changed and bytes_changed, each null when `report` is null.
+void write_check_figures(const CheckReport* report, JsonWriter& json);
 
 }  // namespace vandrel
 

@@ -230,7 +230,7 @@ std::string info_text(const InfoEntry& entry) {
 
 void write_info_json(const InfoEntry& entry, JsonWriter& json) {
   json.begin_object();
-  json.key("path").string(entry.path);
+  json.key("path").file_name(entry.path);
   json.key("size");
   entry.size ? json.number(static_cast<std::int64_t>(*entry.size)) : json.null();
   if (!entry.outcome.ok()) {

@@ -1,7 +1,8 @@
 // A small writer of compact JSON text for the reports that scripts and the
 // browser page read. Strings are byte strings: every byte outside printable
 // ASCII is written as \u00XX (a line feed as \n), so each byte maps to one
-// code point U+0000..U+00FF and the original bytes can be recovered.
+// code point U+0000..U+00FF and the original bytes can be recovered. File
+// names are text instead (see file_name).
 #ifndef VANDREL_REPORT_JSON_WRITER_H_
 #define VANDREL_REPORT_JSON_WRITER_H_
 
@@ -22,6 +23,11 @@ class JsonWriter {
   JsonWriter& key(std::string_view name);
 
   JsonWriter& string(std::string_view bytes);
+  // A file's name as text: valid UTF-8 stays as it is (control characters
+  // escaped), and each byte that is not part of valid UTF-8 becomes \udcXX,
+  // the surrogate escape that Python's os.fsdecode uses, so that
+  // os.fsencode gives the exact bytes back.
+  JsonWriter& file_name(std::string_view bytes);
   JsonWriter& number(std::int64_t value);
   // A number with exactly `decimals` digits after the point.
   JsonWriter& fixed(double value, int decimals);
@@ -34,6 +40,8 @@ class JsonWriter {
  private:
   // The comma before a value or key that is not the first of its container.
   void separate();
+  // One ASCII character inside a string, escaped where JSON needs it.
+  void ascii(char c);
   JsonWriter& open(char bracket);
   JsonWriter& close(char bracket);
 

@@ -4,16 +4,11 @@
 #ifndef VANDREL_TRANSFORMS_AVX2_SLOTS_H_
 #define VANDREL_TRANSFORMS_AVX2_SLOTS_H_
 
-#include <immintrin.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "module/pattern_grid.h"
-
-#define VANDREL_AVX2 __attribute__((target("avx2")))
-// For the small steps of a walk's inner loop, which must not become calls.
-#define VANDREL_AVX2_STEP __attribute__((target("avx2"), always_inline)) inline
+#include "transforms/x86_targets.h"
 
 namespace vandrel::avx2 {
 

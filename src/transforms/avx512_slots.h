@@ -4,23 +4,10 @@
 #ifndef VANDREL_TRANSFORMS_AVX512_SLOTS_H_
 #define VANDREL_TRANSFORMS_AVX512_SLOTS_H_
 
-// GCC 12's AVX-512 headers start some results as undefined vectors, which
-// its own -Wuninitialized and -Wmaybe-uninitialized flag once inlined
-// (fixed in GCC 13). Only the AVX-512 walks include this header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-#include <immintrin.h>
-
 #include <cstdint>
 
 #include "module/pattern_grid.h"
-
-#define VANDREL_AVX512 __attribute__((target("avx512f,avx512bw")))
-// For the small steps of a walk's inner loop, which must not become calls.
-#define VANDREL_AVX512_STEP __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+#include "transforms/x86_targets.h"
 
 namespace vandrel::avx512 {
 

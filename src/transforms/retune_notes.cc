@@ -19,8 +19,9 @@ bool players_disagree(std::int32_t period) {
          period < table_period(0) && period > table_period(kTableNotes - 1);
 }
 
-void set_finetune_nibble(ModuleImage& image, int sample, int finetune) {
-  std::uint8_t& byte = image.range(instrument_record_at(sample) + kRecordFinetuneOffset, 1)[0];
+void set_finetune_nibble(ModuleImage& image, const ModuleLayout& layout, int sample, int finetune) {
+  std::uint8_t& byte =
+      image.range(header_field_at(layout, instrument_record_at(sample) + kRecordFinetuneOffset), 1)[0];
   byte = static_cast<std::uint8_t>((byte & 0xF0) | (finetune & 0x0F));
 }
 
@@ -58,7 +59,7 @@ NotePlan plan_note_moves(const ModuleImage& image, const ModuleLayout& layout,
     entry.eighths = shift_eighths(rate.rate_of(sample), rate.base_freq);
     entry.sets_finetune = has_finetune;
     if (sample <= layout.instruments) {
-      entry.finetune_before = read_instrument_record(image, sample).finetune;
+      entry.finetune_before = read_instrument_record(image, layout, sample).finetune;
     }
     if (has_finetune) {
       const NoteShift shift = split_with_finetune(entry.finetune_before, entry.eighths);
@@ -78,7 +79,7 @@ NotesRetune::NotesRetune(ModuleImage& header, const ModuleLayout& layout,
   report_.plan = plan_note_moves(header, layout, rate);
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
     const SampleNotePlan& entry = report_.plan[static_cast<std::size_t>(sample)];
-    if (entry.retuned && entry.sets_finetune) set_finetune_nibble(header, sample, entry.finetune_after);
+    if (entry.retuned && entry.sets_finetune) set_finetune_nibble(header, layout, sample, entry.finetune_after);
   }
 }
 

@@ -27,7 +27,7 @@ bool limited_like_protracker(const ModuleImage& image, const ModuleLayout& layou
   const std::string_view tag(reinterpret_cast<const char*>(layout.tag.data()), layout.tag.size());
   if (layout.instruments != kTaggedInstruments || (tag != "M.K." && tag != "M!K!")) return false;
   for (int number = 1; number <= layout.instruments; ++number) {
-    const InstrumentRecord record = read_instrument_record(image, number);
+    const InstrumentRecord record = read_instrument_record(image, layout, number);
     if (record.length != 0 && record.loop_length == 0) return false;
   }
   return true;

@@ -31,7 +31,7 @@ const std::string kEarlier = "an earlier conversion";
 
 struct Files {
   ScratchDir dir;
-  std::string source = dir.write("in.mod", numbered(5000)).string();
+  std::string source = dir.write("in.mod", numbered(10000)).string();
   std::string output = dir.write("out.mod", kEarlier).string();
 };
 
@@ -41,9 +41,9 @@ void open_and_hand_on_the_head(SourceStream& stream) {
   const Outcome opened = stream.open(&head);
   ASSERT_TRUE(opened.ok()) << opened.reason;
   ASSERT_TRUE(stream.is_open());
-  EXPECT_EQ(stream.size(), 5000u);
-  EXPECT_EQ(head->size(), 5000u);
-  ASSERT_EQ(head->held(), 1084u);
+  EXPECT_EQ(stream.size(), 10000u);
+  EXPECT_EQ(head->size(), 10000u);
+  ASSERT_EQ(head->held(), kStreamHeadBytes);
   EXPECT_TRUE(stream.write(head->all()).ok());
 }
 
@@ -52,14 +52,14 @@ TEST(SourceStream, HandsTheWholeFileOnWhenNothingChanges) {
   {
     SourceStream stream(files.source, files.output, false);
     open_and_hand_on_the_head(stream);
-    const Outcome passed = stream.pass_rest(1084);
+    const Outcome passed = stream.pass_rest(kStreamHeadBytes);
     ASSERT_TRUE(passed.ok()) << passed.reason;
     CapturedConsole console;
     const Outcome finished = stream.finish_output(console);
     EXPECT_TRUE(finished.ok()) << finished.reason;
     EXPECT_EQ(console.out, "Writting output file ... ");
   }
-  EXPECT_EQ(testing::read_file(files.output), numbered(5000));
+  EXPECT_EQ(testing::read_file(files.output), numbered(10000));
   EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
 }
 
@@ -68,11 +68,11 @@ TEST(SourceStream, FileCutBeforeItsPatternDataAreReadEndsTheRun) {
   {
     SourceStream stream(files.source, files.output, false);
     open_and_hand_on_the_head(stream);
-    fs::resize_file(files.source, 2000);
-    tools::Bytes grid(2048);
-    const Outcome read = stream.read(1084, grid);
+    fs::resize_file(files.source, 6000);
+    tools::Bytes grid(4096);
+    const Outcome read = stream.read(kStreamHeadBytes, grid);
     EXPECT_EQ(read.status, ExitStatus::SystemError);
-    EXPECT_EQ(read.reason, "'" + files.source + "' changed size while it was read: it ended after 2000 of its 5000 bytes");
+    EXPECT_EQ(read.reason, "'" + files.source + "' changed size while it was read: it ended after 6000 of its 10000 bytes");
   }
   EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
   EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
@@ -84,9 +84,9 @@ TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
     SourceStream stream(files.source, files.output, false);
     open_and_hand_on_the_head(stream);
     std::ofstream(files.source, std::ios::binary | std::ios::app) << "0123456789";
-    const Outcome passed = stream.pass_rest(1084);
+    const Outcome passed = stream.pass_rest(kStreamHeadBytes);
     EXPECT_EQ(passed.status, ExitStatus::SystemError);
-    EXPECT_EQ(passed.reason, "'" + files.source + "' changed size while it was read: 5000 bytes when opened, 5010 now");
+    EXPECT_EQ(passed.reason, "'" + files.source + "' changed size while it was read: 10000 bytes when opened, 10010 now");
   }
   EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
   EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
@@ -97,7 +97,7 @@ TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
 TEST(SourceStream, LeavesWhatIsNoRegularFileToTheWholeLoad) {
   ScratchDir dir;
   fs::create_directory(dir / "folder.mod");
-  dir.write("-", numbered(5000));
+  dir.write("-", numbered(10000));
   const fs::path here = fs::current_path();
   fs::current_path(dir.path());
   for (const std::string& path : {(dir / "folder.mod").string(), (dir / "none.mod").string(),

@@ -112,6 +112,47 @@ TEST(DetectionRun, AnOrderTableOfJunkAloneStoresNoPatterns) {
   EXPECT_NE(info.out.find(" - orders: 255\n - unplayed patterns: none\n"), std::string::npos) << info.out;
 }
 
+// A 15-instrument song of patterns 0 and 1 whose order table names
+// patterns 2 and 3 past the song's end, with one more sample, and room in
+// the file for `stored` patterns.
+tools::Bytes hidden_pattern_module(int stored) {
+  ModuleBuilder builder;
+  builder.tag("").song({0, 1}).order_entry(7, 3).order_entry(8, 2).patterns(stored);
+  for (int p = 0; p < stored; ++p) builder.cell(p, 5, 1, {1, 428});
+  builder.sample(1, {"s", tools::Bytes(6000, 0x6B), 64, 0, 0, 0});
+  return builder.build();
+}
+
+TEST(DetectionRun, HiddenPatternsWithoutRoomInTheFileAreLeftOutWithAWarning) {
+  const std::string octave = "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n"
+                             "[CHCONV]\nactive=0\n";
+  for (const int stored : {2, 4}) {
+    SCOPED_TRACE(stored);
+    const tools::Bytes module = hidden_pattern_module(stored);
+    ScratchDir dir;
+    dir.write("in.mod", module);
+    dir.write("octave.ini", octave);
+    const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "octave.ini"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, kBanner + kLoaded + summary(4, "", stored) + kOrdersLoaded +
+                           "Converting periods ... done\n" + kWriteDone);
+    const std::string warning = "the order table names patterns 2..3 only past the song's end, and "
+                                "the file has no room for them: taken as not stored";
+    EXPECT_EQ(run.err, stored == 2 ? "vandrel: warning: in.mod: " + warning + "\n" : "");
+    // Each stored pattern's note moved, and nothing after the patterns.
+    const tools::Bytes output = read_file(dir / "out.mod");
+    const std::size_t grid = 600 + static_cast<std::size_t>(stored) * 1024;
+    for (int p = 0; p < stored; ++p) {
+      EXPECT_NE(output[600 + static_cast<std::size_t>(p) * 1024 + (5 * 4 + 1) * 4 + 1],
+                module[600 + static_cast<std::size_t>(p) * 1024 + (5 * 4 + 1) * 4 + 1]);
+    }
+    EXPECT_TRUE(std::equal(output.begin() + static_cast<std::ptrdiff_t>(grid), output.end(),
+                           module.begin() + static_cast<std::ptrdiff_t>(grid)));
+    const ProcessResult info = run_vandrel(dir, {"--info", "in.mod"});
+    EXPECT_EQ(info.out.find("   " + warning + "\n") != std::string::npos, stored == 2) << info.out;
+  }
+}
+
 tools::Bytes random_bytes(std::size_t size, std::uint32_t seed) {
   std::mt19937 random(seed);
   tools::Bytes bytes(size);

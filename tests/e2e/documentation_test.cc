@@ -94,9 +94,7 @@ bool matches(const std::vector<std::string>& printed, std::size_t p,
 void make_tree(const ScratchDir& tree) {
   fs::copy(VANDREL_EXAMPLES_DIR, tree / "examples", fs::copy_options::recursive);
   fs::create_directories(tree / "build" / "release");
-  std::string launch = "#!/bin/sh\nexec";
-  for (const std::string& word : test_wrapper()) launch += " '" + word + "'";
-  tree.write("build/release/vandrel", launch + " '" VANDREL_BINARY "' \"$@\"\n");
+  tree.write("build/release/vandrel", "#!/bin/sh\nexec " + vandrel_shell_command() + " \"$@\"\n");
   fs::permissions(tree / "build" / "release" / "vandrel", fs::perms::owner_all);
 }
 

@@ -20,6 +20,7 @@
 #include "module/module_header.h"
 #include "module/module_layout.h"
 #include "test_names.h"
+#include "tree_snapshot.h"
 #include "vandrel_cli.h"
 
 namespace vandrel::testing {
@@ -27,33 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using tools::ModuleBuilder;
-
-// Every entry below the directory: its kind, mode bits, owner and content
-// (or link target), so any change at all shows.
-// Links are never followed, loops of them included.
-void add_entries(const fs::path& root, const fs::path& directory,
-                 std::map<std::string, std::string>* entries) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    struct stat status;
-    lstat(entry.path().c_str(), &status);
-    std::string state = std::to_string(status.st_mode) + ":" + std::to_string(status.st_uid) +
-                        ":" + std::to_string(status.st_gid) + ":";
-    if (S_ISLNK(status.st_mode)) {
-      state += fs::read_symlink(entry.path()).string();
-    } else if (S_ISREG(status.st_mode)) {
-      const tools::Bytes bytes = read_file(entry.path());
-      state += std::string(bytes.begin(), bytes.end());
-    }
-    (*entries)[entry.path().lexically_relative(root).string()] = state;
-    if (S_ISDIR(status.st_mode)) add_entries(root, entry.path(), entries);
-  }
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> entries;
-  add_entries(root, root, &entries);
-  return entries;
-}
 
 tools::Bytes with_trailing(ModuleBuilder module) {
   tools::Bytes trailing(30000);

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <algorithm>
+#include <filesystem>
 
 #include "vandrel/vandrel.h"
 #include "vandrel_cli.h"
@@ -47,9 +49,17 @@ ProcessResult run_info(const ScratchDir& dir, const std::vector<std::string>& pa
   return run_vandrel(dir, args);
 }
 
+// JSON Lines: one object per line, gathered into an array.
 Json parsed(const ProcessResult& run) {
   EXPECT_EQ(run.out.back(), '\n');
-  return Json::parse(run.out);
+  Json all = Json::array();
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    Json object = Json::parse(run.out.substr(start, end - start));
+    EXPECT_TRUE(object.is_object()) << object;
+    all.push_back(std::move(object));
+  }
+  return all;
 }
 
 TEST(InfoText, DescribesEveryField) {
@@ -102,10 +112,10 @@ TEST(InfoJson, DescribesEveryField) {
   dir.write("song.mod", module);
   const ProcessResult run = run_info(dir, {"song.mod"}, true);
   EXPECT_EQ(run.exit_code, 0);
-  const Json all = parsed(run);
-  ASSERT_TRUE(all.is_array());
-  ASSERT_EQ(all.size(), 1u);
-  const Json& m = all[0];
+  // One module: one object, alone on standard output.
+  const Json& m = Json::parse(run.out);
+  ASSERT_TRUE(m.is_object());
+  EXPECT_EQ(parsed(run).size(), 1u);
   EXPECT_EQ(m["path"], "song.mod");
   EXPECT_EQ(m["size"], module.size());
   // Each title byte is one code point, as in names.
@@ -378,6 +388,50 @@ TEST(InfoRun, HealthOnlyLeavesOutTheModulesWithoutProblems) {
   EXPECT_FALSE(described[0]["health"].empty());
   EXPECT_EQ(described[1]["path"], "short.mod");
   EXPECT_TRUE(described[1].contains("error"));
+}
+
+// A folder stands for the files below it that have module names, in
+// sorted order, links not followed; named files keep their place. Paths in
+// JSON are text: UTF-8 as it is, other bytes as surrogate escapes.
+TEST(InfoRun, FoldersStandForTheirModulesInSortedOrder) {
+  ScratchDir dir;
+  const tools::Bytes module = described_module().build();
+  for (const char* name : {"top.mod", "col/b/x.mod", "col/a/Y.MOD", "col/a/mod.intro",
+                           "col/a/notes.txt", "col/\xC3\xBC/z.mod", "col/\xFF.mod"}) {
+    std::filesystem::create_directories((dir / name).parent_path());
+    dir.write(name, module);
+  }
+  std::filesystem::create_symlink("a/Y.MOD", dir / "col/link.mod");
+  const std::vector<std::string> in_order = {"top.mod", "col/a/Y.MOD", "col/a/mod.intro",
+                                             "col/b/x.mod", "col/\xC3\xBC/z.mod", "col/\xFF.mod"};
+
+  const ProcessResult text = run_info(dir, {"top.mod", "col"}, false);
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  // In text, bytes outside printable ASCII are escaped.
+  const std::vector<std::string> as_printed = {"top.mod",     "col/a/Y.MOD",          "col/a/mod.intro",
+                                               "col/b/x.mod", "col/\\xC3\\xBC/z.mod", "col/\\xFF.mod"};
+  std::size_t at = 0;
+  for (const std::string& path : as_printed) {
+    at = text.out.find(path + "\n - title: ", at);
+    EXPECT_NE(at, std::string::npos) << path;
+  }
+  EXPECT_EQ(text.out.find("notes.txt"), std::string::npos);
+  EXPECT_EQ(text.out.find("link.mod"), std::string::npos);
+
+  const ProcessResult json = run_info(dir, {"top.mod", "col"}, true);
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = json.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(json.out.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), in_order.size());
+  // A parser that takes lone surrogates is what the last one needs.
+  EXPECT_TRUE(lines.back().starts_with(R"({"path":"col/\udcff.mod",)")) << lines.back();
+  lines.pop_back();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(Json::parse(lines[i])["path"], in_order[i]);
+  }
 }
 
 TEST(InfoJson, InMemoryObjectIsTheCommandLinesElement) {

@@ -24,8 +24,9 @@ TEST(InstrumentRecord, ReadsEveryFieldInBytes) {
       .sample(2, {std::string(22, 'n'), tools::Bytes(131070), 64, 0x08, 0, 0})
       .sample(31, {"last", tools::Bytes(4), 0, 0x0F, 2, 2});
   const ModuleImage image = image_of(builder.build());
+  const ModuleLayout layout = detect_layout(image);
 
-  const InstrumentRecord first = read_instrument_record(image, 1);
+  const InstrumentRecord first = read_instrument_record(image, layout, 1);
   EXPECT_EQ(name_of(first), std::string("first") + std::string(17, '\0'));
   EXPECT_EQ(first.length, 64u);
   EXPECT_EQ(first.finetune, 7);
@@ -34,19 +35,19 @@ TEST(InstrumentRecord, ReadsEveryFieldInBytes) {
   EXPECT_EQ(first.loop_length, 32u);
 
   // 65535 words, the largest length a record holds; finetune 8 is -8.
-  const InstrumentRecord second = read_instrument_record(image, 2);
+  const InstrumentRecord second = read_instrument_record(image, layout, 2);
   EXPECT_EQ(name_of(second), std::string(22, 'n'));
   EXPECT_EQ(second.length, 131070u);
   EXPECT_EQ(second.finetune, -8);
   EXPECT_EQ(second.loop_length, 2u);  // one word: no loop
 
-  const InstrumentRecord last = read_instrument_record(image, 31);
+  const InstrumentRecord last = read_instrument_record(image, layout, 31);
   EXPECT_EQ(last.finetune, -1);
   EXPECT_EQ(last.volume, 0);
   EXPECT_EQ(last.loop_start, 2u);
 
-  EXPECT_EQ(read_instrument_record(image, 3).length, 0u);
-  EXPECT_EQ(announced_sample_bytes(image, detect_layout(image)), 64u + 131070u + 4u);
+  EXPECT_EQ(read_instrument_record(image, layout, 3).length, 0u);
+  EXPECT_EQ(announced_sample_bytes(image, layout), 64u + 131070u + 4u);
 }
 
 TEST(InstrumentRecord, UntaggedModuleCountsItsFifteenRecordsOnly) {
@@ -57,7 +58,7 @@ TEST(InstrumentRecord, UntaggedModuleCountsItsFifteenRecordsOnly) {
   // its order table; it must not count as a length.
   bytes.at(instrument_record_at(16) + kRecordLengthOffset) = 0x7F;
   const ModuleImage image = image_of(bytes);
-  EXPECT_EQ(read_instrument_record(image, 15).length, 100u);
+  EXPECT_EQ(read_instrument_record(image, detect_layout(image), 15).length, 100u);
   EXPECT_EQ(announced_sample_bytes(image, detect_layout(image)), 100u);
 }
 

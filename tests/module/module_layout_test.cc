@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "module/instrument_record.h"
+#include "module/module_refusal.h"
 #include "module/order_table.h"
 #include "module/pattern_grid.h"
 #include "image_of.h"
@@ -230,6 +232,169 @@ TEST(Detection, DigitalTrackerPatternsBeginAfterFourMoreBytes) {
   const ModuleLayout layout = detect_layout(image_of(bytes));
   EXPECT_EQ(layout.pattern_data_offset, 1088u);
   EXPECT_EQ(grid_end(layout), bytes.size());
+}
+
+// A 15-instrument song of patterns 0 and 1 whose order table also names
+// patterns 2 and 3 past its end; the file stores `stored` patterns and
+// `sample` bytes of its 20,000-byte sample, the rest cut away.
+tools::Bytes hidden_pattern_module(int stored, std::size_t sample = 20000, std::string tag = "") {
+  tools::ModuleBuilder builder;
+  builder.tag(tag).song({0, 1}).order_entry(5, 3).order_entry(9, 2).patterns(stored);
+  builder.sample(1, {"s", tools::Bytes(20000, 0x93), 64, 0, 0, 0});
+  tools::Bytes bytes = builder.build();
+  bytes.resize(bytes.size() - (20000 - sample));
+  return bytes;
+}
+
+TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
+  struct Case {
+    const char* what;
+    tools::Bytes bytes;
+    int patterns;
+    int hidden;
+  };
+  const Case cases[] = {
+      {"no room for them", hidden_pattern_module(2), 2, 2},
+      {"no room, and the samples cut short", hidden_pattern_module(2, 19000), 2, 2},
+      {"room for them", hidden_pattern_module(4), 4, 0},
+      {"room for them and a byte more", [] {
+         tools::Bytes bytes = hidden_pattern_module(4);
+         bytes.push_back(0);
+         return bytes;
+       }(), 4, 0},
+      // The song's patterns alone lack more than 64 KiB: the rule of the
+      // size check does not hold for them either, and nothing is left out.
+      {"too short for the song's patterns too", [] {
+         tools::ModuleBuilder builder;
+         builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
+         builder.sample(1, {"s", tools::Bytes(65534), 64, 0, 0, 0});
+         builder.sample(2, {"t", tools::Bytes(4000), 64, 0, 0, 0});
+         tools::Bytes bytes = builder.build();
+         bytes.resize(bytes.size() - 65538);
+         return bytes;
+       }(), 4, 0},
+      {"a tagged module", hidden_pattern_module(2, 20000, "M.K."), 4, 0},
+  };
+  for (const Case& c : cases) {
+    const ModuleLayout layout = detect_layout(image_of(c.bytes));
+    EXPECT_EQ(layout.patterns, c.patterns) << c.what;
+    EXPECT_EQ(layout.hidden_patterns, c.hidden) << c.what;
+  }
+}
+
+TEST(HiddenPatterns, TheSizeRuleCountsThePatternsLeftIn) {
+  // 2 stored patterns and 120,000 sample bytes with `cut` of them missing.
+  const auto cut_module = [](std::size_t cut) {
+    tools::ModuleBuilder builder;
+    builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
+    builder.sample(1, {"s", tools::Bytes(60000), 64, 0, 0, 0}).sample(2, {"t", tools::Bytes(60000), 64, 0, 0, 0});
+    tools::Bytes bytes = builder.build();
+    bytes.resize(bytes.size() - cut);
+    return image_of(bytes);
+  };
+  // 64,000 bytes short: within the allowance for 2 patterns, not for 4.
+  const ModuleImage within = cut_module(64000);
+  const ModuleLayout two = detect_layout(within);
+  EXPECT_EQ(two.patterns, 2);
+  EXPECT_FALSE(refusal_reason(within, two));
+  // A byte more than the allowance short even for 2: all 4 count, and the
+  // reason says what they need.
+  const ModuleImage beyond = cut_module(65537);
+  const ModuleLayout four = detect_layout(beyond);
+  EXPECT_EQ(four.patterns, 4);
+  const std::optional<std::string> reason = refusal_reason(beyond, four);
+  ASSERT_TRUE(reason);
+  EXPECT_NE(reason->find("take " + std::to_string(4 * 1024 + 120000) + " bytes"), std::string::npos)
+      << *reason;
+}
+
+// The bytes before the module in protracker36_file: the IFF header, VERS
+// with its ten bytes and INFO with its sixty-four, and the PTDT header.
+constexpr std::size_t kPtdtDataOffset = 12 + (8 + 10) + (8 + 64) + 8;
+
+TEST(ProTracker36, TheModuleInThePtdtChunkHasItsLayoutFromTheChunksStart) {
+  tools::ModuleBuilder builder;
+  builder.tag("M.K.").song({0, 2, 1}).sample(1, {"s", tools::Bytes(100), 64, 0, 0, 0});
+  const tools::Bytes module = builder.build();
+  const ModuleLayout bare = detect_layout(image_of(module));
+  for (const std::string comment : {"", "an author and a comment"}) {
+    SCOPED_TRACE(comment);
+    const tools::Bytes file = tools::protracker36_file(module, comment);
+    const ModuleImage image = image_of(file);
+    ASSERT_TRUE(image_holds_header(image));
+    const ModuleLayout layout = detect_layout(image);
+    const std::size_t start = kPtdtDataOffset + (comment.empty() ? 0 : 8 + comment.size());
+    ASSERT_EQ(start + module.size(), file.size());
+    EXPECT_EQ(layout.container, ModuleContainer::ProTracker36Iff);
+    EXPECT_EQ(layout.module_offset, start);
+    EXPECT_EQ(layout.chunk_end, file.size());
+    EXPECT_EQ(layout.order_table_offset, start + bare.order_table_offset);
+    EXPECT_EQ(layout.pattern_data_offset, start + bare.pattern_data_offset);
+    EXPECT_EQ(layout.patterns, bare.patterns);
+    EXPECT_EQ(layout.channels, bare.channels);
+    EXPECT_EQ(layout.family, bare.family);
+    EXPECT_EQ(grid_end(layout), start + grid_end(bare));
+    EXPECT_EQ(announced_module_size(image, layout), file.size());
+    EXPECT_FALSE(refusal_reason(image, layout)) << *refusal_reason(image, layout);
+  }
+}
+
+TEST(ProTracker36, TheExactSizeRulesCountFromTheModulesStart) {
+  // Mod's Grave and junk entries both need the module's size exactly.
+  const tools::Bytes grave = tools::protracker36_file(mods_grave_module().build());
+  EXPECT_EQ(detect_layout(image_of(grave)).channels, 8);
+  const tools::Bytes junk = tools::protracker36_file(module_with_orders({{0, 1}, {5, 200}}, 201));
+  EXPECT_EQ(detect_layout(image_of(junk)).patterns, 201);
+}
+
+TEST(ProTracker36, FilesWithoutAModuleHeaderInThePtdtChunk) {
+  const tools::Bytes module = tools::ModuleBuilder().song({0}).build();
+  const tools::Bytes file = tools::protracker36_file(module);
+  struct Case {
+    const char* what;
+    tools::Bytes bytes;
+    std::string reason;
+  };
+  tools::Bytes no_ptdt = file;
+  no_ptdt[kPtdtDataOffset - 8] = 'X';
+  tools::Bytes short_vers = file;
+  short_vers[12 + 7] = 11;  // VERS's size counts less than its header and "MODL"
+  tools::Bytes short_chunk = file;
+  short_chunk.resize(kPtdtDataOffset + 1000);
+  const std::string no_chunk = "a ProTracker 3.6 file without a PTDT chunk, which would hold the module";
+  const Case cases[] = {
+      {"no PTDT chunk", no_ptdt, no_chunk},
+      {"a first chunk too short for its header", short_vers, no_chunk},
+      {"the walk reaching the end", tools::Bytes(file.begin(), file.begin() + kPtdtDataOffset - 8),
+       no_chunk},
+      {"a chunk shorter than a header", short_chunk,
+       "a ProTracker 3.6 file whose PTDT chunk, from byte 110, is shorter than a module header: "
+       "1000 bytes of 1084"},
+  };
+  for (const Case& c : cases) {
+    const ModuleImage image = image_of(c.bytes);
+    EXPECT_FALSE(image_holds_header(image)) << c.what;
+    EXPECT_EQ(missing_header_reason(image), c.reason) << c.what;
+  }
+}
+
+TEST(ProTracker36, ModulesThePtdtChunkCannotHold) {
+  tools::ModuleBuilder untagged;
+  untagged.tag("").song({0}).sample(1, {"s", tools::Bytes(2000), 64, 0, 0, 0});
+  const ModuleImage no_tag = image_of(tools::protracker36_file(untagged.build()));
+  EXPECT_EQ(refusal_reason(no_tag, detect_layout(no_tag)),
+            "a ProTracker 3.6 file whose PTDT chunk holds no module: no format tag at byte 1190");
+
+  // A chunk that says it ends before the patterns do: the bytes after it
+  // are another chunk's.
+  tools::Bytes file = tools::protracker36_file(tools::ModuleBuilder().song({0, 1}).build());
+  const std::size_t size_at = kPtdtDataOffset - 4;
+  const std::size_t chunk_size = 1084 + 1024;
+  for (std::size_t i = 0; i < 4; ++i) file[size_at + i] = static_cast<std::uint8_t>(chunk_size >> (24 - 8 * i));
+  const ModuleImage short_chunk = image_of(file);
+  EXPECT_EQ(refusal_reason(short_chunk, detect_layout(short_chunk)),
+            "the patterns it announces end at byte " + std::to_string(kPtdtDataOffset + 1084 + 2048) +
+                ", past the end of its PTDT chunk at byte " + std::to_string(kPtdtDataOffset + chunk_size));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_P(UntaggedHeader, ReportsTheFirstBrokenRule) {
   tools::Bytes bytes = genuine_module();
   for (const auto& [offset, value] : c.changes) bytes.at(offset) = value;
   bytes.resize(bytes.size() - c.cut);
-  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image_of(bytes));
+  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image_of(bytes), detect_layout(image_of(bytes)));
   ASSERT_EQ(fault.has_value(), c.rule.has_value()) << (fault ? describe_fault(*fault) : "");
   if (!fault) return;
   EXPECT_EQ(fault->rule, *c.rule);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UntaggedHeader, ShortFileNamesWhatItNeeds) {
   tools::Bytes bytes = genuine_module();
   bytes.resize(bytes.size() - kAllowedShortfall - 1);
-  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image_of(bytes));
+  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image_of(bytes), detect_layout(image_of(bytes)));
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->needed, 64 * 1024 + kLongestSample + 14 * 2);
   EXPECT_EQ(fault->value, bytes.size() - pattern_data_at(kUntaggedInstruments));

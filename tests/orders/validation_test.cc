@@ -13,11 +13,15 @@ const std::string kActiveRates = "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\n
 const std::string kChannelsOff = "[CHCONV]\nactive=0\n";
 const std::string kRatesOff = "[SRCONV]\nactive=0\n";
 
+// A list and what validation says of it: kAccepted, or the refusal's
+// reason as OrdersProblem::describe gives it, which names the check.
+constexpr const char* kAccepted = nullptr;
+
 struct ValidationCase {
   const char* what;
   std::string text;
   int channels;
-  bool valid;
+  const char* refusal;
 };
 
 class Validation : public ::testing::TestWithParam<ValidationCase> {};
@@ -28,7 +32,12 @@ TEST_P(Validation, AcceptsOrRefuses) {
   ListNotes warnings;
   const std::optional<OrdersProblem> problem = validate_conversion_orders(
       OrdersListReader::from_text(c.text), c.channels, &orders, &warnings);
-  EXPECT_EQ(problem.has_value(), !c.valid) << c.what;
+  if (c.refusal == kAccepted) {
+    EXPECT_FALSE(problem.has_value()) << c.what << ": refused, " << problem->describe();
+  } else {
+    ASSERT_TRUE(problem.has_value()) << c.what << ": accepted";
+    EXPECT_EQ(problem->describe(), c.refusal) << c.what;
+  }
 }
 
 std::string case_name(const ::testing::TestParamInfo<ValidationCase>& info) {
@@ -48,76 +57,113 @@ std::string channels_with(const std::string& lines) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, Validation,
     ::testing::Values(
-        ValidationCase{"empty list", "", 4, false},
-        ValidationCase{"no SRCONV", kChannelsOff, 4, false},
-        ValidationCase{"SRCONV heading without keys", "[SRCONV]\n" + kChannelsOff, 4, false},
-        ValidationCase{"SRCONV without active", "[SRCONV]\nmin_per=54\n" + kChannelsOff, 4, false},
-        ValidationCase{"inactive SRCONV needs nothing else", kRatesOff + kChannelsOff, 4, true},
+        ValidationCase{"empty list", "", 4, "section [SRCONV] is missing or has no keys"},
+        ValidationCase{"no SRCONV", kChannelsOff, 4, "section [SRCONV] is missing or has no keys"},
+        ValidationCase{"SRCONV heading without keys", "[SRCONV]\n" + kChannelsOff, 4,
+                       "section [SRCONV] is missing or has no keys"},
+        ValidationCase{"SRCONV without active", "[SRCONV]\nmin_per=54\n" + kChannelsOff, 4,
+                       "[SRCONV] has no key 'active'"},
+        ValidationCase{"inactive SRCONV needs nothing else", kRatesOff + kChannelsOff, 4,
+                       kAccepted},
         ValidationCase{"inactive SRCONV never reads bad keys",
-                       "[SRCONV]\nactive=0\nmin_per=1\n1=2\n" + kChannelsOff, 4, true},
-        ValidationCase{"active=yes is inactive", "[SRCONV]\nactive=yes\n" + kChannelsOff, 4, true},
-        ValidationCase{"active=true is inactive", "[SRCONV]\nactive=true\n" + kChannelsOff, 4, true},
-        ValidationCase{"empty active is inactive", "[SRCONV]\nactive=\n" + kChannelsOff, 4, true},
-        ValidationCase{"active=0x0 is inactive", "[SRCONV]\nactive=0x0\n" + kChannelsOff, 4, true},
-        ValidationCase{"active=-1 needs limits", "[SRCONV]\nactive=-1\n" + kChannelsOff, 4, false},
-        ValidationCase{"active=$1 needs limits", "[SRCONV]\nactive=$1\n" + kChannelsOff, 4, false},
-        ValidationCase{"missing min_per", "[SRCONV]\nactive=1\nmax_per=1814\nbase_freq=8363\n" + kChannelsOff, 4, false},
-        ValidationCase{"missing max_per", "[SRCONV]\nactive=1\nmin_per=54\nbase_freq=8363\n" + kChannelsOff, 4, false},
-        ValidationCase{"missing base_freq", "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\n" + kChannelsOff, 4, false},
-        ValidationCase{"all limits present and valid", kActiveRates + kChannelsOff, 4, true},
-        ValidationCase{"no CHCONV", kRatesOff, 4, false},
-        ValidationCase{"CHCONV heading without keys", kRatesOff + "[CHCONV]\n", 4, false},
-        ValidationCase{"CHCONV with an unrelated key only", kRatesOff + "[CHCONV]\n1=2\n", 4, false},
-        ValidationCase{"key Active is active", kRatesOff + "[CHCONV]\nActive=0\n", 4, true},
-        ValidationCase{"key ACTIVE is active", "[SRCONV]\nACTIVE=0\n" + kChannelsOff, 4, true}),
+                       "[SRCONV]\nactive=0\nmin_per=1\n1=2\n" + kChannelsOff, 4, kAccepted},
+        ValidationCase{"active=yes is inactive", "[SRCONV]\nactive=yes\n" + kChannelsOff, 4,
+                       kAccepted},
+        ValidationCase{"active=true is inactive", "[SRCONV]\nactive=true\n" + kChannelsOff, 4,
+                       kAccepted},
+        ValidationCase{"empty active is inactive", "[SRCONV]\nactive=\n" + kChannelsOff, 4,
+                       kAccepted},
+        ValidationCase{"active=0x0 is inactive", "[SRCONV]\nactive=0x0\n" + kChannelsOff, 4,
+                       kAccepted},
+        ValidationCase{"active=-1 needs limits", "[SRCONV]\nactive=-1\n" + kChannelsOff, 4,
+                       "[SRCONV] has no key 'min_per', which retuning needs when active"},
+        ValidationCase{"active=$1 needs limits", "[SRCONV]\nactive=$1\n" + kChannelsOff, 4,
+                       "[SRCONV] has no key 'min_per', which retuning needs when active"},
+        ValidationCase{"missing min_per",
+                       "[SRCONV]\nactive=1\nmax_per=1814\nbase_freq=8363\n" + kChannelsOff, 4,
+                       "[SRCONV] has no key 'min_per', which retuning needs when active"},
+        ValidationCase{"missing max_per",
+                       "[SRCONV]\nactive=1\nmin_per=54\nbase_freq=8363\n" + kChannelsOff, 4,
+                       "[SRCONV] has no key 'max_per', which retuning needs when active"},
+        ValidationCase{"missing base_freq",
+                       "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\n" + kChannelsOff, 4,
+                       "[SRCONV] has no key 'base_freq', which retuning needs when active"},
+        ValidationCase{"all limits present and valid", kActiveRates + kChannelsOff, 4, kAccepted},
+        ValidationCase{"no CHCONV", kRatesOff, 4, "section [CHCONV] is missing or has no keys"},
+        ValidationCase{"CHCONV heading without keys", kRatesOff + "[CHCONV]\n", 4,
+                       "section [CHCONV] is missing or has no keys"},
+        ValidationCase{"CHCONV with an unrelated key only", kRatesOff + "[CHCONV]\n1=2\n", 4,
+                       "[CHCONV] has no key 'active'"},
+        ValidationCase{"key Active is active", kRatesOff + "[CHCONV]\nActive=0\n", 4, kAccepted},
+        ValidationCase{"key ACTIVE is active", "[SRCONV]\nACTIVE=0\n" + kChannelsOff, 4,
+                       kAccepted}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, Validation,
     ::testing::Values(
-        ValidationCase{"min_per 20", limits("20", "1814", "8363"), 4, true},
-        ValidationCase{"min_per 108", limits("108", "1814", "8363"), 4, true},
-        ValidationCase{"min_per 19", limits("19", "1814", "8363"), 4, false},
-        ValidationCase{"min_per 109", limits("109", "1814", "8363"), 4, false},
-        ValidationCase{"max_per 907", limits("54", "907", "8363"), 4, true},
-        ValidationCase{"max_per 4095", limits("54", "4095", "8363"), 4, true},
-        ValidationCase{"max_per 906", limits("54", "906", "8363"), 4, false},
-        ValidationCase{"max_per 4096", limits("54", "4096", "8363"), 4, false},
-        ValidationCase{"base_freq 8000", limits("54", "1814", "8000"), 4, true},
-        ValidationCase{"base_freq 9000", limits("54", "1814", "9000"), 4, true},
-        ValidationCase{"base_freq 7999", limits("54", "1814", "7999"), 4, false},
-        ValidationCase{"base_freq 9001", limits("54", "1814", "9001"), 4, false},
-        ValidationCase{"empty min_per falls back to 54", limits("", "1814", "8363"), 4, true},
-        ValidationCase{"min_per abc falls back to 54", limits("abc", "1814", "8363"), 4, true},
-        ValidationCase{"max_per abc falls back to 1814", limits("54", "abc", "8363"), 4, true},
-        ValidationCase{"base_freq abc falls back to 8363", limits("54", "1814", "abc"), 4, true},
-        ValidationCase{"hexadecimal limits", limits("0x36", "$716", "$20AB"), 4, true},
-        ValidationCase{"rate 500", rates_with("1=500"), 4, true},
-        ValidationCase{"rate 50000", rates_with("31=50000"), 4, true},
-        ValidationCase{"rate 499", rates_with("1=499"), 4, false},
-        ValidationCase{"rate 50001", rates_with("1=50001"), 4, false},
-        ValidationCase{"empty sample key", rates_with("5="), 4, false},
-        ValidationCase{"sample key text", rates_with("5=fast"), 4, false},
-        ValidationCase{"sample 20 read for every module", rates_with("20=100"), 4, false},
-        ValidationCase{"sample 32 never read", rates_with("32=1"), 4, true},
-        ValidationCase{"sample 0 never read", rates_with("0=1"), 4, true},
-        ValidationCase{"sample key 01 never read", rates_with("01=1"), 4, true},
-        ValidationCase{"channel 1 of 4", channels_with("1=1\n"), 4, true},
-        ValidationCase{"channel value equal to channels", channels_with("1=4\n"), 4, true},
-        ValidationCase{"channel value 0", channels_with("1=0\n"), 4, false},
-        ValidationCase{"channel value above channels", channels_with("1=5\n"), 4, false},
-        ValidationCase{"channel key above channels never read", channels_with("5=99\n"), 4, true},
-        ValidationCase{"channel key 32 read on 32 channels", channels_with("32=33\n"), 32, false},
-        ValidationCase{"channel value 32 on 32 channels", channels_with("32=32\n"), 32, true},
-        ValidationCase{"empty channel value", channels_with("2=\n"), 4, false},
-        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, true},
-        ValidationCase{"method periods", rates_with("method=periods"), 4, true},
-        ValidationCase{"method notes", rates_with("method=notes"), 4, true},
-        ValidationCase{"method Notes", rates_with("Method=Notes"), 4, true},
-        ValidationCase{"method semitones", rates_with("method=semitones"), 4, false},
-        ValidationCase{"empty method", rates_with("method="), 4, false},
+        ValidationCase{"min_per 20", limits("20", "1814", "8363"), 4, kAccepted},
+        ValidationCase{"min_per 108", limits("108", "1814", "8363"), 4, kAccepted},
+        ValidationCase{"min_per 19", limits("19", "1814", "8363"), 4,
+                       "[SRCONV] min_per = 19 is outside 20..108"},
+        ValidationCase{"min_per 109", limits("109", "1814", "8363"), 4,
+                       "[SRCONV] min_per = 109 is outside 20..108"},
+        ValidationCase{"max_per 907", limits("54", "907", "8363"), 4, kAccepted},
+        ValidationCase{"max_per 4095", limits("54", "4095", "8363"), 4, kAccepted},
+        ValidationCase{"max_per 906", limits("54", "906", "8363"), 4,
+                       "[SRCONV] max_per = 906 is outside 907..4095"},
+        ValidationCase{"max_per 4096", limits("54", "4096", "8363"), 4,
+                       "[SRCONV] max_per = 4096 is outside 907..4095"},
+        ValidationCase{"base_freq 8000", limits("54", "1814", "8000"), 4, kAccepted},
+        ValidationCase{"base_freq 9000", limits("54", "1814", "9000"), 4, kAccepted},
+        ValidationCase{"base_freq 7999", limits("54", "1814", "7999"), 4,
+                       "[SRCONV] base_freq = 7999 is outside 8000..9000"},
+        ValidationCase{"base_freq 9001", limits("54", "1814", "9001"), 4,
+                       "[SRCONV] base_freq = 9001 is outside 8000..9000"},
+        ValidationCase{"empty min_per falls back to 54", limits("", "1814", "8363"), 4, kAccepted},
+        ValidationCase{"min_per abc falls back to 54", limits("abc", "1814", "8363"), 4, kAccepted},
+        ValidationCase{"max_per abc falls back to 1814", limits("54", "abc", "8363"), 4, kAccepted},
+        ValidationCase{"base_freq abc falls back to 8363", limits("54", "1814", "abc"), 4,
+                       kAccepted},
+        ValidationCase{"hexadecimal limits", limits("0x36", "$716", "$20AB"), 4, kAccepted},
+        ValidationCase{"rate 500", rates_with("1=500"), 4, kAccepted},
+        ValidationCase{"rate 50000", rates_with("31=50000"), 4, kAccepted},
+        ValidationCase{"rate 499", rates_with("1=499"), 4,
+                       "[SRCONV] 1 = 499 is outside 500..50000"},
+        ValidationCase{"rate 50001", rates_with("1=50001"), 4,
+                       "[SRCONV] 1 = 50001 is outside 500..50000"},
+        ValidationCase{"empty sample key", rates_with("5="), 4,
+                       "[SRCONV] 5 =  is not a number (it must be 500..50000)"},
+        ValidationCase{"sample key text", rates_with("5=fast"), 4,
+                       "[SRCONV] 5 = fast is not a number (it must be 500..50000)"},
+        ValidationCase{"sample 20 read for every module", rates_with("20=100"), 4,
+                       "[SRCONV] 20 = 100 is outside 500..50000"},
+        ValidationCase{"sample 32 never read", rates_with("32=1"), 4, kAccepted},
+        ValidationCase{"sample 0 never read", rates_with("0=1"), 4, kAccepted},
+        ValidationCase{"sample key 01 never read", rates_with("01=1"), 4, kAccepted},
+        ValidationCase{"channel 1 of 4", channels_with("1=1\n"), 4, kAccepted},
+        ValidationCase{"channel value equal to channels", channels_with("1=4\n"), 4, kAccepted},
+        ValidationCase{"channel value 0", channels_with("1=0\n"), 4,
+                       "[CHCONV] 1 = 0 is outside 1..4"},
+        ValidationCase{"channel value above channels", channels_with("1=5\n"), 4,
+                       "[CHCONV] 1 = 5: the module has 4 channels"},
+        ValidationCase{"channel key above channels never read", channels_with("5=99\n"), 4,
+                       kAccepted},
+        ValidationCase{"channel key 32 read on 32 channels", channels_with("32=33\n"), 32,
+                       "[CHCONV] 32 = 33: the module has 32 channels"},
+        ValidationCase{"channel value 32 on 32 channels", channels_with("32=32\n"), 32, kAccepted},
+        ValidationCase{"empty channel value", channels_with("2=\n"), 4,
+                       "[CHCONV] 2 =  is not a number (it must be 1..4)"},
+        ValidationCase{"channel key 01 never read", channels_with("01=9\n"), 4, kAccepted},
+        ValidationCase{"method periods", rates_with("method=periods"), 4, kAccepted},
+        ValidationCase{"method notes", rates_with("method=notes"), 4, kAccepted},
+        ValidationCase{"method Notes", rates_with("Method=Notes"), 4, kAccepted},
+        ValidationCase{"method semitones", rates_with("method=semitones"), 4,
+                       "[SRCONV] method = semitones is not a retuning method (it must be periods or notes)"},
+        ValidationCase{"empty method", rates_with("method="), 4,
+                       "[SRCONV] method =  is not a retuning method (it must be periods or notes)"},
         ValidationCase{"inactive SRCONV never reads method",
-                       "[SRCONV]\nactive=0\nmethod=x\n" + kChannelsOff, 4, true}),
+                       "[SRCONV]\nactive=0\nmethod=x\n" + kChannelsOff, 4, kAccepted}),
     case_name);
 
 ConversionOrders valid_orders(const std::string& text, int channels) {

@@ -1,12 +1,14 @@
 // Files as both players and the converter take them. Every file that both
-// players refuse is refused, and nothing is written; every file the
-// converter takes is copied byte for byte, the first player reads it as a
-// module with the converter's channel and pattern counts, and a remapping
-// of it moves the cells the player sees as the map says and keeps every
-// byte outside the patterns. The files: zero-filled and random ones made
-// here and, when VANDREL_COLLECTION_DIR names a folder, every regular file
-// below it (.ci/run fills one from Debian packages of games: their music,
-// other data and programs).
+// players refuse is refused, and nothing is written; no file that the
+// first player refuses or reads as another format is converted; every file
+// the converter takes is copied byte for byte, the first player reads it
+// as a module with the converter's channel and pattern counts, and a
+// remapping of it moves the cells the player sees as the map says and
+// keeps every byte outside the patterns. The files: zero-filled and random
+// ones, the neighbours' files, ProTracker 3.6 files and modules with
+// hidden patterns, all made here, and, when VANDREL_COLLECTION_DIR names a
+// folder, every regular file below it (.ci/run fills one from Debian
+// packages of games: their music, other data and programs).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "generated_modules.h"
 #include "module/pattern_grid.h"
+#include "neighbour_files.h"
 #include "openmpt_reading.h"
 #include "xmp_module.h"
 
@@ -32,9 +35,15 @@ std::vector<int> rotation(int channels) {
   return map;
 }
 
+// True when the player reads the file as a module of the family: with or
+// without a tag.
+bool read_as_the_family(const openmpt::module& mod) {
+  const std::string type = mod.get_metadata("type");
+  return type == "mod" || type == "stk";
+}
+
 void expect_read_with_the_converters_layout(const Bytes& bytes, const openmpt::module& source) {
-  const std::string type = source.get_metadata("type");
-  EXPECT_TRUE(type == "mod" || type == "stk") << type;
+  EXPECT_TRUE(read_as_the_family(source)) << source.get_metadata("type");
   const ModuleLayout layout = converter_layout(bytes);
   EXPECT_EQ(source.get_num_channels(), layout.channels);
   EXPECT_EQ(source.get_num_patterns(), layout.patterns);
@@ -65,6 +74,10 @@ void check_file(const Bytes& bytes, const std::string& name, Tally* tally) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.mod"));
     ++tally->refused_by_all;
     return;
+  }
+  if (first == nullptr || !read_as_the_family(*first)) {
+    EXPECT_NE(run.exit_code, 0) << (first == nullptr ? "refused" : first->get_metadata("type"))
+                                << " by the first player, converted";
   }
   if (run.exit_code != 0) {
     EXPECT_EQ(run.exit_code, 7) << run.err;
@@ -97,6 +110,50 @@ TEST(Collection, ZeroFilledAndRandomFilesAreRefusedLikeThePlayersRefuseThem) {
   }
   report(tally);
   EXPECT_EQ(tally.refused_by_all, 5 * 17);
+}
+
+// The neighbours' files, whole, cut short and with a byte more; the same
+// bytes behind random ones; ProTracker 3.6 files and 15-instrument modules
+// with hidden patterns, with and without room for them.
+std::vector<std::pair<std::string, Bytes>> generated_files() {
+  std::vector<std::pair<std::string, Bytes>> files;
+  std::mt19937 random(26);
+  for (const tools::NeighbourFile& file : tools::neighbour_files()) {
+    files.push_back({file.what, file.bytes});
+    const std::ptrdiff_t cut = std::min<std::ptrdiff_t>(100, static_cast<std::ptrdiff_t>(file.bytes.size() / 2));
+    files.push_back({file.what + ", its last bytes cut", Bytes(file.bytes.begin(), file.bytes.end() - cut)});
+    Bytes longer = file.bytes;
+    longer.push_back(0x55);
+    files.push_back({file.what + ", a byte more", longer});
+    Bytes noisy = file.bytes;
+    for (std::size_t i = 1200; i < noisy.size(); ++i) noisy[i] = static_cast<std::uint8_t>(random());
+    files.push_back({file.what + ", random bytes from 1200 on", noisy});
+  }
+  // Debian's libopenmpt 0.6 reads a PTDT chunk 8 bytes short of its size,
+  // so the layouts that need the module's size exactly (Mod's Grave, junk
+  // entries that count) are left out here; later versions read the chunk
+  // to the end of the file, as the converter does.
+  for (const Family& family : every_family()) {
+    if (family.mods_grave || family.junk_stored) continue;
+    files.push_back({family.name() + " in a ProTracker 3.6 file",
+                     tools::protracker36_file(busy_module(family, 2, family.samples()).build(), "comment")});
+  }
+  Bytes noise(4000);
+  for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random());
+  for (const int stored : {2, 4}) {
+    tools::ModuleBuilder module = busy_module(Family{"", 4}, 2, 15);
+    module.order_entry(6, 3).order_entry(7, 2).patterns(stored).sample(1, {"noise", noise, 48, 0, 0, 0});
+    files.push_back({"hidden patterns, " + std::to_string(stored) + " stored", module.build()});
+  }
+  return files;
+}
+
+TEST(Collection, GeneratedFilesOfEveryKindAreTakenAsThePlayersTakeThem) {
+  Tally tally;
+  for (const auto& [name, bytes] : generated_files()) check_file(bytes, name, &tally);
+  report(tally);
+  // The ProTracker 3.6 files and the modules with hidden patterns.
+  EXPECT_EQ(tally.converted, static_cast<int>(every_family().size()) - 2 + 2);
 }
 
 TEST(Collection, EveryFileOfTheFolderIsTakenAsThePlayersTakeIt) {

@@ -93,7 +93,12 @@ TEST(RealModules, HealthAgreesWithThePlayer) {
   for (const auto& path : paths) args.push_back(path.string());
   ScratchDir dir;
   const ProcessResult run = run_vandrel(dir, args);
-  const Json all = Json::parse(run.out);
+  // One object per module, a line each.
+  Json all = Json::array();
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    all.push_back(Json::parse(run.out.substr(start, end - start)));
+  }
   ASSERT_EQ(all.size(), paths.size());
 
   bool dimension_seen = false;

@@ -108,6 +108,28 @@ void expect_notes_shifted(const Converted& converted, int shift) {
   EXPECT_GT(notes, cells * 8 / 10);
 }
 
+TEST(PlayerLayout, HiddenPatternsCountAsThePlayerCountsThem) {
+  // A song of patterns 0 and 1 whose table also names patterns 2 and 3
+  // past its end, with and without room for them in the file; the first
+  // sample is noise, as recorded samples are.
+  Bytes noise(4000);
+  std::uint32_t state = 7;
+  for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 16);
+  for (const int stored : {2, 4}) {
+    SCOPED_TRACE(stored);
+    ModuleBuilder module = busy_module(Family{"", 4}, 2, 15);
+    module.order_entry(6, 3).order_entry(7, 2).patterns(stored);
+    module.sample(1, {"noise", noise, 48, 0, 0, 0});
+    const Bytes bytes = module.build();
+    const ModuleLayout layout = converter_layout(bytes);
+    EXPECT_EQ(layout.patterns, stored);
+    EXPECT_EQ(player(bytes).get_num_patterns(), layout.patterns);
+    const Converted converted = convert(bytes, rate_list(16726));
+    EXPECT_EQ(player(converted.output).get_num_patterns(), layout.patterns);
+    expect_samples_kept(converted);
+  }
+}
+
 TEST(PlayerRetune, TwiceTheBaseRateMovesEveryNoteUpAnOctave) {
   // Cells that name no sample before their channel has named one are left
   // as they are; start every channel with a sample so every note counts.
@@ -150,6 +172,34 @@ TEST(PlayerRetune, ClampedNotesAreReportedAndStayWithinTheLimits) {
   const int limit_note = at_limit.get_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note);
   EXPECT_EQ(output.get_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note), limit_note);
   EXPECT_EQ(output.get_pattern_row_channel_command(0, 1, 0, openmpt::module::command_note), limit_note);
+}
+
+TEST(PlayerContainer, ProTracker36FilesAreReadWithTheConvertersLayout) {
+  for (const Family& family : {Family{"M.K.", 4}, Family{"8CHN", 8}, Family{"FLT8", 8, true}}) {
+    SCOPED_TRACE(family.name());
+    const Bytes module = retunable_module(family, 3, family.samples());
+    const Bytes file = tools::protracker36_file(module, "a comment");
+    const ModuleLayout layout = converter_layout(file);
+    ASSERT_EQ(layout.container, ModuleContainer::ProTracker36Iff);
+    const openmpt::module source = player(file);
+    EXPECT_EQ(source.get_metadata("type"), "mod");
+    EXPECT_EQ(source.get_num_channels(), layout.channels);
+    EXPECT_EQ(source.get_num_patterns(), layout.patterns);
+    const std::vector<int> map = mixing_map(family.channels);
+    for (const std::string& list : {rate_list(16726), remap_list(map)}) {
+      const Converted converted = convert(file, list);
+      const Converted bare = convert(module, list);
+      EXPECT_EQ(Bytes(converted.output.begin() + static_cast<std::ptrdiff_t>(layout.module_offset),
+                      converted.output.end()),
+                bare.output);
+      expect_samples_kept(converted);
+      if (list == remap_list(map)) {
+        expect_gathered(source, player(converted.output), map);
+      } else {
+        expect_notes_shifted(converted, 12);
+      }
+    }
+  }
 }
 
 // The first seconds of the song, both stereo channels.

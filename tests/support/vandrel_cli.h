@@ -31,6 +31,9 @@ inline std::string usage_hint(const std::string& synopsis) {
 inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
 inline const std::string kInfoSynopsis = "vandrel --info [--json] [--health-only] MODULE...";
 inline const std::string kCheckSynopsis = "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+inline const std::string kBatchSynopsis =
+    "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place --no-backup) "
+    "[--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] PATH...";
 
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
@@ -79,14 +82,21 @@ inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::s
   return run_built(VANDREL_BINARY, args, options);
 }
 
+// The built binary as a shell command, its arguments to follow: under the
+// test wrapper if there is one, and under the emulator in a cross build.
+inline std::string vandrel_shell_command() {
+  std::string command;
+  for (const std::string& word : test_wrapper()) command += "'" + word + "' ";
+  for (const std::string& word : target_emulator()) command += "'" + word + "' ";
+  return command + "'" VANDREL_BINARY "'";
+}
+
 // Runs `script` with bash in `dir`, with pipefail set (a pipeline ends with
 // the status of its last command that failed) and "vandrel" calling the
 // built binary, under the test wrapper if there is one.
 inline ProcessResult run_vandrel_script(const ScratchDir& dir, const std::string& script,
                                         ProcessOptions options = {}) {
-  std::string command;
-  for (const std::string& word : test_wrapper()) command += "'" + word + "' ";
-  command += "'" VANDREL_BINARY "' \"$@\"";
+  const std::string command = vandrel_shell_command() + " \"$@\"";
   options.working_dir = dir.path();
   return run_process("/bin/bash",
                      {"-c", "vandrel() { " + command + "; }\nset -o pipefail\n" + script}, options);

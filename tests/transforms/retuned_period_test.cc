@@ -1,5 +1,6 @@
-// The retuning rule: worked examples, exact halves, the extremes, and
-// agreement with a plain 64-bit evaluation of the rule everywhere.
+// The retuning rule: worked examples, exact halves, the extremes, and, for
+// every period at several rates and for random triples, a check of the
+// result against the definition of the rounding.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,9 +10,16 @@
 namespace vandrel {
 namespace {
 
-// floor((2 * base * P + rate) / (2 * rate)), in 64-bit arithmetic.
-std::int64_t reference(std::int64_t period, std::int64_t rate, std::int64_t base) {
-  return (2 * base * period + rate) / (2 * rate);
+// Whether q is base * P / rate rounded to the nearest integer, an exact
+// half rounded up: q - 1/2 <= base * P / rate < q + 1/2, that is
+// rate * (2q - 1) <= 2 * base * P < rate * (2q + 1). Products alone, in 64
+// bits: the check shares no step with the division it checks.
+testing::AssertionResult rounds_to(std::int64_t q, std::int64_t period, std::int64_t rate,
+                                   std::int64_t base) {
+  const std::int64_t twice = 2 * base * period;
+  if (rate * (2 * q - 1) <= twice && twice < rate * (2 * q + 1)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << q << " is not " << base << " * " << period << " / " << rate
+                                     << " rounded";
 }
 
 TEST(RetunedPeriod, WorkedExamples) {
@@ -42,8 +50,7 @@ TEST(RetunedPeriod, MatchesTheRuleForEveryPeriodAtSeveralRates) {
   for (const int base : bases) {
     for (const int rate : rates) {
       for (int period = 1; period <= 4095; ++period) {
-        ASSERT_EQ(retuned_period(period, rate, base), reference(period, rate, base))
-            << period << " at " << rate << " / " << base;
+        ASSERT_TRUE(rounds_to(retuned_period(period, rate, base), period, rate, base));
       }
     }
   }
@@ -54,7 +61,7 @@ TEST(RetunedPeriod, MatchesTheRuleForRandomTriples) {
   std::uniform_int_distribution<int> period(1, 4095), rate(500, 50000), base(8000, 9000);
   for (int i = 0; i < 2'000'000; ++i) {
     const int p = period(random), r = rate(random), b = base(random);
-    ASSERT_EQ(retuned_period(p, r, b), reference(p, r, b)) << p << " at " << r << " / " << b;
+    ASSERT_TRUE(rounds_to(retuned_period(p, r, b), p, r, b));
   }
 }
 

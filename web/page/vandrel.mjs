@@ -54,7 +54,7 @@ class Vandrel {
     });
   }
 
-  // The module's inspection (one element of `vandrel --info --json`), for a
+  // The module's inspection (one object of `vandrel --info --json`), for a
   // module called `name`.
   describe(module, name) {
     const w = this.wasm;

@@ -74,7 +74,7 @@ export function runNative(module, orders, ordersName) {
 // `vandrel --info --json source.mod` on `module`: the module's object.
 export function nativeInfo(module) {
   return runInDirectory({ 'source.mod': module }, ['--info', '--json', 'source.mod'], (_, run) => {
-    const info = JSON.parse(run.stdout)[0];
+    const info = JSON.parse(run.stdout);  // one module: one object
     if (info.error) info.error.reason = withoutSourceName(info.error.reason);
     return info;
   });

@@ -2,6 +2,7 @@
 #include "cli/os/descriptor_console.h"
 
 #include <cerrno>
+#include <string>
 #include <unistd.h>
 
 #include "report/escaped_text.h"
@@ -47,5 +48,14 @@ void DescriptorConsole::warning(std::string_view text) {
 void DescriptorConsole::error(std::string_view text) { write_line("vandrel: ", text); }
 
 void DescriptorConsole::hint(std::string_view text) { write_line("", text); }
+
+bool DescriptorConsole::error_stream_is_terminal() const { return isatty(STDERR_FILENO) == 1; }
+
+void DescriptorConsole::redraw_line(std::string_view text) {
+  // Back to the start of the line, the text, then the rest of the old one erased.
+  std::string line = "\r";
+  line.append(text).append("\x1b[K");
+  write_all(STDERR_FILENO, line);
+}
 
 }  // namespace vandrel

@@ -30,6 +30,13 @@ class DescriptorConsole final : public Console {
   void error(std::string_view text) override;
   void hint(std::string_view text) override;
 
+  // Whether the error stream is a terminal, where a line can be redrawn.
+  bool error_stream_is_terminal() const;
+  // REQUIRES: error_stream_is_terminal()
+  // Redraws the error stream's last line as `text` (empty clears it), with
+  // no line feed, so that the next redraw or message takes its place.
+  void redraw_line(std::string_view text);
+
  private:
   bool quiet_;
   bool print_to_error_stream_ = false;

@@ -20,6 +20,7 @@
 #include "cli/os/kernel_copy.h"
 #include "cli/os/safe_write_cleanup.h"
 #include "cli/os/standard_output.h"
+#include "cli/os/temporary_name.h"
 #include "cli/os/write_all.h"
 #include "pipeline/run_messages.h"
 
@@ -32,18 +33,13 @@ Outcome refused(const std::string& what, int error) {
   return system_failure(ExitStatus::OutputCreateFailed, what, error);
 }
 
-// The temporary file's name: ".vandrel-" and six letters or digits, short
-// whatever the target's name, so it fits in every directory that takes the
-// target. The manual page gives the pattern, so that a user can find one
-// that a crash left behind.
-constexpr char kTemporaryPrefix[] = ".vandrel-";
-constexpr int kRandomLetters = 6;
+// How many names are tried before the directory is taken to be full.
 constexpr int kNameAttempts = 100;
 
 void pick_temporary_name(char (&name)[16]) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[kRandomLetters];
+  unsigned char random[kTemporaryLetters];
   if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
     // Exclusive creation makes a clash harmless; any varying bytes will do.
     unsigned long long ticks = static_cast<unsigned long long>(
@@ -53,11 +49,12 @@ void pick_temporary_name(char (&name)[16]) {
       byte = static_cast<unsigned char>(ticks >> 56);
     }
   }
-  std::memcpy(name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1);
-  for (int i = 0; i < kRandomLetters; ++i) {
-    name[sizeof kTemporaryPrefix - 1 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+  kTemporaryPrefix.copy(name, kTemporaryPrefix.size());
+  for (int i = 0; i < kTemporaryLetters; ++i) {
+    name[kTemporaryPrefix.size() + static_cast<std::size_t>(i)] =
+        kLetters[random[i] % (sizeof kLetters - 1)];
   }
-  name[sizeof kTemporaryPrefix - 1 + kRandomLetters] = '\0';
+  name[kTemporaryPrefix.size() + kTemporaryLetters] = '\0';
 }
 
 }  // namespace
@@ -144,12 +141,15 @@ void carry_over_attributes(int from, int to, const struct stat& status) {
   copy_extended_attributes(from, to);
 }
 
-// The mode a plain creation of a file would get.
-mode_t created_file_mode() {
+// The mode a plain creation of a file would get. The mask is read once,
+// while the program starts: reading it means setting it for a moment, and
+// files that other threads create meanwhile would get that mask.
+mode_t read_creation_mode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
 }
+const mode_t kCreatedFileMode = read_creation_mode();
 
 // Gives the new file `fd`, which holds the whole content, its final
 // attributes; an existing file's replacement is then flushed to the disk,
@@ -161,7 +161,7 @@ Outcome settle(int fd, const OutputTarget& target, bool mode_set, const std::str
     carry_over_attributes(target.file.get(), fd, target.status);
     if (fsync(fd) != 0) return refused("cannot flush " + in_quotes(path) + " to the disk", errno);
   } else if (!mode_set) {
-    fchmod(fd, created_file_mode());
+    fchmod(fd, kCreatedFileMode);
   }
   return Outcome::success();
 }

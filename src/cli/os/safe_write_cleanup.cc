@@ -1,12 +1,13 @@
-// The signal handler and the one temporary-file name it may remove. It only
-// calls functions that are safe in a signal handler (unlinkat, sigaction,
-// raise).
+// The signal handlers: the one that removes the one temporary-file name it
+// may remove, and the one that records the signal. They only call functions
+// that are safe in a signal handler (unlinkat, raise).
 #include "cli/os/safe_write_cleanup.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace vandrel {
@@ -23,6 +24,18 @@ struct NotedTemporary {
 };
 NotedTemporary noted_temporary;
 
+// Set before any thread starts, read by every writer: whether temporaries
+// are noted for the handler at all.
+bool noting_temporaries = true;
+// Set by the handler in whichever thread takes the signal, read by all.
+std::atomic<int> recorded_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a handler may only use lock-free atomics");
+
+void record(int signal_number) {
+  int none = 0;
+  recorded_signal.compare_exchange_strong(none, signal_number);
+}
+
 void remove_and_reraise(int signal_number) {
   if (noted_temporary.noted) unlinkat(noted_temporary.dir_fd, noted_temporary.name, 0);
   // SA_RESETHAND has restored the default action and SA_NODEFER leaves the
@@ -38,6 +51,20 @@ sigset_t interrupt_set() {
   return set;
 }
 
+// Gives SIGINT, SIGTERM and SIGHUP to `handler`, except those the caller
+// had set to be ignored.
+void handle_interrupts(void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  for (const int signal_number : kInterrupts) {
+    struct sigaction inherited = {};
+    sigaction(signal_number, nullptr, &inherited);
+    if (inherited.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+  }
+}
+
 }  // namespace
 
 void install_interrupt_cleanup() {
@@ -47,15 +74,7 @@ void install_interrupt_cleanup() {
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
 
-  struct sigaction cleanup = {};
-  cleanup.sa_handler = remove_and_reraise;
-  sigemptyset(&cleanup.sa_mask);
-  cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (const int signal_number : kInterrupts) {
-    struct sigaction inherited = {};
-    sigaction(signal_number, nullptr, &inherited);
-    if (inherited.sa_handler != SIG_IGN) sigaction(signal_number, &cleanup, nullptr);
-  }
+  handle_interrupts(remove_and_reraise, SA_RESETHAND | SA_NODEFER);
 }
 
 InterruptsHeld::InterruptsHeld() {
@@ -66,11 +85,47 @@ InterruptsHeld::InterruptsHeld() {
 InterruptsHeld::~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 void note_temporary(int dir_fd, const char* name) {
+  if (!noting_temporaries) return;
   noted_temporary.dir_fd = dir_fd;
   std::strncpy(noted_temporary.name, name, sizeof noted_temporary.name - 1);
   noted_temporary.noted = 1;
 }
 
-void forget_temporary() { noted_temporary.noted = 0; }
+void forget_temporary() {
+  if (noting_temporaries) noted_temporary.noted = 0;
+}
+
+void record_interrupts() {
+  noting_temporaries = false;
+  handle_interrupts(record, SA_RESTART | SA_RESETHAND);
+}
+
+int recorded_interrupt() { return recorded_signal.load(); }
+
+std::string signal_name(int signal_number) {
+  switch (signal_number) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(signal_number);
+  }
+}
+
+void end_by_signal(int signal_number) {
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);  // a signal whose default is not to end the process
+}
 
 }  // namespace vandrel

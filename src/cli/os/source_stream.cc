@@ -19,18 +19,23 @@
 namespace vandrel {
 
 Outcome SourceStream::open(std::optional<ModuleImage>* head) {
-  if (source_path_ == kStandardStreamName) return Outcome::success();
-  // The flags of load_source_image, so that whatever is not kept here opens
-  // the same way there.
-  UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // Only a regular file is opened here: opening and closing a pipe or FIFO
+  // would end a writer's data, which load_source_image reads.
   struct stat status;
+  if (source_path_ == kStandardStreamName || stat(source_path_.c_str(), &status) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return Outcome::success();
+  }
+  // The flags of load_source_image, so that a file that is no longer
+  // regular once opened is left to it too.
+  UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!source.held() || fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return Outcome::success();
   }
   source_ = std::move(source);
   size_ = static_cast<std::size_t>(status.st_size);
   ModuleImage bytes;
-  if (!ModuleImage::allocate_head(std::min(size_, kMinimumImageSize), size_, &bytes)) {
+  if (!ModuleImage::allocate_head(std::min(size_, kStreamHeadBytes), size_, &bytes)) {
     return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(source_path_));
   }
   *head = std::move(bytes);

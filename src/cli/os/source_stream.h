@@ -29,13 +29,13 @@ class SourceStream final : public ModuleStream {
         standard_output_free_(standard_output_free) {}
 
   // REQUIRES: *head is empty
-  // Opens the source as load_source_image does. A regular file (not "-",
-  // standard input) stays open:
-  // its size is taken from fstat and its first kMinimumImageSize bytes (all
-  // of a shorter file) are read into *head. Anything else (a file that
-  // cannot be opened, a directory, a pipe, a device) is closed again and
-  // left to load_source_image, which loads it whole with its reasons. Fails
-  // with SystemError when the head cannot be read.
+  // Opens a regular file (not "-", standard input) as load_source_image
+  // does and keeps it open: its size is taken from fstat and its first
+  // kStreamHeadBytes bytes (all of a shorter file) are read into *head.
+  // Anything else (a file that cannot be opened, a directory, a pipe, a
+  // device) is not opened and is left to load_source_image, which loads it
+  // whole with its reasons. Fails with SystemError when the head cannot be
+  // read.
   Outcome open(std::optional<ModuleImage>* head);
 
   // True after open() kept a regular file open.

@@ -1,0 +1,73 @@
+// The journal of a batch: one line per step of each module, appended as the
+// run goes, so that a run that was stopped or killed can be taken up again
+// by the same command, converting exactly what is not done.
+#ifndef VANDREL_CLI_BATCH_BATCH_JOURNAL_H_
+#define VANDREL_CLI_BATCH_BATCH_JOURNAL_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "cli/batch/batch_options.h"
+#include "cli/os/file_identity.h"
+#include "cli/os/journal_file.h"
+#include "pipeline/outcome.h"
+
+namespace vandrel {
+
+// The journal's file name, in the output or backup folder, or for a run in
+// place without a backup in the current directory.
+inline constexpr std::string_view kJournalName = ".vandrel-journal";
+
+// A 64-bit hash of `bytes`, to tell a converted module from others, and
+// one list's text from another's.
+std::uint64_t content_hash(std::span<const std::uint8_t> bytes);
+std::uint64_t content_hash(std::string_view text);
+
+struct JournalRecord {
+  enum class State {
+    Writing,  // about to write: the backup, then the output
+    Done,     // the output is written
+  };
+  State state = State::Writing;
+  std::string key;       // the module's (see FoundFile::key)
+  FileIdentity source;   // the module as it was loaded
+  FileIdentity output;   // Done: the output as it was written
+  std::uint64_t output_hash = 0;  // Writing in place: the converted bytes'
+};
+
+class BatchJournal {
+ public:
+  // Opens the journal at `path`, for reading only in a dry run, and checks
+  // that an existing one was made for the same target and the same list
+  // text (`list_hash`). Fails with InvalidParameterCount when it was not,
+  // and as JournalFile::open does.
+  static Outcome open(const std::string& path, bool dry_run, BatchOptions::Target target,
+                      std::uint64_t list_hash, std::optional<BatchJournal>* journal);
+
+  // The last record of the module `key`; nullptr when it has none.
+  const JournalRecord* last(const std::string& key) const;
+
+  // Appends `record`, flushed to the disk when `flush`; nothing in a dry
+  // run. May be called from several threads at once.
+  Outcome add(const JournalRecord& record, bool flush);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  BatchJournal(std::string path, std::optional<JournalFile> file)
+      : path_(std::move(path)), file_(std::move(file)) {}
+
+  std::string path_;
+  std::optional<JournalFile> file_;  // empty in a dry run
+  // The records of earlier runs; records added by this run are not read.
+  std::unordered_map<std::string, JournalRecord> last_;
+};
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CLI_BATCH_BATCH_JOURNAL_H_

@@ -1,0 +1,234 @@
+// The batch's run: the checks before anything is touched, the jobs (threads
+// taking the next module in sorted order), the progress line, the summary
+// and the report.
+#include "cli/batch/batch_mode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "cli/batch/batch_journal.h"
+#include "cli/batch/batch_list.h"
+#include "cli/batch/batch_module.h"
+#include "cli/batch/batch_options.h"
+#include "cli/batch/batch_plan.h"
+#include "cli/batch/batch_report.h"
+#include "cli/batch/batch_summary.h"
+#include "cli/os/failure_reason.h"
+#include "cli/os/processors.h"
+#include "cli/os/safe_write.h"
+#include "cli/os/safe_write_cleanup.h"
+#include "cli/os/safe_write_target.h"
+#include "cli/help_text.h"
+
+namespace vandrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The one line on a terminal's error stream that tells how far the run is.
+class Progress {
+ public:
+  Progress(DescriptorConsole& console, bool shown, std::size_t total)
+      : console_(console), shown_(shown), total_(total), start_(Clock::now()) {
+    draw();
+  }
+
+  // Counts a finished module; redraws at most ten times a second.
+  void finished(const ModuleResult& result) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++done_;
+    if (result.fate == ModuleFate::DoneBefore) ++done_before_;
+    if (result.fate == ModuleFate::Refused) ++refused_;
+    if (Clock::now() - drawn_ >= std::chrono::milliseconds(100)) draw();
+  }
+
+  // Shows the last figures, then clears the line for the summary.
+  void end() {
+    if (!shown_) return;
+    draw();
+    console_.redraw_line("");
+  }
+
+ private:
+  void draw() {
+    drawn_ = Clock::now();
+    if (!shown_) return;
+    const double seconds = std::chrono::duration<double>(drawn_ - start_).count();
+    const std::size_t converted = done_ - done_before_;
+    std::string line = "vandrel: " + std::to_string(done_) + "/" + std::to_string(total_) +
+                       " modules";
+    if (converted != 0 && seconds > 0) {
+      const double rate = static_cast<double>(converted) / seconds;
+      const auto left = static_cast<long long>(static_cast<double>(total_ - done_) / rate);
+      line += ", " + std::to_string(static_cast<long long>(rate)) + " per second, " +
+              std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
+              std::to_string(left % 60) + " left";
+    }
+    line += ", " + std::to_string(refused_) + " refused";
+    console_.redraw_line(line);
+  }
+
+  DescriptorConsole& console_;
+  const bool shown_;
+  const std::size_t total_;
+  const Clock::time_point start_;
+  std::mutex mutex_;
+  Clock::time_point drawn_;
+  std::size_t done_ = 0;
+  std::size_t done_before_ = 0;
+  std::size_t refused_ = 0;
+};
+
+ExitStatus refuse_command_line(const std::string& problem, Console& console) {
+  console.error(problem);
+  console.hint("Usage: " + std::string(synopsis(CommandLine::Mode::Batch)));
+  console.hint("Try 'vandrel --help' for more information.");
+  return ExitStatus::InvalidParameterCount;
+}
+
+// Ends a run before any module: in a batch, standard output holds the
+// summary alone, so only the reason is shown.
+ExitStatus refuse(const Outcome& outcome, Console& console) {
+  console.error(outcome.reason);
+  return outcome.status;
+}
+
+// The report's path can be written: known before the run, not after it.
+Outcome check_report_path(const std::string& path) {
+  OutputTarget target;
+  return open_output_target(path, &target);
+}
+
+// One job per processor; in place, where a module's job spends most of its
+// time waiting for its flushes to reach the disk, four.
+unsigned default_jobs(const BatchOptions& options) {
+  const bool flushing = options.target != BatchOptions::Target::OutputDir && !options.dry_run;
+  return std::min(kMaxJobs, (flushing ? 4 : 1) * usable_processors());
+}
+
+// Runs `job` in `jobs` threads, this one among them; fewer when the system
+// gives no more.
+void run_jobs(unsigned jobs, const std::function<void()>& job) {
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < jobs; ++i) {
+    try {
+      threads.emplace_back(job);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  job();
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Converts each module not yet started until none is left or a signal
+// came; safe in several threads at once.
+void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& run,
+                     Progress& progress, std::atomic<std::size_t>& next,
+                     std::vector<ModuleResult>& results) {
+  while (recorded_interrupt() == 0) {
+    const std::size_t i = next.fetch_add(1);
+    if (i >= modules.size()) return;
+    // Nothing may escape a thread: what would end a single run with
+    // status 3 refuses this module with it.
+    std::string failure;
+    try {
+      results[i] = convert_module(modules[i], run);
+    } catch (const std::bad_alloc&) {
+      failure = "out of memory";
+    } catch (const std::exception& unexpected) {
+      failure = unexpected.what();
+    }
+    if (!failure.empty()) {
+      results[i] = ModuleResult{};
+      results[i].fate = ModuleFate::Refused;
+      results[i].outcome = Outcome::failure(ExitStatus::SystemError, failure);
+    }
+    progress.finished(results[i]);
+  }
+}
+
+// Writes the report through the same safe replacement as the modules.
+Outcome write_report(const std::string& path, const std::string& text) {
+  ModuleImage bytes;
+  if (!ModuleImage::allocate(text.size(), &bytes)) {
+    return Outcome::failure(ExitStatus::SystemError, "no memory for the report " + in_quotes(path));
+  }
+  std::ranges::transform(text, bytes.all().begin(),
+                         [](char c) { return static_cast<std::uint8_t>(c); });
+  CapturedConsole unused;
+  return write_output_image(path, bytes, false, unused);
+}
+
+}  // namespace
+
+ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
+                          DescriptorConsole& console) {
+  std::string problem;
+  std::optional<BatchOptions> options = parse_batch_options(args, &problem);
+  if (!options) return refuse_command_line(problem, console);
+  options->quiet = options->quiet || quiet;
+  console.set_quiet(options->quiet);
+
+  std::optional<BatchList> list;
+  if (Outcome read = BatchList::read(options->orders, console, &list); !read.ok()) {
+    return refuse(read, console);
+  }
+  BatchPlan plan;
+  if (Outcome planned = plan_batch(*options, &plan); !planned.ok()) return refuse(planned, console);
+  if (options->report) {
+    if (Outcome checked = check_report_path(*options->report); !checked.ok()) {
+      return refuse(checked, console);
+    }
+  }
+  record_interrupts();
+  if (!options->dry_run && !options->directory.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options->directory, error);
+    if (error) {
+      return refuse(Outcome::failure(ExitStatus::OutputCreateFailed,
+                                     "cannot create the folder " + in_quotes(options->directory) +
+                                         ": " + error.message()),
+                    console);
+    }
+  }
+  std::optional<BatchJournal> journal;
+  if (Outcome opened = BatchJournal::open(plan.journal, options->dry_run, options->target,
+                                          content_hash(list->text()), &journal);
+      !opened.ok()) {
+    return refuse(opened, console);
+  }
+
+  const BatchRun run{*options, *list, *journal, options->report.has_value()};
+  std::vector<ModuleResult> results(plan.modules.size());
+  Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
+                    plan.modules.size());
+  std::atomic<std::size_t> next{0};
+  const unsigned jobs = options->jobs != 0 ? options->jobs : default_jobs(*options);
+  run_jobs(static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(plan.modules.size(), 1))),
+           [&] { convert_modules(plan.modules, run, progress, next, results); });
+  progress.end();
+
+  const int stopped_by = recorded_interrupt();
+  print_batch_summary(*options, plan.modules, results, stopped_by, console);
+  ExitStatus status = batch_status(results);
+  if (options->report) {
+    if (Outcome written = write_report(*options->report, batch_report(plan.modules, results));
+        !written.ok()) {
+      console.error(written.reason);
+      if (status == ExitStatus::Success) status = written.status;
+    }
+  }
+  if (stopped_by != 0) end_by_signal(stopped_by);
+  return status;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,306 @@
+// The steps of one module. In place, the original is never replaced before
+// its backup is on the disk, and a module is never converted twice: a
+// rerun tells a module that an earlier run was stopped on by its journal
+// record and by what the files hold.
+#include "cli/batch/batch_module.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cli/os/backup_file.h"
+#include "cli/os/failure_reason.h"
+#include "cli/os/leftover_temporaries.h"
+#include "cli/os/safe_write.h"
+#include "cli/os/source_file.h"
+
+namespace vandrel {
+namespace {
+
+using State = JournalRecord::State;
+
+// A conversion in memory through the run sequence, with what it printed.
+struct Conversion {
+  CapturedConsole console;  // standard output is not shown in a batch
+  ConversionRun run;
+  Outcome outcome;
+};
+
+void convert_from(const BatchModule& module, const std::string& load_path, const BatchList& list,
+                  Conversion* conversion) {
+  BatchInputs inputs(module.found.path, load_path, list);
+  conversion->outcome = run_conversion(inputs, true, conversion->console, &conversion->run);
+}
+
+const ModuleImage& converted_image(const Conversion& conversion) {
+  return *conversion.run.resources.image;
+}
+
+bool same_bytes(const ModuleImage& a, const ModuleImage& b) {
+  return std::ranges::equal(a.all(), b.all());
+}
+
+// What one module's run comes to, built up step by step.
+class Steps {
+ public:
+  Steps(const BatchModule& module, const BatchRun& run) : module_(module), run_(run) {}
+
+  ModuleResult& result() { return result_; }
+  bool dry_run() const { return run_.options.dry_run; }
+
+  ModuleResult refused(Outcome outcome) {
+    result_.fate = ModuleFate::Refused;
+    result_.outcome = std::move(outcome);
+    return std::move(result_);
+  }
+
+  ModuleResult done_before() {
+    result_.fate = ModuleFate::DoneBefore;
+    return std::move(result_);
+  }
+
+  void warn(std::string text) { result_.warnings.push_back(std::move(text)); }
+
+  // Converts the module read from `load_path`; sorts out its warnings and,
+  // on success, what it changed. False when the module was refused.
+  bool convert(const std::string& load_path, Conversion* conversion) {
+    convert_from(module_, load_path, run_.list, conversion);
+    for (std::string& warning : conversion->console.warnings) {
+      if (!run_.list.is_about_the_list(warning)) {
+        result_.warnings.push_back(std::move(warning));
+      } else if (!run_.list.printed_before(warning)) {
+        result_.list_warnings.push_back(std::move(warning));
+      }
+    }
+    if (!conversion->outcome.ok()) return false;
+    const ModuleImage& image = converted_image(*conversion);
+    result_.fate = same_bytes(*conversion->run.source, image) ? ModuleFate::Unchanged
+                                                              : ModuleFate::Converted;
+    result_.clamped = conversion->run.converted.retune.out_of_limits;
+    if (run_.figures) {
+      CheckReport report;
+      if (make_check_report(conversion->run.source->all(), image, conversion->run.converted, &report)) {
+        result_.report = std::move(report);
+      }
+    }
+    return true;
+  }
+
+  // Writes `image` to `path` through the safe replacement, creating the
+  // folders on the way.
+  Outcome write(const std::string& path, const ModuleImage& image) {
+    if (Outcome made = make_folders(path); !made.ok()) return made;
+    CapturedConsole unused;  // "Writting output file ..." is not shown in a batch
+    return write_output_image(path, image, false, unused);
+  }
+
+  // Creates the folders that lead to `path`.
+  static Outcome make_folders(const std::string& path) {
+    std::error_code error;
+    const std::string folder = folder_of(path);
+    std::filesystem::create_directories(folder, error);
+    if (!error) return Outcome::success();
+    return Outcome::failure(ExitStatus::OutputCreateFailed,
+                            "cannot create the folder " + in_quotes(folder) + ": " + error.message());
+  }
+
+  Outcome record(State state, const std::optional<FileIdentity>& source,
+                 const std::optional<FileIdentity>& output, std::uint64_t output_hash, bool flush) {
+    JournalRecord entry;
+    entry.state = state;
+    entry.key = module_.found.key;
+    entry.source = source.value_or(FileIdentity{});
+    entry.output = output.value_or(FileIdentity{});
+    entry.output_hash = output_hash;
+    return run_.journal.add(entry, flush);
+  }
+
+ private:
+  const BatchModule& module_;
+  const BatchRun& run_;
+  ModuleResult result_;
+};
+
+// Writes the conversion to the module's output and records that it is done.
+// A backup that is the module itself under a second name goes when the
+// module cannot be replaced.
+ModuleResult write_output(Steps& steps, const BatchModule& module, const Conversion& conversion,
+                          const std::optional<FileIdentity>& source) {
+  if (Outcome written = steps.write(module.output, converted_image(conversion)); !written.ok()) {
+    if (!module.backup.empty()) drop_linked_backup(module.output, module.backup);
+    return steps.refused(written);
+  }
+  if (Outcome noted = steps.record(State::Done, source, identity_of(module.output), 0, false);
+      !noted.ok()) {
+    return steps.refused(noted);
+  }
+  return std::move(steps.result());
+}
+
+// Into the output folder. A module done before is done when neither it nor
+// its output changed since; otherwise it is converted again.
+ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
+  Steps steps(module, run);
+  const std::optional<FileIdentity> source = identity_of(module.found.path);
+  if (const JournalRecord* last = run.journal.last(module.found.key)) {
+    if (last->state == State::Done) {
+      const std::optional<FileIdentity> output = identity_of(module.output);
+      const bool source_kept = source && last->source.same_state(*source);
+      if (source_kept && output && last->output.same_state(*output)) return steps.done_before();
+      steps.warn(source_kept ? "its output '" + module.output +
+                                   "' was changed or removed after an earlier run wrote it; "
+                                   "converted again"
+                             : "changed after an earlier run converted it; converted again");
+    } else if (!steps.dry_run()) {
+      remove_leftover_temporaries(folder_of(module.output));
+    }
+  }
+  Conversion conversion;
+  if (!steps.convert(module.found.path, &conversion)) return steps.refused(conversion.outcome);
+  if (steps.dry_run()) return std::move(steps.result());
+  if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
+    return steps.refused(noted);
+  }
+  return write_output(steps, module, conversion, source);
+}
+
+// Makes the module's backup before it is replaced: a second name of the
+// original where one can be made, else a copy of `original`, the bytes
+// that were read, like the file `source` describes.
+Outcome keep_backup(Steps& steps, const BatchModule& module, const ModuleImage& original,
+                    const FileIdentity& source) {
+  if (Outcome made = Steps::make_folders(module.backup); !made.ok()) return made;
+  bool linked = false;
+  if (Outcome link = link_backup(module.found.path, module.backup, source, &linked);
+      !link.ok() || linked) {
+    return link;
+  }
+  if (Outcome copied = steps.write(module.backup, original); !copied.ok()) return copied;
+  return settle_backup(module.backup, source);
+}
+
+// In place, where the backup exists already: an earlier run copied the
+// module and was stopped before it recorded the conversion. The module then
+// holds its original (it is converted from the backup now), or the
+// conversion (it is done); anything else means that the backup is not its
+// original, and both are left as they are.
+ModuleResult from_backup(Steps& steps, const BatchModule& module) {
+  Conversion conversion;
+  if (!steps.convert(module.backup, &conversion)) return steps.refused(conversion.outcome);
+  std::optional<ModuleImage> current;
+  if (Outcome loaded = load_source_image(module.found.path, &current); !loaded.ok()) {
+    return steps.refused(loaded);
+  }
+  const std::optional<FileIdentity> source = identity_of(module.found.path);
+  if (same_bytes(*current, converted_image(conversion)) &&
+      !same_bytes(*current, *conversion.run.source)) {
+    if (steps.dry_run()) return steps.done_before();
+    if (Outcome noted = steps.record(State::Done, source, source, 0, false); !noted.ok()) {
+      return steps.refused(noted);
+    }
+    return steps.done_before();
+  }
+  if (!same_bytes(*current, *conversion.run.source)) {
+    return steps.refused(Outcome::failure(
+        ExitStatus::OutputCreateFailed,
+        "the backup '" + module.backup +
+            "' exists, and the module holds neither it nor its conversion; both are left as they "
+            "are"));
+  }
+  if (steps.dry_run()) return std::move(steps.result());
+  // The earlier run may have been killed before the backup was flushed.
+  if (const std::optional<FileIdentity> backup = identity_of(module.backup)) {
+    if (Outcome settled = settle_backup(module.backup, *backup); !settled.ok()) {
+      return steps.refused(settled);
+    }
+  }
+  if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
+    return steps.refused(noted);
+  }
+  return write_output(steps, module, conversion, source);
+}
+
+// In place without a backup, where an earlier run recorded that it was
+// about to replace the module and the module has changed since: the
+// replacement was made when the module holds the conversion it recorded.
+ModuleResult after_interrupted_write(Steps& steps, const BatchModule& module,
+                                     const JournalRecord& last) {
+  std::optional<ModuleImage> current;
+  if (Outcome loaded = load_source_image(module.found.path, &current); !loaded.ok()) {
+    return steps.refused(loaded);
+  }
+  if (content_hash(current->all()) != last.output_hash) {
+    return steps.refused(Outcome::failure(
+        ExitStatus::OutputCreateFailed,
+        "changed since an earlier run was about to convert it, and it is not that run's "
+        "conversion; not converted, as it may hold a conversion already"));
+  }
+  const std::optional<FileIdentity> now = identity_of(module.found.path);
+  if (!steps.dry_run()) {
+    if (Outcome noted = steps.record(State::Done, last.source, now, 0, false); !noted.ok()) {
+      return steps.refused(noted);
+    }
+  }
+  return steps.done_before();
+}
+
+// In place, with or without a backup. A module done before is done when it
+// is still as that run left it; one changed since is not converted again.
+ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
+  Steps steps(module, run);
+  const bool with_backup = run.options.target == BatchOptions::Target::InPlaceBackup;
+  const std::optional<FileIdentity> source = identity_of(module.found.path);
+  const JournalRecord* last = run.journal.last(module.found.key);
+  if (last != nullptr && last->state == State::Done) {
+    if (source && last->output.same_state(*source)) return steps.done_before();
+    return steps.refused(Outcome::failure(
+        ExitStatus::OutputCreateFailed,
+        "changed after an earlier run converted it in place; not converted twice"));
+  }
+  if (last != nullptr && !steps.dry_run()) {
+    remove_leftover_temporaries(folder_of(module.found.path));
+    if (with_backup) remove_leftover_temporaries(folder_of(module.backup));
+  }
+  std::error_code error;
+  if (with_backup && std::filesystem::exists(module.backup, error)) return from_backup(steps, module);
+  if (!with_backup && last != nullptr && !(source && last->source.same_state(*source))) {
+    return after_interrupted_write(steps, module, *last);
+  }
+  Conversion conversion;
+  if (!steps.convert(module.found.path, &conversion)) return steps.refused(conversion.outcome);
+  if (steps.dry_run()) return std::move(steps.result());
+  if (!source) {
+    return steps.refused(Outcome::failure(ExitStatus::SourceOpenFailed,
+                                          in_quotes(module.found.path) +
+                                              " was removed or renamed while it was converted"));
+  }
+  if (with_backup) {
+    if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
+      return steps.refused(noted);
+    }
+    if (Outcome kept = keep_backup(steps, module, *conversion.run.source, *source); !kept.ok()) {
+      return steps.refused(kept);
+    }
+  } else {
+    // Flushed: a rerun must know that the module may hold its conversion.
+    const std::uint64_t hash = content_hash(converted_image(conversion).all());
+    if (Outcome noted = steps.record(State::Writing, source, std::nullopt, hash, true); !noted.ok()) {
+      return steps.refused(noted);
+    }
+  }
+  return write_output(steps, module, conversion, source);
+}
+
+}  // namespace
+
+ModuleResult convert_module(const BatchModule& module, const BatchRun& run) {
+  if (!module.found.problem.ok()) {
+    ModuleResult result;
+    result.fate = ModuleFate::Refused;
+    result.outcome = module.found.problem;
+    return result;
+  }
+  if (run.options.target == BatchOptions::Target::OutputDir) return to_output_folder(module, run);
+  return in_place(module, run);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,57 @@
+// One module of a batch, from what the journal says of it to its result:
+// converted into the output folder, or in place after its backup, or
+// found done by an earlier run, or refused with its status and reason.
+#ifndef VANDREL_CLI_BATCH_BATCH_MODULE_H_
+#define VANDREL_CLI_BATCH_BATCH_MODULE_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/batch/batch_journal.h"
+#include "cli/batch/batch_list.h"
+#include "cli/batch/batch_options.h"
+#include "cli/batch/batch_plan.h"
+#include "pipeline/outcome.h"
+#include "report/check_report.h"
+
+namespace vandrel {
+
+enum class ModuleFate {
+  NotStarted,  // the run was stopped before it
+  Converted,   // written (in a dry run: would be)
+  Unchanged,   // written, but the conversion changed no byte
+  Refused,     // not converted: `outcome` says why
+  DoneBefore,  // an earlier run converted it
+};
+
+struct ModuleResult {
+  ModuleFate fate = ModuleFate::NotStarted;
+  Outcome outcome;  // Refused: the status and the reason
+  // The run's warnings about the list that were not printed before the
+  // run: those of this module's channel count alone.
+  std::vector<std::string> list_warnings;
+  // The warnings about the module itself: clamped notes, and what taking
+  // up an earlier run found.
+  std::vector<std::string> warnings;
+  bool clamped = false;  // a clamp changed a retuned period
+  std::optional<CheckReport> report;  // when figures are asked for
+};
+
+// What every module of a run shares.
+struct BatchRun {
+  const BatchOptions& options;
+  const BatchList& list;
+  BatchJournal& journal;
+  bool figures;  // make the check report of each conversion
+};
+
+// Converts `module` as `run.options` say, after what the journal says an
+// earlier run did; in a dry run only checks it. Writes every output
+// through the same safe replacement as a single conversion. May be called
+// from several threads at once, for different modules.
+ModuleResult convert_module(const BatchModule& module, const BatchRun& run);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CLI_BATCH_BATCH_MODULE_H_

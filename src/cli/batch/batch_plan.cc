@@ -1,0 +1,96 @@
+// The plan: the walk, the paths of the outputs and backups, and the checks
+// that keep results and modules apart.
+#include "cli/batch/batch_plan.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "cli/batch/batch_journal.h"
+
+namespace vandrel {
+namespace {
+
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+Outcome refused(std::string reason) {
+  return Outcome::failure(ExitStatus::InvalidParameterCount, std::move(reason));
+}
+
+// The output or backup folder must not be found again as modules.
+Outcome check_folder_placement(const BatchOptions& options) {
+  if (options.directory.empty()) return Outcome::success();
+  const std::string folder = path_key(options.directory);
+  for (const std::string& path : options.paths) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) continue;
+    if (key_within(folder, path_key(path))) {
+      return refused("the folder '" + options.directory + "' lies in '" + path +
+                     "', where its files would be taken for modules; choose a folder outside it");
+    }
+  }
+  return Outcome::success();
+}
+
+// No two modules go to one place in the folder, and no output replaces a
+// module. A place's key is the folder's and the module's relative path,
+// which holds no link, "." or "..".
+Outcome check_destinations(const std::vector<BatchModule>& modules, const std::string& folder,
+                           bool in_place) {
+  if (folder.empty()) return Outcome::success();
+  const std::string folder_key = path_key(folder);
+  std::set<std::string> module_keys;
+  for (const BatchModule& module : modules) module_keys.insert(module.found.key);
+  std::map<std::string, const BatchModule*> taken;
+  for (const BatchModule& module : modules) {
+    if (!module.found.problem.ok()) continue;
+    const std::string& place = in_place ? module.backup : module.output;
+    const std::string key = joined(folder_key, module.found.relative);
+    if (module_keys.contains(key)) {
+      return refused("'" + place + "', where '" + module.found.path +
+                     "' would go, is itself a module of the run");
+    }
+    const auto [other, is_new] = taken.try_emplace(key, &module);
+    if (!is_new) {
+      return refused("'" + other->second->found.path + "' and '" + module.found.path +
+                     "' would both go to '" + place +
+                     "'; name the folders that hold them instead, so that their paths differ");
+    }
+  }
+  return Outcome::success();
+}
+
+}  // namespace
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+Outcome plan_batch(const BatchOptions& options, BatchPlan* plan) {
+  if (Outcome placed = check_folder_placement(options); !placed.ok()) return placed;
+  const bool in_place = options.target != BatchOptions::Target::OutputDir;
+  plan->journal = options.directory.empty() ? std::string(kJournalName)
+                                            : joined(options.directory, std::string(kJournalName));
+  std::set<std::string> own_files = {path_key(options.orders), path_key(plan->journal)};
+  if (options.report) own_files.insert(path_key(*options.report));
+  const FileChoice choice = options.all_files ? FileChoice::EveryFile : FileChoice::ModuleNames;
+  for (FoundFile& found : find_files(options.paths, choice)) {
+    if (found.problem.ok() && own_files.contains(found.key)) continue;
+    BatchModule module;
+    if (found.problem.ok()) {
+      const std::string mirrored =
+          options.directory.empty() ? std::string() : joined(options.directory, found.relative);
+      module.output = in_place ? found.path : mirrored;
+      if (options.target == BatchOptions::Target::InPlaceBackup) module.backup = mirrored;
+    }
+    module.found = std::move(found);
+    plan->modules.push_back(std::move(module));
+  }
+  return check_destinations(plan->modules, options.directory, in_place);
+}
+
+}  // namespace vandrel

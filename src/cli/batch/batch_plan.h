@@ -1,0 +1,39 @@
+// Which modules a batch converts and where each one goes: the output and
+// backup folders mirror each module's path below the PATH it came from.
+#ifndef VANDREL_CLI_BATCH_BATCH_PLAN_H_
+#define VANDREL_CLI_BATCH_BATCH_PLAN_H_
+
+#include <string>
+#include <vector>
+
+#include "cli/batch/batch_options.h"
+#include "cli/os/module_walk.h"
+#include "pipeline/outcome.h"
+
+namespace vandrel {
+
+struct BatchModule {
+  FoundFile found;     // its path, its path below its PATH, its key
+  std::string output;  // where the conversion goes: under the output folder, or itself
+  std::string backup;  // in place with a backup: where the original is copied first
+};
+
+struct BatchPlan {
+  std::vector<BatchModule> modules;  // sorted by path
+  std::string journal;               // the journal's path
+};
+
+// Finds the modules of `options` (see find_files) and where each one goes.
+// The orders list, the report and the journal are never taken as modules.
+// Fails with InvalidParameterCount, before anything is touched, when the
+// output or backup folder lies in a folder given as a PATH, when two
+// modules would go to one place, or when an output would replace a module.
+Outcome plan_batch(const BatchOptions& options, BatchPlan* plan);
+
+// The folder part of `path`: what comes before its last slash, "." when
+// there is none.
+std::string folder_of(const std::string& path);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CLI_BATCH_BATCH_PLAN_H_

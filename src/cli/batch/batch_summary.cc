@@ -1,0 +1,122 @@
+// The summary's lines. Everything is printed once the modules are done, in
+// their sorted order, whatever order the jobs finished them in.
+#include "cli/batch/batch_summary.h"
+
+#include <map>
+#include <set>
+
+#include "cli/os/safe_write_cleanup.h"
+
+namespace vandrel {
+namespace {
+
+std::string modules_word(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " module" : " modules");
+}
+
+std::string target_text(const BatchOptions& options) {
+  switch (options.target) {
+    case BatchOptions::Target::OutputDir:
+      return "into '" + options.directory + "'";
+    case BatchOptions::Target::InPlaceBackup:
+      return "in place, originals in '" + options.directory + "'";
+    case BatchOptions::Target::InPlace:
+      break;
+  }
+  return "in place, without backups";
+}
+
+// The error stream's lines, in the modules' order.
+void print_module_lines(const std::vector<BatchModule>& modules,
+                        const std::vector<ModuleResult>& results, Console& console) {
+  std::set<std::string> list_warnings_shown;
+  for (const ModuleResult& result : results) {
+    for (const std::string& warning : result.list_warnings) {
+      if (list_warnings_shown.insert(warning).second) console.warning(warning);
+    }
+  }
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const std::string& path = modules[i].found.path;
+    for (const std::string& warning : results[i].warnings) console.warning(path + ": " + warning);
+    if (results[i].fate == ModuleFate::Refused) {
+      console.error(naming_module(path, results[i].outcome.reason));
+    }
+  }
+}
+
+}  // namespace
+
+std::string naming_module(const std::string& path, const std::string& reason) {
+  if (reason.starts_with(path + ": ") || reason.find("'" + path + "'") != std::string::npos) {
+    return reason;
+  }
+  return path + ": " + reason;
+}
+
+ExitStatus batch_status(const std::vector<ModuleResult>& results) {
+  for (const ModuleResult& result : results) {
+    if (result.fate == ModuleFate::Refused) return result.outcome.status;
+  }
+  return ExitStatus::Success;
+}
+
+std::string_view failure_headline(ExitStatus status) {
+  std::string_view message = failure_message(status);
+  while (message.ends_with('\n')) message.remove_suffix(1);
+  const std::size_t line_feed = message.find_last_of('\n');
+  return line_feed == std::string_view::npos ? message : message.substr(line_feed + 1);
+}
+
+void print_batch_summary(const BatchOptions& options, const std::vector<BatchModule>& modules,
+                         const std::vector<ModuleResult>& results, int stopped_by,
+                         Console& console) {
+  print_module_lines(modules, results, console);
+  std::map<ModuleFate, std::size_t> counts;
+  std::size_t clamped = 0;
+  std::size_t warned = 0;
+  // By status: the refused modules' paths.
+  std::map<int, std::vector<const std::string*>> refused;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const ModuleResult& result = results[i];
+    ++counts[result.fate];
+    clamped += result.clamped ? 1 : 0;
+    warned += result.warnings.empty() && result.list_warnings.empty() ? 0 : 1;
+    if (result.fate == ModuleFate::Refused) {
+      refused[static_cast<int>(result.outcome.status)].push_back(&modules[i].found.path);
+    }
+  }
+  if (const std::size_t unchanged = counts[ModuleFate::Unchanged]; unchanged != 0) {
+    console.warning(modules_word(unchanged) + (unchanged == 1 ? " is" : " are") +
+                    " unchanged: the conversion changed no byte, so the list may do nothing to " +
+                    (unchanged == 1 ? "it" : "them") + " (vandrel --check MODULE " + options.orders +
+                    " shows what it does)");
+  }
+  const std::size_t not_started = counts[ModuleFate::NotStarted];
+  if (stopped_by != 0) {
+    console.error("stopped by " + signal_name(stopped_by) + " with " + modules_word(not_started) +
+                  " not started; the same command again takes the run up");
+  }
+  std::string text = (options.dry_run ? "Dry run, nothing written: " : "Batch: ") +
+                     modules_word(modules.size()) + " by '" + options.orders + "', " +
+                     target_text(options) + "\n";
+  const auto line = [&](const std::string& label, std::size_t count) {
+    text += " - " + label + ": " + std::to_string(count) + "\n";
+  };
+  line(options.dry_run ? "to convert" : "converted", counts[ModuleFate::Converted]);
+  line("unchanged", counts[ModuleFate::Unchanged]);
+  line("with clamped notes", clamped);
+  line("with warnings", warned);
+  line("refused", counts[ModuleFate::Refused]);
+  line("done before", counts[ModuleFate::DoneBefore]);
+  if (stopped_by != 0) line("not started", not_started);
+  if (!refused.empty()) text += "Refused, by status:\n";
+  for (const auto& [status, paths] : refused) {
+    text += " - " + std::to_string(status) + " (" +
+            std::string(failure_headline(static_cast<ExitStatus>(status))) + "): " +
+            std::to_string(paths.size()) + "\n";
+    for (const std::string* path : paths) text += "   " + *path + "\n";
+  }
+  console.print(text);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,46 @@
+// The song's own patterns against every pattern the order table names.
+#include "module/hidden_patterns.h"
+
+#include <algorithm>
+
+#include "module/instrument_record.h"
+#include "module/order_table.h"
+#include "module/untagged_header.h"
+
+namespace vandrel {
+namespace {
+
+// One more than the largest entry among the first song-length entries.
+int song_patterns(const ModuleImage& image, const ModuleLayout& layout) {
+  const std::size_t song_length =
+      image.byte(header_field_at(layout, song_length_at(layout.instruments)));
+  const std::size_t played = std::min(song_length, kOrderTableLength);
+  const auto orders = image.range(layout.order_table_offset, played);
+  int largest = -1;
+  for (const std::uint8_t entry : orders) largest = std::max<int>(largest, entry);
+  return patterns_up_to(layout, largest);
+}
+
+}  // namespace
+
+int patterns_without_hidden(const ModuleImage& image, const ModuleLayout& layout) {
+  ModuleLayout song = layout;
+  song.patterns = song_patterns(image, layout);
+  if (song.patterns >= layout.patterns) return layout.patterns;
+  const bool room_for_all = even_module_end(image, layout) >= announced_module_size(image, layout);
+  if (room_for_all || !untagged_size_fits(image, song)) return layout.patterns;
+  return song.patterns;
+}
+
+std::string hidden_patterns_text(const ModuleLayout& layout) {
+  const int first = layout.patterns;
+  const int last = layout.patterns + layout.hidden_patterns - 1;
+  const std::string named = first == last ? "pattern " + std::to_string(first)
+                                          : "patterns " + std::to_string(first) + ".." +
+                                                std::to_string(last);
+  return "the order table names " + named +
+         " only past the song's end, and the file has no room for " +
+         (first == last ? "it" : "them") + ": taken as not stored";
+}
+
+}  // namespace vandrel
