@@ -37,7 +37,7 @@ echo "== The transforms beside memcpy (medians over iterations)"
   | sed -n '/^walk/,$p'
 
 cd "$work"
-cp "$root/examples/double-rate.ini" .
+cp "$root/examples/double-rate.ini" "$root/examples/copy.ini" .
 # The optional builds, as extra commands of a time_runs call: NAME, then the
 # command with @VANDREL@ for the build's vandrel.
 optional_builds() {
@@ -65,6 +65,7 @@ if [ -x "$shared/bench/empty_cxx" ]; then shared_cxx=(:: shared-runtime-empty-c+
 with_optional "$bench/bench/time_runs" "$rounds" \
   empty-c "$bench/bench/empty_c" :: \
   vandrel-version "$bench/vandrel" --version :: \
+  cp-version cp --version :: \
   empty-c++ "$bench/bench/empty_cxx" "${shared_cxx[@]}" \
   -- version @VANDREL@ --version
 
@@ -118,7 +119,8 @@ with_optional "$bench/bench/time_runs" "$rounds" \
   vandrel --fresh out-vandrel.mod "$bench/vandrel" in.mod out-vandrel.mod both.ini :: \
   safe-write --fresh out-safe.mod "$bench/bench/safe_write" in.mod out-safe.mod :: \
   read+write --fresh out-copy.mod "$bench/bench/copy_whole_file" in.mod out-copy.mod :: \
-  cp --fresh out-cp.mod cp in.mod out-cp.mod \
+  cp --fresh out-cp.mod cp in.mod out-cp.mod :: \
+  vandrel-nothing --fresh out-nothing.mod "$bench/vandrel" in.mod out-nothing.mod copy.ini \
   -- new --fresh out-other.mod @VANDREL@ in.mod out-other.mod both.ini
 echo "-- in place, replacing the file (vandrel and safe-write flush it before renaming; cp rewrites it, unflushed)"
 "$bench/bench/time_runs" "$rounds" \
