@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "module/instrument_record.h"
 #include "module/module_refusal.h"
 #include "module/order_table.h"
@@ -241,9 +243,9 @@ tools::Bytes hidden_pattern_module(int stored, std::size_t sample = 20000, std::
   tools::ModuleBuilder builder;
   builder.tag(tag).song({0, 1}).order_entry(5, 3).order_entry(9, 2).patterns(stored);
   builder.sample(1, {"s", tools::Bytes(20000, 0x93), 64, 0, 0, 0});
-  tools::Bytes bytes = builder.build();
-  bytes.resize(bytes.size() - (20000 - sample));
-  return bytes;
+  const tools::Bytes bytes = builder.build();
+  const std::size_t cut = 20000 - std::min<std::size_t>(sample, 20000);
+  return tools::Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
 }
 
 TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
