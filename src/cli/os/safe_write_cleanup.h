@@ -2,16 +2,24 @@
 // temporary file of the output, if there is one, and then end the process
 // by the same signal; SIGPIPE and SIGXFSZ are ignored, so that a closed
 // output pipe or a file-size limit shows as a failed write with its status.
+// On Windows, Ctrl-C, Ctrl-Break and closing the console window do the same
+// (windows/console_interrupts.h).
 #ifndef VANDREL_CLI_OS_SAFE_WRITE_CLEANUP_H_
 #define VANDREL_CLI_OS_SAFE_WRITE_CLEANUP_H_
-
-#include <signal.h>
 
 namespace vandrel {
 
 // Installs the dispositions above, once, before the run. A signal that the
 // caller had set to be ignored (nohup, a background job) stays ignored.
 void install_interrupt_cleanup();
+
+}  // namespace vandrel
+
+#ifndef _WIN32
+// The POSIX side: the temporary file noted for the signal handler.
+#include <signal.h>
+
+namespace vandrel {
 
 // While one exists, blocks SIGINT, SIGTERM and SIGHUP, so that creating,
 // renaming or removing the temporary file and noting it for the handler
@@ -38,5 +46,6 @@ void note_temporary(int dir_fd, const char* name);
 void forget_temporary();
 
 }  // namespace vandrel
+#endif  // _WIN32
 
 #endif  // VANDREL_CLI_OS_SAFE_WRITE_CLEANUP_H_
