@@ -3,9 +3,8 @@
 // missing folders, files that another program holds, in-place replacement,
 // the binary standard streams, NUL. Each refused run leaves the folder as it
 // was, with no temporary file behind.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <iterator>
@@ -31,12 +30,6 @@ const std::string kWriteFailRun = kRetunedRun + kWriteFailed;
 std::string text_of(const tools::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 tools::Bytes bytes_of(const std::string& text) { return tools::Bytes(text.begin(), text.end()); }
-
-// What the library makes of `module` and `list`: the bytes and console the
-// program must give for the same files.
-Conversion converted(const tools::Bytes& module, const std::string& list, const std::string& name) {
-  return convert(module, list, name);
-}
 
 // The run's lines on the error stream, its warnings among them left out.
 std::string without_warnings(const std::string& err) {
@@ -78,7 +71,8 @@ TEST(WindowsExample, EveryShippedListConvertsAsTheLibraryDoes) {
     dir.write("demo.mod", demo);
     const tools::Bytes list = read_file(entry.path());
     dir.write(name, list);
-    const Conversion expected = converted(demo, text_of(list), name);
+    // What the library makes of the same bytes, which the program must give.
+    const Conversion expected = convert(demo, text_of(list), name);
     ASSERT_EQ(expected.status, Status::kOk) << expected.reason;
     const ProcessResult to_file = run_vandrel(dir, {"demo.mod", "out.mod", name});
     EXPECT_EQ(to_file.exit_code, 0) << to_file.err;
@@ -97,7 +91,9 @@ TEST(WindowsExample, EveryShippedListConvertsAsTheLibraryDoes) {
 // input in text mode would change or stop at them.
 TEST(WindowsStreams, StandardInputAndOutputPassEveryByte) {
   tools::Bytes module = kModule;
-  for (const char c : std::string("\n\r\n\x1A\r\x1A\n")) module.push_back(static_cast<std::uint8_t>(c));
+  for (const char c : std::string("\n\r\n\x1A\r\x1A\n")) {
+    module.push_back(static_cast<std::uint8_t>(c));
+  }
   ScratchDir dir;
   dir.write("copy.ini", kNoConversionList);
   ProcessOptions options;
@@ -114,7 +110,7 @@ TEST(WindowsReplace, InPlaceConversionReplacesTheFileAndKeepsItsAttributes) {
   const ProcessResult run = run_vandrel(folder.dir, {"in.mod", "in.mod", "list.ini"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kRetuned);
-  EXPECT_EQ(read_file(folder.dir / "in.mod"), converted(kModule, kRetune, "list.ini").output);
+  EXPECT_EQ(read_file(folder.dir / "in.mod"), convert(kModule, kRetune, "list.ini").output);
   EXPECT_NE(attributes(folder.dir / "in.mod") & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_EQ(folder.dir.entries(), (std::vector<std::string>{"in.mod", "list.ini", "out.mod"}));
 }
@@ -163,24 +159,34 @@ TEST(WindowsNames, MissingFolderSourceAndListAreRefused) {
     std::string err;  // "{dir}" is the folder as the error stream shows it
   };
   for (const Case& c : {
-           Case{{"in.mod", "missing/out.mod", "list.ini"}, 6,
+           Case{{"in.mod", "missing/out.mod", "list.ini"},
+                6,
                 kWriteFailRun,
                 "vandrel: cannot create 'missing/out.mod': No such file or directory\n"},
-           Case{{"in.mod", "missing\\out.mod", "list.ini"}, 6,
+           Case{{"in.mod", "missing\\out.mod", "list.ini"},
+                6,
                 kWriteFailRun,
                 "vandrel: cannot create 'missing\\\\out.mod': No such file or directory\n"},
-           Case{{"none.mod", "out.mod", "list.ini"}, 2,
+           Case{{"none.mod", "out.mod", "list.ini"},
+                2,
                 kBanner + "Can't open ProTracker source file!\n\n",
                 "vandrel: cannot open 'none.mod': No such file or directory\n"},
-           Case{{"in.mod", "out.mod", "none.ini"}, 4, kLoadedRun + kOrdersOpenFailed,
+           Case{{"in.mod", "out.mod", "none.ini"},
+                4,
+                kLoadedRun + kOrdersOpenFailed,
                 "vandrel: cannot open conversion orders list 'none.ini' (looked up as "
                 "'{dir}/none.ini'): No such file or directory\n"},
-           Case{{"in.mod", "out.mod", "."}, 4, kLoadedRun + kOrdersOpenFailed,
+           Case{{"in.mod", "out.mod", "."},
+                4,
+                kLoadedRun + kOrdersOpenFailed,
                 "vandrel: cannot open conversion orders list '.' (looked up as '{dir}/.'): Is a "
                 "directory\n"},
-           Case{{".", "out.mod", "list.ini"}, 2, kBanner + "Can't open ProTracker source file!\n\n",
+           Case{{".", "out.mod", "list.ini"},
+                2,
+                kBanner + "Can't open ProTracker source file!\n\n",
                 "vandrel: '.' is a directory\n"},
-           Case{{"in.mod", ".", "list.ini"}, 6,
+           Case{{"in.mod", ".", "list.ini"},
+                6,
                 kWriteFailRun,
                 "vandrel: cannot open '.' for writing: Is a directory\n"},
        }) {
@@ -203,15 +209,15 @@ TEST(WindowsNames, MissingFolderSourceAndListAreRefused) {
 // (a surrogate pair in UTF-16), in every name the run is given.
 TEST(WindowsNames, NonAsciiNamesReachTheFilesUnchanged) {
   const std::string source = "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.mod";  // "été 日本.mod"
-  const std::string output = "\xF0\x9F\x8E\xB5 \xC3\xBC.mod";                     // "🎵 ü.mod"
-  const std::string list = "\xC3\x9F.ini";                                         // "ß.ini"
+  const std::string output = "\xF0\x9F\x8E\xB5 \xC3\xBC.mod";                   // "🎵 ü.mod"
+  const std::string list = "\xC3\x9F.ini";                                      // "ß.ini"
   ScratchDir dir;
   dir.write(source, kModule);
   dir.write(list, kRetune);
   const ProcessResult run = run_vandrel(dir, {source, output, list});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kRetuned);
-  EXPECT_EQ(read_file(dir / output), converted(kModule, kRetune, list).output);
+  EXPECT_EQ(read_file(dir / output), convert(kModule, kRetune, list).output);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{list, source, output}));
   // A missing one is named as given, its bytes shown escaped.
   const ProcessResult missing = run_vandrel(dir, {"\xC3\xA9-none.mod", output, list});
@@ -238,13 +244,15 @@ TEST(WindowsNames, NamesPastTheClassicLimitWork) {
   write(L"in.mod", text_of(kModule));
   write(L"list.ini", kRetune);
   write(L"out.mod", kEarlier);
-  const ProcessResult run = run_vandrel(dir, {deep + "in.mod", deep + "out.mod", deep + "list.ini"});
+  const ProcessResult run =
+      run_vandrel(dir, {deep + "in.mod", deep + "out.mod", deep + "list.ini"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kRetuned);
-  const tools::Bytes expected = converted(kModule, kRetune, deep + "list.ini").output;
+  const tools::Bytes expected = convert(kModule, kRetune, deep + "list.ini").output;
   EXPECT_EQ(read_file(folder + L"\\out.mod"), expected);
   // In place too; nothing is left beside the files.
-  const ProcessResult in_place = run_vandrel(dir, {deep + "in.mod", deep + "in.mod", deep + "list.ini"});
+  const ProcessResult in_place =
+      run_vandrel(dir, {deep + "in.mod", deep + "in.mod", deep + "list.ini"});
   EXPECT_EQ(in_place.exit_code, 0) << in_place.err;
   EXPECT_EQ(read_file(folder + L"\\in.mod"), expected);
   std::vector<std::wstring> names;
@@ -292,18 +300,21 @@ TEST(WindowsNames, ListByItsFullNameGetsTheRelativeName) {
       "'..\\\\lists\\\\x.ini'\n";
   EXPECT_EQ(run.err.substr(0, reason.size()), reason) << run.err;
   EXPECT_TRUE(run.err.ends_with(hint)) << run.err;
-  const ProcessResult hinted = run_built(VANDREL_BINARY, {"in.mod", "out.mod", "..\\lists\\x.ini"}, options);
+  const ProcessResult hinted =
+      run_built(VANDREL_BINARY, {"in.mod", "out.mod", "..\\lists\\x.ini"}, options);
   EXPECT_EQ(hinted.exit_code, 0) << hinted.err;
-  EXPECT_EQ(read_file(dir / "work" / "out.mod"), converted(kModule, kRetune, "x").output);
+  EXPECT_EQ(read_file(dir / "work" / "out.mod"), convert(kModule, kRetune, "x").output);
 }
 
 // Control codes in a wide argument arrive as their UTF-8 and are shown
 // escaped: the error stream sends none of them to a console.
 TEST(WindowsNames, ControlCodesInArgumentsAreShownEscaped) {
   ScratchDir dir;
-  const ProcessResult run = run_vandrel(dir, {"--\x1B[31m\xC2\x9B", "in.mod", "out.mod", "list.ini"});
+  const ProcessResult run =
+      run_vandrel(dir, {"--\x1B[31m\xC2\x9B", "in.mod", "out.mod", "list.ini"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "vandrel: unknown option '--\\x1B[31m\\xC2\\x9B'\n" + usage_hint(kConvertSynopsis));
+  EXPECT_EQ(run.err,
+            "vandrel: unknown option '--\\x1B[31m\\xC2\\x9B'\n" + usage_hint(kConvertSynopsis));
 }
 
 }  // namespace

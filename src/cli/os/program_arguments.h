@@ -15,8 +15,7 @@ namespace vandrel {
 // there, as it holds the names in the local code page. Returns false, with
 // *problem saying which argument, when one is no valid UTF-16 (an unpaired
 // surrogate), which no name in UTF-8 could carry.
-bool program_arguments(int argc, char** argv, std::vector<std::string>* args,
-                       std::string* problem);
+bool program_arguments(int argc, char** argv, std::vector<std::string>* args, std::string* problem);
 
 }  // namespace vandrel
 

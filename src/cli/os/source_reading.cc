@@ -31,7 +31,9 @@ Outcome short_read(const std::string& path, std::size_t got, std::size_t size,
 Outcome read_stream_image(const std::string& path, const ReadInto& read,
                           std::optional<ModuleImage>* image) {
   ModuleImage buffer;
-  if (!ModuleImage::allocate(kFirstStreamBuffer, &buffer)) return no_memory_for(path, kFirstStreamBuffer);
+  if (!ModuleImage::allocate(kFirstStreamBuffer, &buffer)) {
+    return no_memory_for(path, kFirstStreamBuffer);
+  }
   std::size_t got = 0;
   for (;;) {
     Outcome failure;

@@ -17,14 +17,16 @@ TEST(WideText, Utf8AndUtf16StandForTheSameText) {
   EXPECT_EQ(utf8_from_utf16(utf16), utf8);
   EXPECT_EQ(utf16_from_utf8(""), L"");
   // An unpaired surrogate is no text that UTF-8 can carry.
-  EXPECT_EQ(utf8_from_utf16(L"a\xD83C" L"b"), std::nullopt);
+  EXPECT_EQ(utf8_from_utf16(L"a\xD83C"
+                            L"b"),
+            std::nullopt);
   EXPECT_EQ(utf8_from_utf16(L"\xDFB5"), std::nullopt);
 }
 
 TEST(WidePath, ShortNamesAreGivenAsTheyAre) {
-  for (const std::wstring& name : {std::wstring(L"in.mod"), std::wstring(L"sub/../in.mod"),
-                                   std::wstring(L"NUL"), std::wstring(L"C:\\x\\in.mod"),
-                                   std::wstring(L"")}) {
+  for (const std::wstring& name :
+       {std::wstring(L"in.mod"), std::wstring(L"sub/../in.mod"), std::wstring(L"NUL"),
+        std::wstring(L"C:\\x\\in.mod"), std::wstring(L"")}) {
     EXPECT_EQ(long_path_form(name), name);
   }
 }
@@ -41,10 +43,13 @@ TEST(WidePath, LongNamesTakeTheFullFormBehindThePrefix) {
   EXPECT_TRUE(form.ends_with(L"\\" + part + L"\\" + part + L"\\" + part + L".mod"));
 
   const std::wstring share = L"\\\\server\\share\\" + part + L"\\" + part + L"\\" + part;
-  EXPECT_EQ(long_path_form(share), L"\\\\?\\UNC\\server\\share\\" + part + L"\\" + part + L"\\" + part);
+  EXPECT_EQ(long_path_form(share),
+            L"\\\\?\\UNC\\server\\share\\" + part + L"\\" + part + L"\\" + part);
   // Names already in the long form stay as they are.
-  EXPECT_EQ(long_path_form(L"\\\\?\\C:\\" + part + part + part), L"\\\\?\\C:\\" + part + part + part);
-  EXPECT_EQ(wide_path("\xC3\xA9/" + std::string(300, 'q')), L"\\\\?\\" + full_path(L"\u00E9\\" + std::wstring(300, L'q')));
+  EXPECT_EQ(long_path_form(L"\\\\?\\C:\\" + part + part + part),
+            L"\\\\?\\C:\\" + part + part + part);
+  EXPECT_EQ(wide_path("\xC3\xA9/" + std::string(300, 'q')),
+            L"\\\\?\\" + full_path(L"\u00E9\\" + std::wstring(300, L'q')));
 }
 
 }  // namespace

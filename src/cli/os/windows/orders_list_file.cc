@@ -1,8 +1,6 @@
 // Reading the orders list's file whole on Windows, through CreateFileW by
 // its wide name (long names through the "\\?\" form): only a file on disk
 // is read; a pipe, console or device is refused.
-#include "orders/orders_list_reader.h"
-
 #include <windows.h>
 
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include "cli/os/windows/unique_handle.h"
 #include "cli/os/windows/wide_path.h"
 #include "cli/os/windows/windows_error.h"
+#include "orders/orders_list_reader.h"
 
 namespace vandrel {
 namespace {
@@ -45,7 +44,7 @@ OrdersListReader::OpenResult OrdersListReader::open(const std::filesystem::path&
   if (!file.held()) {
     const DWORD error = GetLastError();
     *why = error == ERROR_ACCESS_DENIED && names_folder(name) ? std::strerror(EISDIR)
-                                                           : windows_error_words(error);
+                                                              : windows_error_words(error);
     return OpenResult::CannotOpen;
   }
   LARGE_INTEGER size;

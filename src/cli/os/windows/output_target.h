@@ -24,7 +24,7 @@ struct OutputTarget {
     Create,
   };
   Kind kind = Kind::Create;
-  UniqueHandle file;  // Stream, Replace: the target, open for writing
+  UniqueHandle file;                            // Stream, Replace: the target, open for writing
   BY_HANDLE_FILE_INFORMATION information = {};  // Replace: the target's, from `file`
   std::wstring path;    // Replace, Create: the full name, in the "\\?\" form when long
   std::wstring folder;  // Replace, Create: the folder that holds `path`, ending in "\"

@@ -1,8 +1,10 @@
 // The wide command line, split by CommandLineToArgvW and converted to UTF-8.
 #include "cli/os/program_arguments.h"
 
+// clang-format off
 #include <windows.h>
-#include <shellapi.h>
+#include <shellapi.h>  // which needs windows.h before it
+// clang-format on
 
 #include <optional>
 
@@ -22,8 +24,9 @@ bool program_arguments(int, char**, std::vector<std::string>* args, std::string*
   for (int i = 1; i < count && converted; ++i) {
     std::optional<std::string> arg = utf8_from_utf16(wide[i]);
     if (!arg) {
-      *problem = "argument " + std::to_string(i) + " is not valid Unicode text (an unpaired "
-                 "surrogate), so no file can be named by it";
+      *problem =
+          "argument " + std::to_string(i) +
+          " is not valid Unicode text (an unpaired surrogate), so no file can be named by it";
       converted = false;
     } else {
       args->push_back(std::move(*arg));

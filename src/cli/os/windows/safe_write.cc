@@ -3,8 +3,8 @@
 // reason.
 #include "cli/os/safe_write.h"
 
-#include <windows.h>
 #include <aclapi.h>
+#include <windows.h>
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/standard_output.h"

@@ -23,9 +23,13 @@ Outcome refused_as(const std::string& what, int error) {
   return system_failure(ExitStatus::OutputCreateFailed, what, error);
 }
 
-std::string cannot_open(const std::string& path) { return "cannot open " + in_quotes(path) + " for writing"; }
+std::string cannot_open(const std::string& path) {
+  return "cannot open " + in_quotes(path) + " for writing";
+}
 
-DWORD attributes_of(const std::wstring& path) { return GetFileAttributesW(long_path_form(path).c_str()); }
+DWORD attributes_of(const std::wstring& path) {
+  return GetFileAttributesW(long_path_form(path).c_str());
+}
 
 // The folder part of a full name, up to and with its last "\".
 std::wstring folder_of(const std::wstring& full) {
@@ -63,8 +67,12 @@ Outcome find_new_entry(const std::string& path, const std::wstring& wide, Output
   target->path = long_path_form(full);
   target->folder = folder_of(full);
   const DWORD folder = attributes_of(target->folder);
-  if (folder == INVALID_FILE_ATTRIBUTES) return refused("cannot create " + in_quotes(path), GetLastError());
-  if ((folder & FILE_ATTRIBUTE_DIRECTORY) == 0) return refused_as("cannot create " + in_quotes(path), ENOTDIR);
+  if (folder == INVALID_FILE_ATTRIBUTES) {
+    return refused("cannot create " + in_quotes(path), GetLastError());
+  }
+  if ((folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return refused_as("cannot create " + in_quotes(path), ENOTDIR);
+  }
   return Outcome::success();
 }
 
@@ -73,7 +81,8 @@ bool same_file(HANDLE one, HANDLE other) {
   BY_HANDLE_FILE_INFORMATION second;
   return GetFileInformationByHandle(one, &first) && GetFileInformationByHandle(other, &second) &&
          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
 }
 
 bool is_console_window(HANDLE handle) {
@@ -141,7 +150,8 @@ Outcome probe_output_target(const std::string& path) {
   // the folder for adding files asks its ACL for exactly that right.
   const UniqueHandle folder(CreateFileW(long_path_form(target.folder).c_str(), FILE_ADD_FILE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                        nullptr));
   if (!folder.held()) {
     const DWORD error = GetLastError();
     return target.kind == OutputTarget::Kind::Replace

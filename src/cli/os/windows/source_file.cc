@@ -24,7 +24,8 @@ Outcome read_stream(HANDLE file, const std::string& path, std::optional<ModuleIm
     DWORD read_error = 0;
     const std::size_t got = read_whole(file, buffer.data(), buffer.size(), &read_error);
     if (read_error != 0) {
-      *failure = windows_failure(ExitStatus::SystemError, "cannot read " + in_quotes(path), read_error);
+      *failure =
+          windows_failure(ExitStatus::SystemError, "cannot read " + in_quotes(path), read_error);
     }
     return got;
   };
@@ -47,7 +48,8 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
     if (open_error == ERROR_ACCESS_DENIED && names_folder(name)) {
       return Outcome::failure(ExitStatus::SourceOpenFailed, in_quotes(path) + " is a directory");
     }
-    return windows_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path), open_error);
+    return windows_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path),
+                           open_error);
   }
   const HANDLE file = source_file.get();
   LARGE_INTEGER size;
@@ -63,7 +65,9 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
   const std::size_t got = read_whole(file, (*image)->all().data(), bytes, &read_error);
   source_file.reset();
   // Bytes the read did not fill are never taken for module data.
-  if (got != bytes) return short_read(path, got, bytes, read_error != 0 ? windows_error_words(read_error) : "");
+  if (got != bytes) {
+    return short_read(path, got, bytes, read_error != 0 ? windows_error_words(read_error) : "");
+  }
   return Outcome::success();
 }
 

@@ -69,7 +69,8 @@ DWORD TemporaryFile::create() {
 DWORD TemporaryFile::move_to(const std::wstring& target) {
   ConsoleEventsHeld held;
   if (console_event_arrived()) return ERROR_OPERATION_ABORTED;
-  if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(path_.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return GetLastError();
   }
   forget_temporary();
