@@ -268,6 +268,24 @@ TEST(WindowsNames, NamesPastTheClassicLimitWork) {
   EXPECT_EQ(names, (std::vector<std::wstring>{L"in.mod", L"list.ini", L"out.mod"}));
 }
 
+// The file that standard output was redirected to, named as the output
+// too: the module goes through standard output, where the file stands,
+// and the run's lines to the error stream (cmd.exe makes the redirection).
+TEST(WindowsStreams, OutputThatIsStandardOutputsFileTakesTheModuleThere) {
+  Folder folder;
+  const std::string binary = fs::absolute(VANDREL_BINARY).string();
+  ProcessOptions options;
+  options.working_dir = folder.dir.path();
+  const ProcessResult run = run_process(
+      "C:\\windows\\system32\\cmd.exe",
+      {"/c", binary + " in.mod out.mod list.ini >out.mod"}, options);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, kRetuned);
+  EXPECT_EQ(read_file(folder.dir / "out.mod"), convert(kModule, kRetune, "list.ini").output);
+  EXPECT_EQ(folder.dir.entries(), (std::vector<std::string>{"in.mod", "list.ini", "out.mod"}));
+}
+
 // NUL is a device: written through, nothing made beside it.
 TEST(WindowsNames, NullDeviceTakesTheModule) {
   Folder folder;

@@ -40,9 +40,6 @@ struct OutputTarget {
 // nowhere, or lies in a folder that does not exist.
 Outcome open_output_target(const std::string& path, OutputTarget* target);
 
-// True when `file` is the very file or device that standard output holds.
-bool is_standard_output(HANDLE file);
-
 }  // namespace vandrel
 
 #endif  // VANDREL_CLI_OS_WINDOWS_OUTPUT_TARGET_H_

@@ -119,18 +119,16 @@ Outcome standard_output_taken(const std::string& path) {
 Outcome write_output_image(const std::string& path, const ModuleImage& image,
                            bool standard_output_free, Console& console) {
   console.print(kWritingOutput);
-  if (path == kStandardStreamName) {
+  // Through standard output's own handle: a file it holds is written where
+  // it stands (appended to after ">>"), never replaced by name. It is asked
+  // before the file is opened for writing, which the program that opened
+  // standard output may not share.
+  if (names_standard_output(path)) {
     if (!standard_output_free) return standard_output_taken(path);
     return write_standard_output(image.all());
   }
   OutputTarget target;
   if (Outcome opened = open_output_target(path, &target); !opened.ok()) return opened;
-  if (target.kind != OutputTarget::Kind::Create && is_standard_output(target.file.get())) {
-    // Through standard output's own handle: a file it holds is written
-    // where it stands (appended to after ">>"), never replaced by name.
-    if (!standard_output_free) return standard_output_taken(path);
-    return write_standard_output(image.all());
-  }
   if (target.kind == OutputTarget::Kind::Stream) return write_through(target, path, image.all());
   return replace_through_temporary(target, path, image.all());
 }

@@ -76,29 +76,7 @@ Outcome find_new_entry(const std::string& path, const std::wstring& wide, Output
   return Outcome::success();
 }
 
-bool same_file(HANDLE one, HANDLE other) {
-  BY_HANDLE_FILE_INFORMATION first;
-  BY_HANDLE_FILE_INFORMATION second;
-  return GetFileInformationByHandle(one, &first) && GetFileInformationByHandle(other, &second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
-}
-
-bool is_console_window(HANDLE handle) {
-  DWORD mode = 0;
-  return GetConsoleMode(handle, &mode) != 0;
-}
-
 }  // namespace
-
-bool is_standard_output(HANDLE file) {
-  const HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return false;
-  // A process has one console, whatever name reaches it.
-  if (is_console_window(file) && is_console_window(standard)) return true;
-  return same_file(file, standard);
-}
 
 Outcome open_output_target(const std::string& path, OutputTarget* target) {
   const std::wstring wide = utf16_from_utf8(path);
@@ -139,12 +117,9 @@ Outcome open_output_target(const std::string& path, OutputTarget* target) {
 }
 
 Outcome probe_output_target(const std::string& path) {
-  if (path == kStandardStreamName) return standard_output_takes_module();
+  if (names_standard_output(path)) return standard_output_takes_module();
   OutputTarget target;
   if (Outcome opened = open_output_target(path, &target); !opened.ok()) return opened;
-  if (target.kind != OutputTarget::Kind::Create && is_standard_output(target.file.get())) {
-    return standard_output_takes_module();
-  }
   if (target.kind == OutputTarget::Kind::Stream) return Outcome::success();
   // The new file is made in the folder, then moved over the name: opening
   // the folder for adding files asks its ACL for exactly that right.

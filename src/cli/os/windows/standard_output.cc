@@ -5,17 +5,44 @@
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
-#include "cli/os/windows/output_target.h"
+#include "cli/os/windows/unique_handle.h"
 #include "cli/os/windows/wide_path.h"
 
 namespace vandrel {
+namespace {
+
+bool same_file(HANDLE one, HANDLE other) {
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  return GetFileInformationByHandle(one, &first) && GetFileInformationByHandle(other, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool is_console_window(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
 
 bool names_standard_output(const std::string& path) {
   if (path == kStandardStreamName) return true;
-  const UniqueHandle file(CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return file.held() && is_standard_output(file.get());
+  const HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return false;
+  // A process has one console, reached by a name opened for writing (CON,
+  // CONOUT$); a file on disk is reached by any of its names. A pipe or
+  // another device has no name worth opening (opening a pipe's name would
+  // connect to it).
+  const bool console = is_console_window(standard);
+  if (!console && GetFileType(standard) != FILE_TYPE_DISK) return false;
+  const UniqueHandle file(
+      CreateFileW(wide_path(path).c_str(), console ? GENERIC_WRITE : FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  console ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.held()) return false;
+  return console ? is_console_window(file.get()) : same_file(file.get(), standard);
 }
 
 // Whether standard output was opened for writing cannot be asked of its
@@ -25,8 +52,7 @@ Outcome standard_output_takes_module() {
   if (standard == nullptr || standard == INVALID_HANDLE_VALUE) {
     return system_failure(ExitStatus::OutputCreateFailed, "cannot write standard output", EBADF);
   }
-  DWORD mode = 0;
-  if (GetConsoleMode(standard, &mode)) {
+  if (is_console_window(standard)) {
     return Outcome::failure(ExitStatus::OutputCreateFailed,
                             "standard output is a terminal: not writing a module there "
                             "(redirect it to a file or a pipe)");
