@@ -24,8 +24,9 @@ class FileInputs final : public RunInputs {
   std::string_view module_list_advice() const override;
   Outcome load_module(std::optional<ModuleImage>* image) override;
   // Looks the list up below the current directory. A name starting with /
-  // or ~ that fails gets a hint that lists are looked up there, with the
-  // relative name that reaches the file it names, when that file exists.
+  // or ~ (on Windows also a drive letter or \\) that fails gets a hint that
+  // lists are looked up there, with the relative name that reaches the file
+  // it names, when that file exists.
   Outcome open_orders(std::optional<OrdersListReader>* reader) override;
 
  private:

@@ -42,7 +42,7 @@ TEST_P(Diagnostics, ReasonsAndWarningsGoToTheErrorStream) {
   EXPECT_EQ(run.out, c.out);
   std::string err = c.err;
   for (std::size_t at; (at = err.find("DIR")) != std::string::npos;) {
-    err.replace(at, 3, dir.path().string());
+    err.replace(at, 3, shown_path(dir.path()));
   }
   EXPECT_EQ(run.err, err);
 }

@@ -394,6 +394,9 @@ TEST(InfoRun, HealthOnlyLeavesOutTheModulesWithoutProblems) {
 // sorted order, links not followed; named files keep their place. Paths in
 // JSON are text: UTF-8 as it is, other bytes as surrogate escapes.
 TEST(InfoRun, FoldersStandForTheirModulesInSortedOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16: a name holding the byte 0xFF cannot be made";
+#endif
   ScratchDir dir;
   const tools::Bytes module = described_module().build();
   for (const char* name : {"top.mod", "col/b/x.mod", "col/a/Y.MOD", "col/a/mod.intro",

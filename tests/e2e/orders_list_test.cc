@@ -22,6 +22,9 @@ TEST(OrdersListRun, AbsoluteNameFoundWhenItExistsBelowTheCurrentDirectory) {
 }
 
 TEST(OrdersListRun, CurrentDirectoryThatIsGoneFailsWithStatus4) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not let a folder be removed while it is a program's current one";
+#endif
   ScratchDir dir;
   const fs::path module = dir.write("in.mod", tools::ModuleBuilder().build());
   fs::create_directory(dir / "gone");

@@ -1,4 +1,6 @@
-// Runs a program as a child process and captures what it printed.
+// Runs a program as a child process and captures what it printed: by fork
+// and exec on POSIX systems, by CreateProcessW on Windows, which refuses the
+// options that only POSIX systems have (limits, descriptors, launchers).
 #ifndef VANDREL_TESTS_RUN_PROCESS_H_
 #define VANDREL_TESTS_RUN_PROCESS_H_
 

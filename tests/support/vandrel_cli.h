@@ -4,8 +4,10 @@
 #define VANDREL_TESTS_E2E_VANDREL_CLI_H_
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_process.h"
@@ -48,6 +50,24 @@ inline std::string summary(int channels, const std::string& tag, int patterns) {
 // Everything a run that converts nothing prints before writing.
 inline std::string copy_run_prefix(const std::string& summary_lines) {
   return kBanner + kLoaded + summary_lines + kOrdersLoaded;
+}
+
+// UTF-8 text as the error stream shows it where it holds only printable
+// ASCII: each backslash (Windows' separator among them) doubled, as every
+// backslash is.
+inline std::string shown(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// A path as the error stream shows it (see shown()).
+inline std::string shown_path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return shown(std::string(text.begin(), text.end()));
 }
 
 // The words of `text`, split at spaces.
