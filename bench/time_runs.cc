@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%d rounds\n%-20s %12s %16s %14s\n", rounds, "command", "median ms",
-              "first / this", "peak RSS KiB");
+  std::printf("%d rounds\n%-20s %12s %16s %14s\n", rounds, "command", "median ms", "first / this",
+              "peak RSS KiB");
   for (const Command& command : commands) {
     std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {

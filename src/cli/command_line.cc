@@ -82,7 +82,8 @@ CommandLine parse_command_line(std::span<const std::string> args) {
   }
   line.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   if (!line.problem.empty()) return line;
-  if (line.json && (line.mode == CommandLine::Mode::Convert || line.mode == CommandLine::Mode::Batch)) {
+  if (line.json &&
+      (line.mode == CommandLine::Mode::Convert || line.mode == CommandLine::Mode::Batch)) {
     line.problem = "--json goes with --info or --check";
   } else if (line.health_only && line.mode != CommandLine::Mode::Info &&
              line.mode != CommandLine::Mode::Help && line.mode != CommandLine::Mode::Version) {

@@ -38,8 +38,8 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   if (const Outcome converted = run_conversion(inputs, false, console, &run); !converted.ok()) {
     return converted.status;
   }
-  if (const Outcome written = write_output_image(output_path, *run.resources.image,
-                                                 module_to_standard_output, console);
+  if (const Outcome written =
+          write_output_image(output_path, *run.resources.image, module_to_standard_output, console);
       !written.ok()) {
     release_resources(run.resources);
     report_failure(written, console);

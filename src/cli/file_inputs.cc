@@ -64,9 +64,9 @@ Outcome FileInputs::open_orders(std::optional<OrdersListReader>* reader) {
   const std::string& name = orders_name_;
   const std::optional<std::filesystem::path> path = orders_list_path(name);
   if (!path) {
-    return Outcome::failure(ExitStatus::OrdersOpenFailed,
-                            "cannot open conversion orders list '" + name +
-                                "': the current directory cannot be found");
+    return Outcome::failure(
+        ExitStatus::OrdersOpenFailed,
+        "cannot open conversion orders list '" + name + "': the current directory cannot be found");
   }
   std::string why;
   const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);

@@ -35,8 +35,9 @@ int system_error(vandrel::Console& console, std::string_view reason) {
 int main(int argc, char** argv) {
   vandrel::DescriptorConsole console;
   if (!vandrel::open_closed_standard_descriptors()) {
-    return system_error(console, std::string("cannot open /dev/null on a closed standard descriptor: ") +
-                                     std::strerror(errno));
+    return system_error(console,
+                        std::string("cannot open /dev/null on a closed standard descriptor: ") +
+                            std::strerror(errno));
   }
   vandrel::install_interrupt_cleanup();
   try {

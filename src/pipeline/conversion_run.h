@@ -104,8 +104,7 @@ Outcome read_orders(RunInputs& inputs, int channels, Console& console,
 // prints "Conversion orders loaded ..." and applies the conversions it asks
 // for, each with its lines and the warnings of clamped notes. On failure
 // everything held is released and the failure reported on `console`.
-Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console,
-                       ConversionRun* run);
+Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run);
 
 }  // namespace vandrel
 

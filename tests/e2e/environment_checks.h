@@ -22,8 +22,8 @@ namespace vandrel::testing {
 // The unprivileged user that the cases needing one run as.
 inline constexpr int kOtherUser = 65534;
 
-inline const std::vector<std::string> kAsOtherUser = {
-    "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+inline const std::vector<std::string> kAsOtherUser = {"setpriv", "--reuid=65534", "--regid=65534",
+                                                      "--clear-groups"};
 
 inline std::string why_no_other_user() {
 #ifdef _WIN32
@@ -47,7 +47,8 @@ inline std::string why_no_other_user() {
 
 // A wrapper (valgrind) keeps descriptors of its own among the standard ones.
 inline std::string why_wrapped() {
-  return test_wrapper().empty() ? "" : "runs are wrapped, and the wrapper holds descriptors of its own";
+  return test_wrapper().empty() ? ""
+                                : "runs are wrapped, and the wrapper holds descriptors of its own";
 }
 
 // strace stops the run at a chosen system call and delivers a signal there,
@@ -57,7 +58,8 @@ inline std::string why_no_strace() {
   return "strace stops POSIX system calls, which Windows programs do not make";
 #else
   static const std::string why = [] {
-    if (!test_wrapper().empty()) return std::string("runs are wrapped, so strace would trace the wrapper");
+    if (!test_wrapper().empty())
+      return std::string("runs are wrapped, so strace would trace the wrapper");
     ProcessOptions options;
     options.launcher = {"strace", "-qq", "-o", "/dev/null"};
     if (run_built(VANDREL_BINARY, {"--version"}, options).exit_code != 0) {

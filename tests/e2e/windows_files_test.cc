@@ -276,9 +276,9 @@ TEST(WindowsStreams, OutputThatIsStandardOutputsFileTakesTheModuleThere) {
   const std::string binary = fs::absolute(VANDREL_BINARY).string();
   ProcessOptions options;
   options.working_dir = folder.dir.path();
-  const ProcessResult run = run_process(
-      "C:\\windows\\system32\\cmd.exe",
-      {"/c", binary + " in.mod out.mod list.ini >out.mod"}, options);
+  const ProcessResult run =
+      run_process("C:\\windows\\system32\\cmd.exe",
+                  {"/c", binary + " in.mod out.mod list.ini >out.mod"}, options);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, kRetuned);

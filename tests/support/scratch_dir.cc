@@ -63,8 +63,7 @@ std::filesystem::path ScratchDir::operator/(const std::string& name) const {
   return path_ / utf8_path(name);
 }
 
-std::filesystem::path ScratchDir::write(const std::string& name,
-                                        const tools::Bytes& bytes) const {
+std::filesystem::path ScratchDir::write(const std::string& name, const tools::Bytes& bytes) const {
   const auto file = *this / name;
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -72,8 +71,7 @@ std::filesystem::path ScratchDir::write(const std::string& name,
   return file;
 }
 
-std::filesystem::path ScratchDir::write(const std::string& name,
-                                        const std::string& text) const {
+std::filesystem::path ScratchDir::write(const std::string& name, const std::string& text) const {
   return write(name, tools::Bytes(text.begin(), text.end()));
 }
 

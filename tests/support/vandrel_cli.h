@@ -32,7 +32,8 @@ inline std::string usage_hint(const std::string& synopsis) {
 }
 inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
 inline const std::string kInfoSynopsis = "vandrel --info [--json] [--health-only] MODULE...";
-inline const std::string kCheckSynopsis = "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+inline const std::string kCheckSynopsis =
+    "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
 inline const std::string kBatchSynopsis =
     "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place --no-backup) "
     "[--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] PATH...";
@@ -80,7 +81,9 @@ inline std::vector<std::string> words_of(const char* text) {
 
 // The words of VANDREL_TEST_WRAPPER, a command that every run of vandrel is
 // started under (a memory checker, for one); empty when it is not set.
-inline std::vector<std::string> test_wrapper() { return words_of(std::getenv("VANDREL_TEST_WRAPPER")); }
+inline std::vector<std::string> test_wrapper() {
+  return words_of(std::getenv("VANDREL_TEST_WRAPPER"));
+}
 
 // The emulator that runs the programs of a build for another processor or
 // system (qemu-user, wine): the build's CMAKE_CROSSCOMPILING_EMULATOR, empty

@@ -143,9 +143,8 @@ void copy_extended_attributes(int from, int to) {
 // permission bits (after the owner, whose change clears set-user-ID), then
 // the extended attributes. None of these failing fails the run.
 void carry_over_attributes(int from, int to, const struct stat& status) {
-  [[maybe_unused]] const bool owner_kept =
-      fchown(to, status.st_uid, status.st_gid) == 0 ||
-      fchown(to, static_cast<uid_t>(-1), status.st_gid) == 0;
+  [[maybe_unused]] const bool owner_kept = fchown(to, status.st_uid, status.st_gid) == 0 ||
+                                           fchown(to, static_cast<uid_t>(-1), status.st_gid) == 0;
   fchmod(to, status.st_mode & 07777);
   copy_extended_attributes(from, to);
 }
@@ -198,14 +197,15 @@ Outcome replace_through_temporary(const OutputTarget& target, const std::string&
   UniqueFd file(openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, replacing ? 0600 : 0666));
   if (file.held()) {
     if (Outcome filled = fill(file.get(), bytes, target, true, path); !filled.ok()) return filled;
-    if (temporary.make([&](const char* name) { return link_unnamed(file.get(), directory, name); }) !=
-        0) {
+    if (temporary.make(
+            [&](const char* name) { return link_unnamed(file.get(), directory, name); }) != 0) {
       file.reset();  // no name to be had for it: start again with a named file
     }
   }
   if (!file.held()) {
     const int error = temporary.make([&](const char* name) {
-      file = UniqueFd(openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      file = UniqueFd(
+          openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       return file.held() ? 0 : errno;
     });
     if (error != 0) {

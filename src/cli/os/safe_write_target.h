@@ -45,10 +45,10 @@ struct OutputTarget {
     Create,
   };
   Kind kind = Kind::Create;
-  UniqueFd file;           // Stream, Replace: the target, open for writing
+  UniqueFd file;            // Stream, Replace: the target, open for writing
   struct stat status = {};  // Stream, Replace: the target's, from `file`
-  UniqueFd directory;      // Replace, Create: where `name` is, for *at calls
-  std::string name;        // Replace, Create: the entry in `directory`
+  UniqueFd directory;       // Replace, Create: where `name` is, for *at calls
+  std::string name;         // Replace, Create: the entry in `directory`
 };
 
 // Opens `path` for writing, without truncating it, so that the kernel

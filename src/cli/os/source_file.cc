@@ -62,7 +62,8 @@ Outcome read_stream(int fd, const std::string& path, std::optional<ModuleImage>*
     int read_error = 0;
     const std::size_t got = read_whole(fd, buffer, &read_error);
     if (read_error != 0) {
-      *failure = system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(path), read_error);
+      *failure =
+          system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(path), read_error);
     }
     return got;
   };
@@ -81,9 +82,11 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
     // A socket cannot be opened at all.
     struct stat status;
     if (open_error == ENXIO && stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-      return Outcome::failure(ExitStatus::SystemError, in_quotes(path) + " has no usable size (a socket)");
+      return Outcome::failure(ExitStatus::SystemError,
+                              in_quotes(path) + " has no usable size (a socket)");
     }
-    return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path), open_error);
+    return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path),
+                          open_error);
   }
   const int fd = source_file.get();
   struct stat status;
@@ -106,7 +109,8 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
   source_file.reset();
   // Bytes the read did not fill are never taken for module data.
   if (got != (*image)->size()) {
-    return short_read(path, got, (*image)->size(), read_error != 0 ? std::strerror(read_error) : "");
+    return short_read(path, got, (*image)->size(),
+                      read_error != 0 ? std::strerror(read_error) : "");
   }
   return Outcome::success();
 }
