@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     bytes[order_table_at(kTaggedInstruments) + i] = static_cast<std::uint8_t>(i * 2 + 1);
   }
   std::memcpy(bytes.data() + kTagOffset, "32CH", kTagSize);
-  vandrel::bench::fill_cells(std::span(bytes).subspan(kHeader, kGrid), vandrel::bench::Cells::Realistic);
-  for (std::size_t i = kHeader + kGrid; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
+  vandrel::bench::fill_cells(std::span(bytes).subspan(kHeader, kGrid),
+                             vandrel::bench::Cells::Realistic);
+  for (std::size_t i = kHeader + kGrid; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 31);
   return vandrel::tools::write_bytes(argv[1], bytes) ? 0 : 1;
 }

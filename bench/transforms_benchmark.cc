@@ -71,7 +71,8 @@ vandrel::ChannelConversion channel_map(Map map, int channels) {
   vandrel::ChannelConversion channel;
   channel.active = true;
   for (int c = 0; c < channels; ++c) {
-    channel.channel_map[static_cast<std::size_t>(c)] = map == Map::Rotation ? (c + 1) % channels : c;
+    channel.channel_map[static_cast<std::size_t>(c)] =
+        map == Map::Rotation ? (c + 1) % channels : c;
   }
   if (map == Map::TwoSwaps) {
     std::swap(channel.channel_map[0], channel.channel_map[1]);
@@ -86,7 +87,8 @@ double seconds_since(Clock::time_point start) {
 }
 
 double median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                   values.end());
   return values[values.size() / 2];
 }
 
@@ -95,8 +97,9 @@ double median(std::vector<double> values) {
 // iteration's time is the walk's, or with no walk the copy's.
 template <typename Walk>
 void against_memcpy(benchmark::State& state, Grid& grid, Walk walk, bool copy_only = false) {
-  const std::span<std::uint8_t> cells = grid.image.range(
-      grid.layout.pattern_data_offset, vandrel::grid_end(grid.layout) - grid.layout.pattern_data_offset);
+  const std::span<std::uint8_t> cells =
+      grid.image.range(grid.layout.pattern_data_offset,
+                       vandrel::grid_end(grid.layout) - grid.layout.pattern_data_offset);
   const std::vector<std::uint8_t> original(cells.begin(), cells.end());
   // glibc's memcpy on AMD processors runs at a twentieth of its speed when
   // the target lies a few bytes above the source within a page; the copy
@@ -134,7 +137,8 @@ void register_memcpy(int patterns, int channels) {
   benchmark::RegisterBenchmark(("memcpy/" + grid_name(patterns, channels)).c_str(),
                                [=](benchmark::State& state) {
                                  Grid grid = make_grid(patterns, channels, Cells::Realistic);
-                                 against_memcpy(state, grid, [] {}, true);
+                                 against_memcpy(
+                                     state, grid, [] {}, true);
                                  state.counters.erase("x_memcpy");
                                })
       ->UseManualTime();
@@ -157,7 +161,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void print_ratios() const {
-    std::printf("\n%-44s %12s %16s %18s\n", "walk", "time (us)", "x memcpy alone", "x memcpy beside");
+    std::printf("\n%-44s %12s %16s %18s\n", "walk", "time (us)", "x memcpy alone",
+                "x memcpy beside");
     for (const Result& result : results_) {
       if (result.name.rfind("memcpy/", 0) == 0) continue;
       const std::string grid = result.name.substr(result.name.find('/') + 1);

@@ -31,9 +31,7 @@ Bytes looped_wave(int length, double (*shape)(double)) {
 
 double square(double phase) { return phase < 0.5 ? 1.0 : -1.0; }
 double saw(double phase) { return 1.0 - 2.0 * phase; }
-double triangle(double phase) {
-  return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-}
+double triangle(double phase) { return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase; }
 
 // A decaying noise burst from a fixed linear congruential sequence.
 Bytes noise_burst(int length) {
@@ -56,8 +54,7 @@ ModuleBuilder demo() {
   module.sample(4, {"noise drum", noise_burst(2000), 56, 0, 0, 0});
 
   const int bass[2][4] = {{C1, F1, G1, C1}, {A1, F1, G1, G1}};
-  const int lead[2][8] = {{C2, E2, G2, E2, F2, A2, G2, E2},
-                          {A2, G2, F2, E2, D2, E2, C2, C2}};
+  const int lead[2][8] = {{C2, E2, G2, E2, F2, A2, G2, E2}, {A2, G2, F2, E2, D2, E2, C2, C2}};
   const int pad[2][4] = {{C3, E3, G3, E3}, {C3, E3, G3, C3}};
   for (int pattern = 0; pattern < 2; ++pattern) {
     for (int step = 0; step < 4; ++step) {

@@ -32,10 +32,11 @@ bool retunes_by_notes(const vandrel::RateConversion& rate) {
 
 // The low nibble of byte 24 of an instrument record: the finetune, which
 // retuning by notes sets.
-bool in_finetune_nibble(std::size_t at, std::uint8_t a, std::uint8_t b, const ModuleLayout& layout) {
+bool in_finetune_nibble(std::size_t at, std::uint8_t a, std::uint8_t b,
+                        const ModuleLayout& layout) {
   for (int sample = 1; sample <= layout.instruments; ++sample) {
-    if (at == vandrel::header_field_at(layout, vandrel::instrument_record_at(sample) +
-                                                   vandrel::kRecordFinetuneOffset)) {
+    if (at == vandrel::header_field_at(
+                  layout, vandrel::instrument_record_at(sample) + vandrel::kRecordFinetuneOffset)) {
       return (a & 0xF0) == (b & 0xF0);
     }
   }
@@ -81,7 +82,8 @@ void check_remapped(const std::vector<std::uint8_t>& before, const ModuleImage& 
   for (std::size_t row = 0; row < vandrel::row_count(layout); ++row) {
     for (int c = 0; c < layout.channels; ++c) {
       const std::size_t to = vandrel::cell_offset(layout, row, c);
-      const std::size_t from = vandrel::cell_offset(layout, row, channel.channel_map[static_cast<std::size_t>(c)]);
+      const std::size_t from =
+          vandrel::cell_offset(layout, row, channel.channel_map[static_cast<std::size_t>(c)]);
       require(std::memcmp(bytes.data() + to, before.data() + from, 4) == 0);
     }
   }
@@ -106,7 +108,8 @@ void check_against_reference(const std::vector<std::uint8_t>& source, const Modu
   if (orders.rate_conversion.active) {
     if (retunes_by_notes(orders.rate_conversion)) {
       std::vector<std::string> unused;
-      vandrel::retune_by_method(expected, layout, orders.rate_conversion, &expected_report, &unused);
+      vandrel::retune_by_method(expected, layout, orders.rate_conversion, &expected_report,
+                                &unused);
     } else {
       vandrel::retune_reference(expected, layout, orders.rate_conversion, &expected_report);
     }

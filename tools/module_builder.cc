@@ -97,8 +97,7 @@ ModuleBuilder& ModuleBuilder::patterns(int count) {
   return *this;
 }
 
-ModuleBuilder& ModuleBuilder::cell(int pattern, int row, int channel,
-                                   const Note& note) {
+ModuleBuilder& ModuleBuilder::cell(int pattern, int row, int channel, const Note& note) {
   return raw_cell(pattern, row, channel, encode_note(note));
 }
 
@@ -130,10 +129,12 @@ std::size_t ModuleBuilder::cell_in_grid(int pattern, int row, int channel) const
     // Pattern k is stored as 4-channel patterns 2k (channels 0-3) and 2k + 1.
     assert(channels_ == 8);
     const int stored = 2 * pattern + channel / 4;
-    return (static_cast<std::size_t>(stored) * 64 + row) * 16 + static_cast<std::size_t>(channel % 4) * 4;
+    return (static_cast<std::size_t>(stored) * 64 + row) * 16 +
+           static_cast<std::size_t>(channel % 4) * 4;
   }
   const std::size_t row_bytes = static_cast<std::size_t>(channels_) * 4;
-  return (static_cast<std::size_t>(pattern) * 64 + row) * row_bytes + static_cast<std::size_t>(channel) * 4;
+  return (static_cast<std::size_t>(pattern) * 64 + row) * row_bytes +
+         static_cast<std::size_t>(channel) * 4;
 }
 
 Bytes ModuleBuilder::build() const {
@@ -152,8 +153,7 @@ Bytes ModuleBuilder::build() const {
   assert(out.size() == pattern_data_offset());
 
   const std::size_t row_bytes = static_cast<std::size_t>(channels_) * 4;
-  const std::size_t grid_bytes =
-      static_cast<std::size_t>(pattern_count()) * 64 * row_bytes;
+  const std::size_t grid_bytes = static_cast<std::size_t>(pattern_count()) * 64 * row_bytes;
   out.resize(out.size() + grid_bytes, 0);
   for (const auto& [where, bytes] : cells_) {
     const auto [pattern, row, channel] = where;

@@ -29,11 +29,11 @@ std::array<std::uint8_t, 4> encode_note(const Note& note);
 
 struct Sample {
   std::string name;
-  Bytes data;             // signed 8-bit PCM; even length
-  int volume = 64;        // 0..64
-  int finetune = 0;       // 0..15
-  int loop_start = 0;     // in bytes, even
-  int loop_length = 0;    // in bytes, even; 0 means no loop
+  Bytes data;           // signed 8-bit PCM; even length
+  int volume = 64;      // 0..64
+  int finetune = 0;     // 0..15
+  int loop_start = 0;   // in bytes, even
+  int loop_length = 0;  // in bytes, even; 0 means no loop
 };
 
 class ModuleBuilder {
@@ -61,16 +61,13 @@ class ModuleBuilder {
   // pattern pairs, one more than half of it).
   ModuleBuilder& patterns(int count);
   ModuleBuilder& cell(int pattern, int row, int channel, const Note& note);
-  ModuleBuilder& raw_cell(int pattern, int row, int channel,
-                          std::array<std::uint8_t, 4> bytes);
+  ModuleBuilder& raw_cell(int pattern, int row, int channel, std::array<std::uint8_t, 4> bytes);
   ModuleBuilder& sample(int number, const Sample& sample);
   ModuleBuilder& trailing(const Bytes& bytes);
 
   int channel_count() const { return channels_; }
   int pattern_count() const;
-  int instrument_count() const {
-    return tag_.empty() ? kUntaggedInstruments : kTaggedInstruments;
-  }
+  int instrument_count() const { return tag_.empty() ? kUntaggedInstruments : kTaggedInstruments; }
   // The image offset where pattern data begins.
   std::size_t pattern_data_offset() const {
     return pattern_data_at(instrument_count()) + after_tag_.size();

@@ -36,7 +36,8 @@ std::string setting_json(const vandrel::OrdersSetting& setting) {
   const char* state = setting.state == State::kNumber      ? "number"
                       : setting.state == State::kNotNumber ? "text"
                                                            : "absent";
-  return std::string("{\"state\":\"") + state + "\",\"value\":" + std::to_string(setting.value) + "}";
+  return std::string("{\"state\":\"") + state + "\",\"value\":" + std::to_string(setting.value) +
+         "}";
 }
 
 template <typename Settings>
@@ -52,9 +53,10 @@ std::string settings_json(const Settings& settings) {
 std::string orders_json(const vandrel::OrdersSettings& s) {
   return "{\"srconv\":{\"active\":" + setting_json(s.retune_active) +
          ",\"min_per\":" + setting_json(s.min_per) + ",\"max_per\":" + setting_json(s.max_per) +
-         ",\"base_freq\":" + setting_json(s.base_freq) + ",\"rates\":" +
-         settings_json(s.sample_rate) + ",\"method\":" + setting_json(s.method) + "},\"chconv\":{\"active\":" +
-         setting_json(s.remap_active) + ",\"map\":" + settings_json(s.source_channel) + "}}";
+         ",\"base_freq\":" + setting_json(s.base_freq) +
+         ",\"rates\":" + settings_json(s.sample_rate) + ",\"method\":" + setting_json(s.method) +
+         "},\"chconv\":{\"active\":" + setting_json(s.remap_active) +
+         ",\"map\":" + settings_json(s.source_channel) + "}}";
 }
 
 std::string numbers_json(const auto& numbers) {
@@ -89,8 +91,9 @@ std::string clamped_json(const std::vector<vandrel::ClampedNote>& notes) {
   std::string text = "[";
   for (const vandrel::ClampedNote& note : notes) {
     if (text.size() > 1) text += ",";
-    text += "{\"row\":" + std::to_string(note.row) + ",\"channel\":" +
-            std::to_string(note.channel) + ",\"sample\":" + std::to_string(note.sample) +
+    text += "{\"row\":" + std::to_string(note.row) +
+            ",\"channel\":" + std::to_string(note.channel) +
+            ",\"sample\":" + std::to_string(note.sample) +
             ",\"period\":" + std::to_string(note.period) +
             ",\"retuned\":" + std::to_string(note.retuned) +
             ",\"written\":" + std::to_string(note.written) + "}";
@@ -147,7 +150,9 @@ EMSCRIPTEN_KEEPALIVE WebRun* vandrel_convert(const std::uint8_t* module, std::si
 EMSCRIPTEN_KEEPALIVE int vandrel_run_status(const WebRun* web) {
   return vandrel::command_exit_status(web->run.status);
 }
-EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_console(const WebRun* web) { return &web->console; }
+EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_console(const WebRun* web) {
+  return &web->console;
+}
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_reason(const WebRun* web) { return &web->reason; }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_output(const WebRun* web) { return &web->output; }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_check_json(const WebRun* web) {
@@ -164,8 +169,9 @@ EMSCRIPTEN_KEEPALIVE void vandrel_run_free(WebRun* web) { delete web; }
 
 // The module's `vandrel --info --json` object, for a module called `name`.
 // The caller frees the result.
-EMSCRIPTEN_KEEPALIVE WebText* vandrel_module_info(const std::uint8_t* module, std::size_t module_size,
-                                                  const char* name, std::size_t name_size) {
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_module_info(const std::uint8_t* module,
+                                                  std::size_t module_size, const char* name,
+                                                  std::size_t name_size) {
   auto* web = new WebText;
   web->text = vandrel::inspect({module, module_size}, text_at(name, name_size)).json;
   web->view = view_of(web->text);
@@ -202,8 +208,8 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_sample_data(const std::uint8_t* module,
                                                   std::size_t module_size) {
   const vandrel::SampleData data = vandrel::sample_data({module, module_size});
   auto* web = new WebText;
-  web->text = "{\"status\":" + std::to_string(vandrel::command_exit_status(data.status)) +
-              ",\"samples\":[";
+  web->text =
+      "{\"status\":" + std::to_string(vandrel::command_exit_status(data.status)) + ",\"samples\":[";
   for (std::size_t i = 0; i < data.samples.size(); ++i) {
     const std::span<const std::uint8_t> sample = data.samples[i];
     web->text += (i == 0 ? "[" : ",[") + std::to_string(sample.data() - module) + "," +

@@ -1,7 +1,9 @@
 // Option parsing and the choice of mode.
 #include "cli/command_line.h"
 
+#ifndef _WIN32
 #include "cli/batch/batch_mode.h"
+#endif
 #include "cli/check_mode.h"
 #include "cli/help_text.h"
 #include "cli/info_mode.h"
@@ -80,7 +82,8 @@ CommandLine parse_command_line(std::span<const std::string> args) {
   }
   line.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   if (!line.problem.empty()) return line;
-  if (line.json && (line.mode == CommandLine::Mode::Convert || line.mode == CommandLine::Mode::Batch)) {
+  if (line.json &&
+      (line.mode == CommandLine::Mode::Convert || line.mode == CommandLine::Mode::Batch)) {
     line.problem = "--json goes with --info or --check";
   } else if (line.health_only && line.mode != CommandLine::Mode::Info &&
              line.mode != CommandLine::Mode::Help && line.mode != CommandLine::Mode::Version) {
@@ -110,7 +113,14 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
     case CommandLine::Mode::Check:
       return run_check_mode(line.operands, line.json, console);
     case CommandLine::Mode::Batch:
+#ifdef _WIN32
+      // The journal, backups and folder identities are written for POSIX
+      // systems alone so far.
+      return refuse_command_line("--batch is not built for Windows yet", CommandLine::Mode::Batch,
+                                 console);
+#else
       return run_batch_mode(line.operands, line.quiet, console);
+#endif
     case CommandLine::Mode::Convert:
       break;
   }

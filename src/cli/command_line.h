@@ -14,8 +14,8 @@ namespace vandrel {
 struct CommandLine {
   enum class Mode { Convert, Help, Version, Info, Check, Batch };
   Mode mode = Mode::Convert;
-  bool quiet = false;  // no warnings
-  bool json = false;   // --info and --check print one JSON document
+  bool quiet = false;        // no warnings
+  bool json = false;         // --info and --check print one JSON document
   bool health_only = false;  // --info leaves out the modules without problems
   std::vector<std::string> operands;
   // Set when the options cannot be used: what is wrong with them.

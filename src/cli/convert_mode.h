@@ -24,8 +24,7 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
 // Ends a run whose command line cannot be used as a conversion would: the
 // banner and the parameter-count failure on standard output, `reason` and
 // the usage of `mode` on the error stream. Returns InvalidParameterCount.
-ExitStatus refuse_command_line(const std::string& reason, CommandLine::Mode mode,
-                               Console& console);
+ExitStatus refuse_command_line(const std::string& reason, CommandLine::Mode mode, Console& console);
 
 }  // namespace vandrel
 

@@ -7,19 +7,26 @@
 
 #include "cli/os/source_file.h"
 #include "orders/orders_list_path.h"
+#include "orders/path_text.h"
 
 namespace vandrel {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Whether a list name looks absolute: it starts at a root ("/"; on Windows
+// also a drive, "\\" or a share) or at "~".
+bool looks_absolute(const std::string& name) {
+  return name.starts_with('~') || path_from_text(name).has_root_path();
+}
+
 // The file an absolute-looking list name was meant to name: the name
 // itself, or "~/" read as the home directory, as a shell would have.
 std::optional<fs::path> meant_file(const std::string& name) {
-  if (name.starts_with('/')) return fs::path(name);
+  if (path_from_text(name).has_root_path()) return path_from_text(name);
   const char* home = std::getenv("HOME");
   if (name.starts_with("~/") && home != nullptr && *home != '\0') {
-    return fs::path(std::string(home) + name.substr(1));
+    return path_from_text(std::string(home) + name.substr(1));
   }
   return std::nullopt;
 }
@@ -32,7 +39,7 @@ std::optional<std::string> relative_list_name(const std::string& name) {
   if (!meant || !fs::is_regular_file(*meant, ec)) return std::nullopt;
   const fs::path relative = fs::relative(*meant, fs::current_path(ec), ec);
   if (ec || relative.empty()) return std::nullopt;
-  return relative.string();
+  return text_of_path(relative);
 }
 
 std::string absolute_name_hint(const std::string& name) {
@@ -50,7 +57,10 @@ std::string_view FileInputs::module_list_advice() const {
 }
 
 Outcome FileInputs::load_module(std::optional<ModuleImage>* image) {
-  if (Outcome opened = stream_.open(image); !opened.ok() || stream_.is_open()) return opened;
+  if (Outcome opened = SourceStream::open(source_path_, output_path_, standard_output_free_, image, &stream_);
+      !opened.ok() || stream_ != nullptr) {
+    return opened;
+  }
   return load_source_image(source_path_, image);
 }
 
@@ -58,17 +68,16 @@ Outcome FileInputs::open_orders(std::optional<OrdersListReader>* reader) {
   const std::string& name = orders_name_;
   const std::optional<std::filesystem::path> path = orders_list_path(name);
   if (!path) {
-    return Outcome::failure(ExitStatus::OrdersOpenFailed,
-                            "cannot open conversion orders list '" + name +
-                                "': the current directory cannot be found");
+    return Outcome::failure(
+        ExitStatus::OrdersOpenFailed,
+        "cannot open conversion orders list '" + name + "': the current directory cannot be found");
   }
   std::string why;
   const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);
   if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
   const std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
-                             path->string() + "'): " + why;
-  const std::string hint =
-      name.starts_with('/') || name.starts_with('~') ? absolute_name_hint(name) : "";
+                             text_of_path(*path) + "'): " + why;
+  const std::string hint = looks_absolute(name) ? absolute_name_hint(name) : "";
   return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
                               ? ExitStatus::SystemError
                               : ExitStatus::OrdersOpenFailed,

@@ -3,6 +3,7 @@
 #ifndef VANDREL_CLI_FILE_INPUTS_H_
 #define VANDREL_CLI_FILE_INPUTS_H_
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -26,7 +27,8 @@ class FileInputs final : public RunInputs {
       : source_path_(source_path),
         orders_name_(orders_name),
         operands_(operands),
-        stream_(source_path, std::move(output_path), standard_output_free) {}
+        output_path_(std::move(output_path)),
+        standard_output_free_(standard_output_free) {}
 
   std::string_view module_name() const override { return source_path_; }
   std::string_view orders_name() const override { return orders_name_; }
@@ -34,21 +36,24 @@ class FileInputs final : public RunInputs {
   // A regular file is streamed: only its head is loaded here. Anything else
   // is loaded whole.
   Outcome load_module(std::optional<ModuleImage>* image) override;
-  ModuleStream* module_stream() override { return stream_.is_open() ? &stream_ : nullptr; }
+  ModuleStream* module_stream() override { return stream_.get(); }
   // Looks the list up below the current directory. A name starting with /
-  // or ~ that fails gets a hint that lists are looked up there, with the
-  // relative name that reaches the file it names, when that file exists.
+  // or ~ (on Windows also a drive letter or \\) that fails gets a hint that
+  // lists are looked up there, with the relative name that reaches the file
+  // it names, when that file exists.
   Outcome open_orders(std::optional<OrdersListReader>* reader) override;
 
   // REQUIRES: the run streamed
   // Completes the output (SourceStream::finish_output).
-  Outcome finish_output(Console& console) { return stream_.finish_output(console); }
+  Outcome finish_output(Console& console) { return stream_->finish_output(console); }
 
  private:
   const std::string& source_path_;
   const std::string& orders_name_;
   Operands operands_;
-  SourceStream stream_;
+  std::string output_path_;
+  bool standard_output_free_;
+  std::unique_ptr<SourceStream> stream_;  // a regular file, once loaded
 };
 
 }  // namespace vandrel

@@ -23,10 +23,10 @@ std::string_view synopsis(CommandLine::Mode mode) {
 }
 
 std::string help_text() {
-  return "Usage: " + std::string(synopsis(CommandLine::Mode::Convert)) + "\n  or:  " +
-         std::string(synopsis(CommandLine::Mode::Info)) + "\n  or:  " +
-         std::string(synopsis(CommandLine::Mode::Check)) + "\n  or:  " +
-         std::string(synopsis(CommandLine::Mode::Batch)) + "\n" +
+  return "Usage: " + std::string(synopsis(CommandLine::Mode::Convert)) +
+         "\n  or:  " + std::string(synopsis(CommandLine::Mode::Info)) +
+         "\n  or:  " + std::string(synopsis(CommandLine::Mode::Check)) +
+         "\n  or:  " + std::string(synopsis(CommandLine::Mode::Batch)) + "\n" +
          R"(  or:  vandrel --help | -h
   or:  vandrel --version
 Retune the note periods and remap the channels of a tracker module (15 or 31

@@ -22,8 +22,7 @@ struct InfoOptions {
 // cannot be read or is refused gets its message and reason, and the others
 // are still described. Returns Success when every file was described, else
 // the status of the first that was not, whichever files are printed.
-ExitStatus run_info_mode(std::span<const std::string> paths, InfoOptions options,
-                         Console& console);
+ExitStatus run_info_mode(std::span<const std::string> paths, InfoOptions options, Console& console);
 
 }  // namespace vandrel
 

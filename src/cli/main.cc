@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/convert_mode.h"
 #include "cli/os/descriptor_console.h"
+#include "cli/os/program_arguments.h"
 #include "pipeline/exit_status.h"
 #include "cli/os/safe_write_cleanup.h"
 #include "cli/os/standard_descriptors.h"
@@ -33,12 +35,17 @@ int system_error(vandrel::Console& console, std::string_view reason) {
 int main(int argc, char** argv) {
   vandrel::DescriptorConsole console;
   if (!vandrel::open_closed_standard_descriptors()) {
-    return system_error(console, std::string("cannot open /dev/null on a closed standard descriptor: ") +
-                                     std::strerror(errno));
+    return system_error(console,
+                        std::string("cannot open /dev/null on a closed standard descriptor: ") +
+                            std::strerror(errno));
   }
   vandrel::install_interrupt_cleanup();
   try {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args;
+    if (std::string problem; !vandrel::program_arguments(argc, argv, &args, &problem)) {
+      return static_cast<int>(
+          vandrel::refuse_command_line(problem, vandrel::CommandLine::Mode::Convert, console));
+    }
     return static_cast<int>(vandrel::run_command_line(args, console));
   } catch (const std::bad_alloc&) {
     return system_error(console, "out of memory");

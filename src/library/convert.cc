@@ -18,7 +18,8 @@ Conversion finish(const CapturedConsole& console, ExitStatus status) {
   result.status = library_status(status);
   result.console = console.out;
   // As the command shows them, outside bytes escaped.
-  for (const std::string& warning : console.warnings) result.warnings.push_back(escaped_text(warning));
+  for (const std::string& warning : console.warnings)
+    result.warnings.push_back(escaped_text(warning));
   if (!console.errors.empty()) result.reason = escaped_text(console.errors.front());
   if (status != ExitStatus::Success) result.check_json = check_json(status, console, nullptr);
   return result;

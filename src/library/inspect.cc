@@ -12,9 +12,9 @@ Inspection inspect_or_throw(std::span<const std::uint8_t> module, std::string_vi
   entry.path = name;
   ModuleImage image;
   if (!ModuleImage::copy_of(module, &image)) {
-    entry.outcome = Outcome::failure(ExitStatus::SystemError, "no memory for a module of " +
-                                                                  std::to_string(module.size()) +
-                                                                  " bytes");
+    entry.outcome =
+        Outcome::failure(ExitStatus::SystemError,
+                         "no memory for a module of " + std::to_string(module.size()) + " bytes");
   } else {
     describe_entry(image, {}, &entry);
   }

@@ -9,9 +9,8 @@ namespace vandrel {
 Outcome MemoryInputs::load_module(std::optional<ModuleImage>* image) {
   ModuleImage copy;
   if (!ModuleImage::copy_of(module_, &copy)) {
-    return Outcome::failure(ExitStatus::SystemError,
-                            "no memory for a module of " + std::to_string(module_.size()) +
-                                " bytes");
+    return Outcome::failure(ExitStatus::SystemError, "no memory for a module of " +
+                                                         std::to_string(module_.size()) + " bytes");
   }
   *image = std::move(copy);
   return Outcome::success();

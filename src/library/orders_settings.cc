@@ -50,7 +50,8 @@ OrdersSettings read_orders(std::string_view orders_text) {
   if (reader.key_exists(kRateSection, kMethodKey)) {
     const std::optional<RetuneMethod> method =
         retune_method_named(reader.value_text(kRateSection, kMethodKey));
-    settings.method.state = method ? OrdersSetting::State::kNumber : OrdersSetting::State::kNotNumber;
+    settings.method.state =
+        method ? OrdersSetting::State::kNumber : OrdersSetting::State::kNotNumber;
     settings.method.value = method == RetuneMethod::Notes ? kNotesMethod : kPeriodsMethod;
   }
   settings.remap_active = setting_of(reader, kChannelSection, kActiveKey);
@@ -71,7 +72,8 @@ std::string write_orders(const OrdersSettings& settings) {
     write_key(number_key(static_cast<int>(i + 1)), settings.sample_rate[i], &text);
   }
   if (settings.method.state == OrdersSetting::State::kNumber) {
-    text.append(kMethodKey).append(settings.method.value == kNotesMethod ? "=notes\n" : "=periods\n");
+    text.append(kMethodKey)
+        .append(settings.method.value == kNotesMethod ? "=notes\n" : "=periods\n");
   }
   text += "\n";
   write_heading(kChannelSection, settings.remap_active, &text);

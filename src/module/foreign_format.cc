@@ -33,35 +33,47 @@ bool is_669(const ModuleImage& image) {
 bool is_stm(const ModuleImage& image) { return has_at(image, 28, "\x1A\x02\x02"sv); }
 
 // Version 0 or 1 after "THX".
-bool is_ahx(const ModuleImage& image) { return has_at(image, 0, "THX"sv) && byte_at_most(image, 3, 1); }
+bool is_ahx(const ModuleImage& image) {
+  return has_at(image, 0, "THX"sv) && byte_at_most(image, 3, 1);
+}
 
 // A method name such as "-lh5-" or "-lzs-" after two header bytes.
 bool is_lha(const ModuleImage& image) {
   return (has_at(image, 2, "-lh"sv) || has_at(image, 2, "-lz"sv)) && has_at(image, 6, "-"sv);
 }
 
-
 const Signature kSignatures[] = {
     {[](const ModuleImage& i) { return has_at(i, 0, "Extended Module: "sv); },
      {"an XM module (Extended Module)", ""}},
     {[](const ModuleImage& i) { return has_at(i, 44, "SCRM"sv); },
      {"an S3M module (Scream Tracker 3)", ""}},
-    {[](const ModuleImage& i) { return has_at(i, 0, "IMPM"sv); }, {"an IT module (Impulse Tracker)", ""}},
+    {[](const ModuleImage& i) { return has_at(i, 0, "IMPM"sv); },
+     {"an IT module (Impulse Tracker)", ""}},
     {is_med, {"a MED module (OctaMED)", ""}},
-    {[](const ModuleImage& i) { return has_at(i, 0, "OKTASONG"sv); }, {"an Oktalyzer module (OKTASONG)", ""}},
-    {[](const ModuleImage& i) { return has_at(i, 0, "MTM"sv); }, {"an MTM module (MultiTracker)", ""}},
+    {[](const ModuleImage& i) { return has_at(i, 0, "OKTASONG"sv); },
+     {"an Oktalyzer module (OKTASONG)", ""}},
+    {[](const ModuleImage& i) { return has_at(i, 0, "MTM"sv); },
+     {"an MTM module (MultiTracker)", ""}},
     {is_669, {"a 669 module (Composer 669)", ""}},
     {is_stm, {"an STM module (Scream Tracker 2)", ""}},
-    {[](const ModuleImage& i) { return has_at(i, 44, "PTMF"sv); }, {"a PTM module (PolyTracker)", ""}},
+    {[](const ModuleImage& i) { return has_at(i, 44, "PTMF"sv); },
+     {"a PTM module (PolyTracker)", ""}},
     {is_ahx, {"an AHX module (THX)", ""}},
     {[](const ModuleImage& i) { return has_at(i, 0, "PP20"sv); },
      {"a PowerPacker-packed file (PP20)", kUnpackHint}},
-    {[](const ModuleImage& i) { return has_at(i, 0, "PK\x03\x04"sv); }, {"a zip archive", kUnpackHint}},
-    {[](const ModuleImage& i) { return has_at(i, 0, "\x1F\x8B"sv); }, {"a gzip-compressed file", kUnpackHint}},
-    {[](const ModuleImage& i) { return has_at(i, 0, "\xFD" "7zXZ\x00"sv); },
+    {[](const ModuleImage& i) { return has_at(i, 0, "PK\x03\x04"sv); },
+     {"a zip archive", kUnpackHint}},
+    {[](const ModuleImage& i) { return has_at(i, 0, "\x1F\x8B"sv); },
+     {"a gzip-compressed file", kUnpackHint}},
+    {[](const ModuleImage& i) {
+       return has_at(i, 0,
+                     "\xFD"
+                     "7zXZ\x00"sv);
+     },
      {"an xz-compressed file", kUnpackHint}},
     {is_lha, {"an LHA archive", kUnpackHint}},
-    {[](const ModuleImage& i) { return has_at(i, 0, "7z\xBC\xAF\x27\x1C"sv); }, {"a 7z archive", kUnpackHint}},
+    {[](const ModuleImage& i) { return has_at(i, 0, "7z\xBC\xAF\x27\x1C"sv); },
+     {"a 7z archive", kUnpackHint}},
 };
 
 // Sound FX stores its 15 or 31 sample lengths as big-endian longs before

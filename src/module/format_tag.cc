@@ -93,9 +93,9 @@ std::optional<TagFormat> multichannel_tag(const FormatTag& tag) {
 }  // namespace
 
 std::optional<TagFormat> tag_format(const FormatTag& tag) {
-  for (const auto family : {protracker_tag, noisetracker_tag, oktalyzer_tag, octalyser_tag,
-                            startrekker_tag, taketracker_tag, digital_tracker_tag,
-                            multichannel_tag}) {
+  for (const auto family :
+       {protracker_tag, noisetracker_tag, oktalyzer_tag, octalyser_tag, startrekker_tag,
+        taketracker_tag, digital_tracker_tag, multichannel_tag}) {
     if (const auto format = family(tag)) return format;
   }
   return std::nullopt;
@@ -103,16 +103,26 @@ std::optional<TagFormat> tag_format(const FormatTag& tag) {
 
 std::string_view family_name(TrackerFamily family) {
   switch (family) {
-    case TrackerFamily::ProTracker: return "ProTracker";
-    case TrackerFamily::NoiseTracker: return "NoiseTracker";
-    case TrackerFamily::Oktalyzer: return "Oktalyzer";
-    case TrackerFamily::Octalyser: return "Octalyser";
-    case TrackerFamily::Startrekker: return "Startrekker";
-    case TrackerFamily::TakeTracker: return "TakeTracker";
-    case TrackerFamily::DigitalTracker: return "Digital Tracker";
-    case TrackerFamily::Multichannel: return "Multichannel tracker";
-    case TrackerFamily::ModsGrave: return "Mod's Grave";
-    case TrackerFamily::Soundtracker: return "Soundtracker";
+    case TrackerFamily::ProTracker:
+      return "ProTracker";
+    case TrackerFamily::NoiseTracker:
+      return "NoiseTracker";
+    case TrackerFamily::Oktalyzer:
+      return "Oktalyzer";
+    case TrackerFamily::Octalyser:
+      return "Octalyser";
+    case TrackerFamily::Startrekker:
+      return "Startrekker";
+    case TrackerFamily::TakeTracker:
+      return "TakeTracker";
+    case TrackerFamily::DigitalTracker:
+      return "Digital Tracker";
+    case TrackerFamily::Multichannel:
+      return "Multichannel tracker";
+    case TrackerFamily::ModsGrave:
+      return "Mod's Grave";
+    case TrackerFamily::Soundtracker:
+      return "Soundtracker";
   }
   return {};
 }

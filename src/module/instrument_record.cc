@@ -24,9 +24,7 @@ int signed_nibble(std::uint8_t byte) {
 // Loop lengths of 0 and of one word both mean that the sample plays once.
 constexpr std::size_t kNoLoopLength = 2;
 
-bool asks_for_loop(const InstrumentRecord& record) {
-  return record.loop_length > kNoLoopLength;
-}
+bool asks_for_loop(const InstrumentRecord& record) { return record.loop_length > kNoLoopLength; }
 
 }  // namespace
 

@@ -16,12 +16,12 @@ namespace vandrel {
 
 struct InstrumentRecord {
   std::array<std::uint8_t, kRecordNameSize> name{};  // raw, padded with zero bytes
-  std::size_t length = 0;      // sample data in bytes
-  int finetune = 0;            // -8..7
+  std::size_t length = 0;                            // sample data in bytes
+  int finetune = 0;                                  // -8..7
   std::uint8_t finetune_byte = 0;  // as stored; module files use only the low nibble
-  int volume = 0;              // 0..255 as stored; 0..64 in module files
-  std::size_t loop_start = 0;  // in bytes
-  std::size_t loop_length = 0; // in bytes; 2 (one word) means no loop
+  int volume = 0;                  // 0..255 as stored; 0..64 in module files
+  std::size_t loop_start = 0;      // in bytes
+  std::size_t loop_length = 0;     // in bytes; 2 (one word) means no loop
 };
 
 // The name's bytes without the zero bytes that pad it; any other byte,

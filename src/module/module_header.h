@@ -38,13 +38,9 @@ constexpr std::size_t song_length_at(int instruments) {
   return kTitleSize + static_cast<std::size_t>(instruments) * kInstrumentRecordSize;
 }
 
-constexpr std::size_t restart_byte_at(int instruments) {
-  return song_length_at(instruments) + 1;
-}
+constexpr std::size_t restart_byte_at(int instruments) { return song_length_at(instruments) + 1; }
 
-constexpr std::size_t order_table_at(int instruments) {
-  return restart_byte_at(instruments) + 1;
-}
+constexpr std::size_t order_table_at(int instruments) { return restart_byte_at(instruments) + 1; }
 
 // The tag follows the 31-record order table; in a 15-record module these
 // bytes are pattern data.

@@ -20,8 +20,7 @@ bool ModuleImage::allocate_head(std::size_t held, std::size_t size, ModuleImage*
   return true;
 }
 
-bool ModuleImage::copy_of(std::span<const std::uint8_t> bytes,
-                          ModuleImage* out) {
+bool ModuleImage::copy_of(std::span<const std::uint8_t> bytes, ModuleImage* out) {
   if (!allocate(bytes.size(), out)) return false;
   std::copy(bytes.begin(), bytes.end(), out->bytes_.get());
   return true;

@@ -60,8 +60,7 @@ class ModuleImage {
     assert(holds(offset, count));
     return {bytes_.get() + offset, count};
   }
-  std::span<const std::uint8_t> range(std::size_t offset,
-                                      std::size_t count) const {
+  std::span<const std::uint8_t> range(std::size_t offset, std::size_t count) const {
     assert(holds(offset, count));
     return {bytes_.get() + offset, count};
   }

@@ -75,9 +75,8 @@ void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
   if (layout.hidden_patterns != 0) info.warnings.push_back(hidden_patterns_text(layout));
   if (info.song_length == 0) info.warnings.push_back("the song length is 0: no order is played");
   if (info.song_length > static_cast<int>(kOrderTableLength)) {
-    info.warnings.push_back("the song length is " + text(info.song_length) +
-                            ", more than the " + text(kOrderTableLength) +
-                            " orders the table holds");
+    info.warnings.push_back("the song length is " + text(info.song_length) + ", more than the " +
+                            text(kOrderTableLength) + " orders the table holds");
   }
   for (int number = 1; number < static_cast<int>(info.samples.size()); ++number) {
     const SampleUse& use = info.samples[static_cast<std::size_t>(number)];

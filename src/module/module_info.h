@@ -30,29 +30,29 @@ struct SampleUse {
   // the song plays when it runs through its orders, jumps and breaks not
   // followed.
   std::uint32_t notes_played = 0;
-  int lowest_period = 0;   // of the stored notes; 0 when there are none
+  int lowest_period = 0;  // of the stored notes; 0 when there are none
   int highest_period = 0;
-  std::uint32_t channel_mask = 0;       // bit k: plays in channel k, counted from 0
+  std::uint32_t channel_mask = 0;           // bit k: plays in channel k, counted from 0
   std::uint32_t notes_outside_classic = 0;  // periods outside 113..856
   std::uint32_t off_table_notes = 0;        // periods not on the note table
-  std::uint32_t naming_cells = 0;  // cells that name this number, with a note or not
+  std::uint32_t naming_cells = 0;           // cells that name this number, with a note or not
 };
 
 struct ModuleInfo {
-  std::string title;              // the title's bytes without their padding
-  int song_length = 0;            // the song-length byte as stored
-  std::vector<int> orders;        // the patterns the first song_length orders name
-  std::vector<int> unplayed_patterns;  // stored patterns no played order names
+  std::string title;                          // the title's bytes without their padding
+  int song_length = 0;                        // the song-length byte as stored
+  std::vector<int> orders;                    // the patterns the first song_length orders name
+  std::vector<int> unplayed_patterns;         // stored patterns no played order names
   std::vector<InstrumentRecord> instruments;  // record 1 first
   // By the sample number a note plays (0..255); entry 0 counts the notes
   // of channels that have named no sample yet.
   std::array<SampleUse, 256> samples{};
   // The file as the header announces it.
-  std::size_t header_bytes = 0;   // up to the pattern data
+  std::size_t header_bytes = 0;  // up to the pattern data
   std::size_t pattern_bytes = 0;
-  std::size_t sample_bytes = 0;   // the records' lengths together
-  std::size_t trailing_bytes = 0; // after the announced sample data
-  std::size_t missing_bytes = 0;  // of the announced sample data
+  std::size_t sample_bytes = 0;    // the records' lengths together
+  std::size_t trailing_bytes = 0;  // after the announced sample data
+  std::size_t missing_bytes = 0;   // of the announced sample data
   std::vector<std::string> warnings;
   std::vector<HealthProblem> health;
 };

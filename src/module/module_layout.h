@@ -29,7 +29,7 @@ struct ModuleLayout {
   // In a container, one past the last byte of the chunk that holds the
   // module, as its size says; the module's patterns must end before it.
   std::size_t chunk_end = 0;
-  FormatTag tag{};                       // module bytes 1080..1083
+  FormatTag tag{};  // module bytes 1080..1083
   TrackerFamily family = TrackerFamily::ProTracker;
   int channels = 4;                      // 1..32
   int instruments = kTaggedInstruments;  // 15 or 31

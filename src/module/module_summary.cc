@@ -35,8 +35,8 @@ std::string format_description(const ModuleLayout& layout) {
   text.append(layout.tag.begin(), layout.tag.end());
   if (layout.family == TrackerFamily::ModsGrave) text += ", sized for 8 channels";
   if (!rows_are_contiguous(layout)) text += ", patterns stored as pairs";
-  if (const std::size_t extra =
-          layout.pattern_data_offset - header_field_at(layout, pattern_data_at(kTaggedInstruments))) {
+  if (const std::size_t extra = layout.pattern_data_offset -
+                                header_field_at(layout, pattern_data_at(kTaggedInstruments))) {
     text += ", " + std::to_string(extra) + " bytes after the tag";
   }
   if (contained) text += ", in " + chunk_place(layout);

@@ -21,7 +21,8 @@ OrderEntries read_order_entries(const ModuleImage& image, const ModuleLayout& la
   OrderEntries entries;
   for (const std::uint8_t entry : image.range(layout.order_table_offset, kOrderTableLength)) {
     entries.largest = std::max<int>(entries.largest, entry);
-    if (entry < kFirstJunkEntry) entries.largest_below_junk = std::max<int>(entries.largest_below_junk, entry);
+    if (entry < kFirstJunkEntry)
+      entries.largest_below_junk = std::max<int>(entries.largest_below_junk, entry);
   }
   return entries;
 }

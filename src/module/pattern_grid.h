@@ -46,12 +46,10 @@ inline std::size_t paired_cell_offset(const ModuleLayout& layout, std::size_t ro
 }
 
 // REQUIRES: row < row_count(layout), channel < layout.channels
-inline std::size_t cell_offset(const ModuleLayout& layout, std::size_t row,
-                               int channel) {
+inline std::size_t cell_offset(const ModuleLayout& layout, std::size_t row, int channel) {
   if (!rows_are_contiguous(layout)) return paired_cell_offset(layout, row, channel);
   return layout.pattern_data_offset +
-         (row * layout.channels + static_cast<std::size_t>(channel)) *
-             kCellSize;
+         (row * layout.channels + static_cast<std::size_t>(channel)) * kCellSize;
 }
 
 // One past the last byte of the pattern data the layout announces.
@@ -61,10 +59,9 @@ inline std::size_t grid_end(const ModuleLayout& layout) {
 
 // REQUIRES: image_holds_grid(image, layout), row < row_count(layout),
 //           channel < layout.channels
-inline PatternCell cell_at(ModuleImage& image, const ModuleLayout& layout,
-                           std::size_t row, int channel) {
-  return PatternCell(
-      image.range(cell_offset(layout, row, channel), kCellSize).first<4>());
+inline PatternCell cell_at(ModuleImage& image, const ModuleLayout& layout, std::size_t row,
+                           int channel) {
+  return PatternCell(image.range(cell_offset(layout, row, channel), kCellSize).first<4>());
 }
 
 // The four bytes of a cell, for reading only.
@@ -76,8 +73,7 @@ inline std::span<const std::uint8_t, 4> cell_bytes(const ModuleImage& image,
 }
 
 // True when the image holds all the pattern data the layout announces.
-inline bool image_holds_grid(const ModuleImage& image,
-                             const ModuleLayout& layout) {
+inline bool image_holds_grid(const ModuleImage& image, const ModuleLayout& layout) {
   return image.size() >= grid_end(layout);
 }
 

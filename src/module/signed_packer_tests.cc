@@ -228,9 +228,13 @@ bool is_wanton_packer(const ModuleImage& image) {
   return b.holds(1082) && b.has(1080, "WN"sv) && has_protracker_song_bytes(b);
 }
 
-bool is_tracker_packer_3(const ModuleImage& image) { return is_tracker_packer_23(image, "CPLX_TP3"sv); }
+bool is_tracker_packer_3(const ModuleImage& image) {
+  return is_tracker_packer_23(image, "CPLX_TP3"sv);
+}
 
-bool is_tracker_packer_2(const ModuleImage& image) { return is_tracker_packer_23(image, "MEXX_TP2"sv); }
+bool is_tracker_packer_2(const ModuleImage& image) {
+  return is_tracker_packer_23(image, "MEXX_TP2"sv);
+}
 
 bool is_tracker_packer_1(const ModuleImage& image) {
   const PackedBytes b(image);
@@ -263,10 +267,16 @@ bool is_the_player_4(const ModuleImage& image) {
   return b.holds(8) && (b.has(0, "P40A"sv) || b.has(0, "P40B"sv) || b.has(0, "P41A"sv));
 }
 
-bool is_the_player_5_signed(const ModuleImage& image) { return PackedBytes(image).has(0, "P50A"sv); }
+bool is_the_player_5_signed(const ModuleImage& image) {
+  return PackedBytes(image).has(0, "P50A"sv);
+}
 
-bool is_the_player_60_signed(const ModuleImage& image) { return PackedBytes(image).has(0, "P60A"sv); }
+bool is_the_player_60_signed(const ModuleImage& image) {
+  return PackedBytes(image).has(0, "P60A"sv);
+}
 
-bool is_the_player_61_signed(const ModuleImage& image) { return PackedBytes(image).has(0, "P61A"sv); }
+bool is_the_player_61_signed(const ModuleImage& image) {
+  return PackedBytes(image).has(0, "P61A"sv);
+}
 
 }  // namespace vandrel

@@ -74,7 +74,8 @@ bool unic_cells_fit(const PackedBytes& b, std::size_t at, std::size_t cells, int
     if (b.u8(d) > 0x74 || (b.u8(d) & 0x3F) > 0x24) return false;
     if ((command == 0x0C || command == 0x0D) && parameter > 0x40) return false;
     if (command == 0x0B && parameter > 0x7F) return false;
-    if ((((b.u8(d) >> 2) & 0x30) | ((b.u8(d + low_bits_at) >> 4) & 0x0F)) > last_sample) return false;
+    if ((((b.u8(d) >> 2) & 0x30) | ((b.u8(d + low_bits_at) >> 4) & 0x0F)) > last_sample)
+      return false;
   }
   return true;
 }
@@ -105,7 +106,8 @@ std::optional<ProPackerTracks> propacker_tracks(const PackedBytes& b, bool (*fit
   for (int i = 0; i < 31; ++i) {
     const EightByteRecord r = eight_byte_record(b, i);
     sample_bytes += r.length;
-    if (r.finetune > kMaxFinetune || r.volume > kMaxVolume || r.loop_start > r.length) return std::nullopt;
+    if (r.finetune > kMaxFinetune || r.volume > kMaxVolume || r.loop_start > r.length)
+      return std::nullopt;
   }
   if (sample_bytes <= 2 || b.u8(248) == 0 || b.u8(248) > 127) return std::nullopt;
   int largest_track = 0;
@@ -204,7 +206,8 @@ std::optional<NoisePackerHeader> noisepacker_header(const PackedBytes& b, std::s
     const int loop_start = b.u16(d + 20) << 1;
     const int loop_length = loop_in_words ? b.u16(d + 22) << 1 : b.u16(d + 22);
     if (any_above_64k(length, loop_start, loop_length)) return std::nullopt;
-    if (loop_start + loop_length > length + 2 || (loop_start == 0 && loop_length != 0)) return std::nullopt;
+    if (loop_start + loop_length > length + 2 || (loop_start == 0 && loop_length != 0))
+      return std::nullopt;
     sample_bytes += length;
   }
   if (sample_bytes <= 4) return std::nullopt;
@@ -261,7 +264,8 @@ bool is_digital_illusions(const ModuleImage& image) {
     const int loop_start = b.u16(18) << 1;
     const int loop_length = b.u16(20) << 1;
     const std::size_t d = static_cast<std::size_t>(i) * 8;
-    if (any_above_64k(length, loop_start, loop_length) || loop_start + loop_length > length) return false;
+    if (any_above_64k(length, loop_start, loop_length) || loop_start + loop_length > length)
+      return false;
     if (b.u8(d + 16) > kMaxFinetune || b.u8(d + 17) > kMaxVolume) return false;
     sample_bytes += length;
   }
@@ -288,7 +292,8 @@ bool is_eureka_packer(const ModuleImage& image) {
     const int size = b.u16(d + 42) << 1;
     const int loop_start = b.u16(d + 46) << 1;
     const int loop_length = b.u16(d + 48) << 1;
-    if (any_above_64k(size, loop_start, loop_length) || loop_start + loop_length > size + 2) return false;
+    if (any_above_64k(size, loop_start, loop_length) || loop_start + loop_length > size + 2)
+      return false;
     if (b.u8(d + 44) > kMaxFinetune || b.u8(d + 45) > kMaxVolume) return false;
   }
   const std::int32_t sample_data = b.s32(1080);
@@ -308,8 +313,11 @@ bool is_eureka_packer(const ModuleImage& image) {
   for (std::size_t i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i) {
     const int byte = b.u8(i);
     switch (byte & 0xC0) {
-      case 0xC0: break;
-      case 0x80: i += 2; break;
+      case 0xC0:
+        break;
+      case 0x80:
+        i += 2;
+        break;
       case 0x40:
         if ((byte & 0x3F) == 0 && b.u8(i + 1) == 0) return false;
         i += 1;
@@ -327,7 +335,8 @@ bool is_propacker_21(const ModuleImage& image) {
   const PackedBytes b(image);
   const std::optional<ProPackerTracks> tracks =
       propacker_tracks(b, [](int reference) { return reference <= 0x4000; });
-  return tracks && b.u32(tracks->cells_at) == static_cast<std::uint32_t>(tracks->largest_reference + 1) * 4;
+  return tracks &&
+         b.u32(tracks->cells_at) == static_cast<std::uint32_t>(tracks->largest_reference + 1) * 4;
 }
 
 // References are byte offsets into the cell table.
@@ -417,9 +426,18 @@ bool is_the_player_61(const ModuleImage& image) {
     const int d = b.u8(n);
     const int e = b.u8(n + 1);
     if (d == 0xFF) {
-      if ((e & 0xC0) == 0x00) { n += 1; continue; }
-      if ((e & 0xC0) == 0x40) { n += 2; continue; }
-      if ((e & 0xC0) == 0xC0) { n += 3; continue; }
+      if ((e & 0xC0) == 0x00) {
+        n += 1;
+        continue;
+      }
+      if ((e & 0xC0) == 0x40) {
+        n += 2;
+        continue;
+      }
+      if ((e & 0xC0) == 0xC0) {
+        n += 3;
+        continue;
+      }
     }
     if (d == 0x7F) continue;
     switch (d & 0xF0) {
@@ -431,9 +449,14 @@ bool is_the_player_61(const ModuleImage& image) {
         if ((e & 0x1F) > samples) return false;
         n += 1;
         continue;
-      case 0xE0: n += 2; continue;
-      case 0x60: n += 1; continue;
-      default: break;
+      case 0xE0:
+        n += 2;
+        continue;
+      case 0x60:
+        n += 1;
+        continue;
+      default:
+        break;
     }
     if (player61_sample(d, e) > samples) return false;
     n += (d & 0x80) != 0 ? 3 : 2;
@@ -581,11 +604,13 @@ bool is_zen_packer(const ModuleImage& image) {
   for (std::size_t i = 0; i < 31; ++i) {
     const int size = b.u16(10 + i * 16) << 1;
     const int loop_length = b.u16(12 + i * 16) << 1;
-    if (size > kMaxWordBytes || loop_length > kMaxWordBytes || b.s32(14 + i * 16) < orders_at) return false;
+    if (size > kMaxWordBytes || loop_length > kMaxWordBytes || b.s32(14 + i * 16) < orders_at)
+      return false;
   }
   const int song_length = b.u8(5);
   if (song_length == 0 || song_length > kMaxOrderEntry) return false;
-  const std::size_t end = static_cast<std::size_t>(orders_at) + static_cast<std::size_t>(song_length) * 4;
+  const std::size_t end =
+      static_cast<std::size_t>(orders_at) + static_cast<std::size_t>(song_length) * 4;
   return b.holds(end + 4) && b.u32(end) == 0xFFFFFFFF;
 }
 
@@ -602,7 +627,8 @@ bool is_unic_tracker_with_tag(const ModuleImage& image) {
   if (sample_bytes <= 2) return false;
   for (std::size_t i = 0; i < 31; ++i) {
     const std::size_t d = i * 30;
-    if (b.s8(d + 40) < -8 || b.s8(d + 40) > 7 || b.u8(d + 44) != 0 || b.u8(d + 45) > kMaxVolume) return false;
+    if (b.s8(d + 40) < -8 || b.s8(d + 40) > 7 || b.u8(d + 44) != 0 || b.u8(d + 45) > kMaxVolume)
+      return false;
   }
   const std::optional<std::size_t> cells = protracker_song_cells(b);
   if (!cells || !b.holds(*cells * 3 + 1084)) return false;
@@ -656,7 +682,8 @@ bool is_unic_tracker_2(const ModuleImage& image) {
     const int loop_start = b.u16(d + 26) << 1;
     const int loop_length = b.u16(d + 28) << 1;
     sample_bytes += size;
-    if (size + 2 < loop_start + loop_length || any_above_64k(size, loop_start, loop_length)) return false;
+    if (size + 2 < loop_start + loop_length || any_above_64k(size, loop_start, loop_length))
+      return false;
     if (b.u8(d + 25) > kMaxVolume) return false;
     if ((b.u16(d + 20) != 0 || b.u8(d + 25) != 0) && size == 0) return false;
     if (size != 0) last = i + 1;
@@ -678,13 +705,15 @@ bool is_unic_tracker_2(const ModuleImage& image) {
 
 bool is_heatseeker(const ModuleImage& image) {
   const PackedBytes b(image);
-  if (!b.holds(378) || b.u8(248) > kMaxOrderEntry || b.u8(248) == 0 || b.u8(249) != 0x7F) return false;
+  if (!b.holds(378) || b.u8(248) > kMaxOrderEntry || b.u8(248) == 0 || b.u8(249) != 0x7F)
+    return false;
   int sample_bytes = 0;
   for (int i = 0; i < 31; ++i) {
     const EightByteRecord r = eight_byte_record(b, i);
     if (r.finetune > kMaxFinetune || r.volume > kMaxVolume) return false;
     if (any_above_64k(r.length, r.loop_start, r.loop_length)) return false;
-    if (r.loop_length != 0 && r.loop_length != 2 && r.loop_start + r.loop_length > r.length) return false;
+    if (r.loop_length != 0 && r.loop_length != 2 && r.loop_start + r.loop_length > r.length)
+      return false;
     if (r.loop_start != 0 && r.loop_length <= 2) return false;
     sample_bytes += r.length;
   }
@@ -695,7 +724,8 @@ bool is_heatseeker(const ModuleImage& image) {
     largest = std::max(largest, b.u8(250 + i));
   }
   const int patterns = largest + 1;
-  const std::size_t first_data = static_cast<std::size_t>(std::min(4 * patterns * 4 * 64, sample_bytes));
+  const std::size_t first_data =
+      static_cast<std::size_t>(std::min(4 * patterns * 4 * 64, sample_bytes));
   if (!b.holds(378 + first_data)) return false;
   std::size_t at = 0;
   for (int pattern = 0; pattern < patterns; ++pattern) {
@@ -718,7 +748,8 @@ bool is_heatseeker(const ModuleImage& image) {
             row = 100;
             at += 4;
             break;
-          default: break;
+          default:
+            break;
         }
       }
     }
@@ -738,10 +769,12 @@ bool is_the_dark_demon(const ModuleImage& image) {
     const std::int64_t size = b.u16(d + 134) * 2;
     const std::int64_t loop_address = b.s32(d + 138);
     const std::int64_t loop_length = b.u16(d + 142);
-    if (b.u8(d + 137) > kMaxVolume || loop_address < address || address < 564 || loop_address < 564) {
+    if (b.u8(d + 137) > kMaxVolume || loop_address < address || address < 564 ||
+        loop_address < 564) {
       return false;
     }
-    if (loop_address - address > size || loop_address - address + loop_length > size + 2) return false;
+    if (loop_address - address > size || loop_address - address + loop_length > size + 2)
+      return false;
     sample_bytes += size;
   }
   if (sample_bytes <= 2 || sample_bytes > 31 * 65535) return false;
@@ -775,7 +808,8 @@ bool is_startrekker_packer(const ModuleImage& image) {
   if (!b.holds(788)) return false;
   const int orders_size = b.u16(268);
   const int song_length = orders_size >> 2;
-  if ((orders_size & 0x03) != 0 || song_length == 0 || song_length > 127 || b.u8(784) != 0) return false;
+  if ((orders_size & 0x03) != 0 || song_length == 0 || song_length > 127 || b.u8(784) != 0)
+    return false;
   for (std::size_t i = 0; i < 31; ++i) {
     const std::size_t d = i * 8;
     const int loop_end = (b.u16(d + 24) + b.u16(d + 26)) << 1;
@@ -788,7 +822,8 @@ bool is_startrekker_packer(const ModuleImage& image) {
   if (samples_at < 788) return false;
   for (std::size_t i = 0; i < 128; ++i) {
     const std::uint32_t address = b.u32(i * 4 + 272);
-    if (static_cast<int>(i) < song_length ? address > static_cast<std::uint32_t>(samples_at) : address != 0) {
+    if (static_cast<int>(i) < song_length ? address > static_cast<std::uint32_t>(samples_at)
+                                          : address != 0) {
       return false;
     }
   }
@@ -834,12 +869,21 @@ bool is_game_music_creator(const ModuleImage& image) {
       if (!b.holds(d + 4) || d > 0x10000 - 4) return false;
       const int parameter = b.u8(d + 3);
       switch (b.u8(d + 2) & 0x0F) {
-        case 3: if (parameter > 0x40) return false; break;
-        case 4: if (parameter > 0x63) return false; break;
-        case 5: if (parameter > song_length + 1) return false; break;
+        case 3:
+          if (parameter > 0x40) return false;
+          break;
+        case 4:
+          if (parameter > 0x63) return false;
+          break;
+        case 5:
+          if (parameter > song_length + 1) return false;
+          break;
         case 6:
-        case 7: if (parameter >= 0x02) return false; break;
-        default: break;
+        case 7:
+          if (parameter >= 0x02) return false;
+          break;
+        default:
+          break;
       }
     }
   }
@@ -859,7 +903,8 @@ bool is_titanics_player(const ModuleImage& image) {
     const int length = b.u16(d + 4);
     const int loop_start = b.u16(d + 8);
     const int loop_length = b.u16(d + 10);
-    if (loop_start > length || loop_length > length + 1 || length > 32768 || loop_length == 0) return false;
+    if (loop_start > length || loop_length > length + 1 || length > 32768 || loop_length == 0)
+      return false;
     if (length == 0 && (loop_start != 0 || loop_length != 1)) return false;
     sample_bytes += length;
   }

@@ -89,7 +89,8 @@ Fault silence_fault(const ModuleImage& image) {
 }
 
 Fault song_fault(const ModuleImage& image) {
-  if (Fault fault = above(Rule::SongLengthAbove128, image.byte(kSongLengthOffset), kMaxSongLength)) {
+  if (Fault fault =
+          above(Rule::SongLengthAbove128, image.byte(kSongLengthOffset), kMaxSongLength)) {
     return fault;
   }
   return above(Rule::TempoAbove220, image.byte(kTempoOffset), kMaxTempo);
@@ -98,12 +99,14 @@ Fault song_fault(const ModuleImage& image) {
 Fault order_fault(const ModuleImage& image) {
   const auto orders = image.range(kOrdersOffset, kOrderTableLength);
   for (std::size_t i = 0; i < orders.size(); ++i) {
-    if (Fault fault = above(Rule::OrderAbove63, orders[i], kMaxUntaggedPattern, static_cast<int>(i))) {
+    if (Fault fault =
+            above(Rule::OrderAbove63, orders[i], kMaxUntaggedPattern, static_cast<int>(i))) {
       return fault;
     }
   }
-  const bool blank = image.byte(kSongLengthOffset) == 0 && image.byte(kTempoOffset) == 0 &&
-                     std::all_of(orders.begin(), orders.end(), [](std::uint8_t e) { return e == 0; });
+  const bool blank =
+      image.byte(kSongLengthOffset) == 0 && image.byte(kTempoOffset) == 0 &&
+      std::all_of(orders.begin(), orders.end(), [](std::uint8_t e) { return e == 0; });
   if (blank) return UntaggedHeaderFault{Rule::BlankSong};
   return std::nullopt;
 }

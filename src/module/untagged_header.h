@@ -20,18 +20,18 @@ enum class UntaggedHeaderRule {
   // Byte 1080 begins the cell of pattern 0, row 30, channel 1; its high
   // nibble holds the upper bits of a sample number, so it must name 0..15.
   CellSampleAbove15,
-  TitleBytes,      // at most 5 control or non-ASCII bytes (1..31, 128..255) in the title
-  NameBytes,       // at most 48 of them in the title and the 15 names together
-  VolumeAbove64,   // each record's volume: 0..64
-  FinetuneSet,     // each record's finetune byte: 0
+  TitleBytes,             // at most 5 control or non-ASCII bytes (1..31, 128..255) in the title
+  NameBytes,              // at most 48 of them in the title and the 15 names together
+  VolumeAbove64,          // each record's volume: 0..64
+  FinetuneSet,            // each record's finetune byte: 0
   LengthAbove32768Words,  // each record's length: at most 32,768 words
-  NoSampleData,    // the lengths add up to more than 0
-  AllVolumesZero,  // some volume is not 0
+  NoSampleData,           // the lengths add up to more than 0
+  AllVolumesZero,         // some volume is not 0
   SongLengthAbove128,
-  TempoAbove220,   // byte 471, where these modules keep their tempo
-  OrderAbove63,    // each order-table entry: patterns 0..63 only
-  BlankSong,       // the song length, byte 471 and every order entry all 0
-  TooShort,        // the file lacks more than 64 KiB of its patterns and samples
+  TempoAbove220,  // byte 471, where these modules keep their tempo
+  OrderAbove63,   // each order-table entry: patterns 0..63 only
+  BlankSong,      // the song length, byte 471 and every order entry all 0
+  TooShort,       // the file lacks more than 64 KiB of its patterns and samples
 };
 
 // REQUIRES: image_holds_header(image), layout.instruments == 15,
@@ -44,9 +44,9 @@ bool untagged_size_fits(const ModuleImage& image, const ModuleLayout& layout);
 // The first rule a header breaks, and what breaks it.
 struct UntaggedHeaderFault {
   UntaggedHeaderRule rule;
-  int item = 0;           // the sample number or order index, where the rule has one
-  std::size_t value = 0;  // the value or count that breaks it; for TooShort the
-                          // bytes after the header
+  int item = 0;            // the sample number or order index, where the rule has one
+  std::size_t value = 0;   // the value or count that breaks it; for TooShort the
+                           // bytes after the header
   std::size_t needed = 0;  // TooShort: the bytes the patterns and samples take
 };
 

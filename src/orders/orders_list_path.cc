@@ -3,6 +3,8 @@
 // operator+= only appends).
 #include "orders/orders_list_path.h"
 
+#include "orders/path_text.h"
+
 namespace vandrel {
 
 std::optional<std::filesystem::path> orders_list_path(const std::string& name) {
@@ -11,7 +13,7 @@ std::optional<std::filesystem::path> orders_list_path(const std::string& name) {
   if (ec) return std::nullopt;
   std::filesystem::path joined = cwd;
   joined += "/";
-  joined += name;
+  joined += path_from_text(name);
   return joined;
 }
 

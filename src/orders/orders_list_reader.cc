@@ -118,7 +118,8 @@ std::string_view OrdersListReader::name_of(const Record& record) const {
 }
 
 std::string_view OrdersListReader::value_of(const Record& record) const {
-  return {text_.data() + record.value_at, std::min<std::size_t>(record.value_size, kMaxValueLength)};
+  return {text_.data() + record.value_at,
+          std::min<std::size_t>(record.value_size, kMaxValueLength)};
 }
 
 const OrdersListReader::Section& OrdersListReader::section(std::string_view name) const {
@@ -148,8 +149,8 @@ const OrdersListReader::Section& OrdersListReader::section(std::string_view name
         // Copied out: clang 14 (emscripten's) cannot capture a structured binding.
         const std::uint32_t first = listed->second;
         found.notes.add_made(record.line, [&] {
-          return "[" + found.name + "] " + shown(key) + " repeats line " +
-                 std::to_string(first) + "; the value there is used";
+          return "[" + found.name + "] " + shown(key) + " repeats line " + std::to_string(first) +
+                 "; the value there is used";
         });
         return true;
       }

@@ -96,7 +96,7 @@ class OrdersListReader {
   static constexpr std::uint32_t kHeading = UINT32_MAX;
 
   struct Section {
-    std::string name;                    // as first asked for
+    std::string name;  // as first asked for
     // The records of its key lines, repeats included, as [begin, end) runs:
     // one run for each heading that names it.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;

@@ -23,7 +23,7 @@ struct OrdersProblem {
   Kind kind;
   std::string_view section;
   std::string key;
-  std::string value;   // the value's text as the list has it
+  std::string value;  // the value's text as the list has it
   SettingRange range{0, 0};
   std::uint32_t line = 0;  // the key's line; 0 when it has none
 

@@ -21,7 +21,11 @@ struct Validation {
 
   OrdersProblem problem(OrdersProblem::Kind kind, std::string_view section, std::string_view key,
                         SettingRange range = {0, 0}) const {
-    return {kind, section, std::string(key), std::string(reader.value_text(section, key)), range,
+    return {kind,
+            section,
+            std::string(key),
+            std::string(reader.value_text(section, key)),
+            range,
             reader.line_of(section, key)};
   }
 
@@ -31,10 +35,9 @@ struct Validation {
                                 std::int32_t fallback, std::string_view taken_as) const {
     const std::string_view text = reader.value_text(section, key);
     if (const std::optional<std::int32_t> value = parse_integer_text(text)) return *value;
-    warnings.add(reader.line_of(section, key), "[" + std::string(section) + "] " +
-                                                   std::string(key) + " = " + std::string(text) +
-                                                   " is not a number; taken as " +
-                                                   std::string(taken_as));
+    warnings.add(reader.line_of(section, key),
+                 "[" + std::string(section) + "] " + std::string(key) + " = " + std::string(text) +
+                     " is not a number; taken as " + std::string(taken_as));
     return fallback;
   }
 
@@ -54,7 +57,8 @@ struct Validation {
   std::optional<OrdersProblem> read_limit(std::string_view key, std::int32_t fallback,
                                           SettingRange range, std::int32_t* value) const {
     *value = read_or_fallback(kRateSection, key, fallback, std::to_string(fallback));
-    if (!range.holds(*value)) return problem(OrdersProblem::Kind::OutOfRange, kRateSection, key, range);
+    if (!range.holds(*value))
+      return problem(OrdersProblem::Kind::OutOfRange, kRateSection, key, range);
     return std::nullopt;
   }
 
@@ -78,9 +82,12 @@ struct Validation {
         return problem(OrdersProblem::Kind::MissingKey, kRateSection, key);
       }
     }
-    if (auto failed = read_limit(kMinPerKey, kDefaultMinPer, kMinPerRange, &rate->min_per)) return failed;
-    if (auto failed = read_limit(kMaxPerKey, kDefaultMaxPer, kMaxPerRange, &rate->max_per)) return failed;
-    if (auto failed = read_limit(kBaseFreqKey, kDefaultBaseFreq, kBaseFreqRange, &rate->base_freq)) {
+    if (auto failed = read_limit(kMinPerKey, kDefaultMinPer, kMinPerRange, &rate->min_per))
+      return failed;
+    if (auto failed = read_limit(kMaxPerKey, kDefaultMaxPer, kMaxPerRange, &rate->max_per))
+      return failed;
+    if (auto failed =
+            read_limit(kBaseFreqKey, kDefaultBaseFreq, kBaseFreqRange, &rate->base_freq)) {
       return failed;
     }
     rate->sample_rate.fill(rate->base_freq);
@@ -154,8 +161,8 @@ struct Validation {
     warnings.add_all(reader.syntax_notes());
     const std::array<std::string_view, 2> sections{kRateSection, kChannelSection};
     warnings.add_all(reader.unread_section_notes(sections));
-    const std::array<std::string_view, 5> rate_keys{kActiveKey, kMinPerKey, kMaxPerKey, kBaseFreqKey,
-                                                    kMethodKey};
+    const std::array<std::string_view, 5> rate_keys{kActiveKey, kMinPerKey, kMaxPerKey,
+                                                    kBaseFreqKey, kMethodKey};
     note_unread_keys(kRateSection, rate_keys, kMaxSampleNumber, "sample numbers go up to 31");
     warnings.add_all(reader.section_notes(kRateSection));
     const std::array<std::string_view, 1> channel_keys{kActiveKey};

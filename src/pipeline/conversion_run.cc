@@ -41,7 +41,8 @@ namespace {
 // is named as what it looks like, when a signature says so.
 Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layout) {
   const auto refused = [&image](bool tagged, std::string reason) {
-    return Outcome::failure(ExitStatus::SourceInvalid, refusal_text(image, tagged, std::move(reason)));
+    return Outcome::failure(ExitStatus::SourceInvalid,
+                            refusal_text(image, tagged, std::move(reason)));
   };
   if (!image_holds_header(image)) return refused(false, missing_header_reason(image));
   *layout = detect_layout(image);
@@ -225,7 +226,8 @@ Outcome read_orders(RunInputs& inputs, int channels, Console& console,
   if (Outcome opened = inputs.open_orders(reader); !opened.ok()) return opened;
   // Read as a list, a module gives a warning for nearly every "line".
   if (looks_like_module((*reader)->text())) {
-    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    std::string reason =
+        list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
     if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
       reason += ": " + std::string(advice);
     }
@@ -408,8 +410,7 @@ Outcome load(RunInputs& inputs, bool keep_source, Console& console, ConversionRu
 
 }  // namespace
 
-Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console,
-                       ConversionRun* run) {
+Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
   // Scripts match the banner as it stands; it is kept on purpose.
   console.print(kBanner);
   Outcome outcome = load(inputs, keep_source, console, run);

@@ -138,12 +138,11 @@ std::string method_lines(const RetunedSample& entry, const RateConversion& rate)
   const double cents = shift_cents(entry.rate, rate.base_freq);
   const double whole = std::trunc(std::fabs(cents) / 100);
   std::string text = "     shift: " + two_decimals(std::fabs(cents)) + " cents " +
-                     up_or_down(cents) + " (" + semitones_text(static_cast<int>(whole)) +
-                     " and " + two_decimals(std::fabs(cents) - 100 * whole) +
-                     " cents)\n";
+                     up_or_down(cents) + " (" + semitones_text(static_cast<int>(whole)) + " and " +
+                     two_decimals(std::fabs(cents) - 100 * whole) + " cents)\n";
   const SampleTableFit& fit = entry.by_periods;
-  text += "     by periods: " + std::to_string(fit.off_table) + " of " +
-          notes_text(fit.notes) + " between table notes";
+  text += "     by periods: " + std::to_string(fit.off_table) + " of " + notes_text(fit.notes) +
+          " between table notes";
   if (fit.notes != 0) {
     text += ", up to " + sharp_or_flat(fit.worst_cents) + " where loaded as table notes";
   }
@@ -161,17 +160,15 @@ std::string method_lines(const RetunedSample& entry, const RateConversion& rate)
 std::string retuned_sample_text(const RetunedSample& entry, const RateConversion& rate) {
   const SampleRetuneCounts& counts = entry.counts;
   const double semitones = semitones_up(entry.rate, rate.base_freq);
-  std::string text = "   sample " + std::to_string(entry.sample) + ": rate " +
-                     std::to_string(entry.rate) + " (" + two_decimals(std::fabs(semitones)) +
-                     " semitones " + (semitones > 0 ? "up" : "down") + "), " +
-                     notes_text(counts.notes_retuned) + " retuned, " +
-                     std::to_string(counts.clamped_low) + " clamped at " +
-                     std::to_string(rate.min_per) + ", " + std::to_string(counts.clamped_high) +
-                     " clamped at " + std::to_string(rate.max_per);
+  std::string text =
+      "   sample " + std::to_string(entry.sample) + ": rate " + std::to_string(entry.rate) + " (" +
+      two_decimals(std::fabs(semitones)) + " semitones " + (semitones > 0 ? "up" : "down") + "), " +
+      notes_text(counts.notes_retuned) + " retuned, " + std::to_string(counts.clamped_low) +
+      " clamped at " + std::to_string(rate.min_per) + ", " + std::to_string(counts.clamped_high) +
+      " clamped at " + std::to_string(rate.max_per);
   if (counts.clamped() != 0) {
-    text += " (the first at pattern " +
-            std::to_string(counts.first_clamp_row / kRowsPerPattern) + ", row " +
-            std::to_string(counts.first_clamp_row % kRowsPerPattern) + ", channel " +
+    text += " (the first at pattern " + std::to_string(counts.first_clamp_row / kRowsPerPattern) +
+            ", row " + std::to_string(counts.first_clamp_row % kRowsPerPattern) + ", channel " +
             std::to_string(counts.first_clamp_channel + 1) + ": period " +
             std::to_string(counts.first_clamp_period) + " gave " +
             std::to_string(counts.first_clamp_retuned) + ")";
@@ -272,8 +269,8 @@ void write_remap_json(const CheckReport& report, JsonWriter& json) {
     return;
   }
   json.begin_object().key("map");
-  const auto map = std::span(channel.channel_map).first(
-      static_cast<std::size_t>(report.conversion.layout.channels));
+  const auto map = std::span(channel.channel_map)
+                       .first(static_cast<std::size_t>(report.conversion.layout.channels));
   write_channels_json(std::vector<int>(map.begin(), map.end()), json);
   json.key("dropped");
   write_channels_json(report.dropped, json);
@@ -318,8 +315,8 @@ std::string check_report_text(const CheckReport& report) {
     text += " - remapping: not asked for\n";
   } else {
     const int channels = report.conversion.layout.channels;
-    text += " - remapping: output channels 1 to " + std::to_string(channels) +
-            " take source channels";
+    text +=
+        " - remapping: output channels 1 to " + std::to_string(channels) + " take source channels";
     for (int output = 0; output < channels; ++output) {
       text += " " + std::to_string(channel.channel_map[static_cast<std::size_t>(output)] + 1);
     }

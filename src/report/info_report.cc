@@ -71,8 +71,8 @@ std::string sample_row(int number, const InstrumentRecord& record, const SampleU
   // 32 channels.
   char line[400];
   std::snprintf(line, sizeof line, kRowFormat, number, width,
-                quoted_text(name_without_padding(record)).c_str(), record.length,
-                record.finetune, record.volume, record.loop_start, record.loop_length,
+                quoted_text(name_without_padding(record)).c_str(), record.length, record.finetune,
+                record.volume, record.loop_start, record.loop_length,
                 record_loops(record) ? "yes" : "no", use.notes, use.notes_played,
                 use.off_table_notes, period_range(use).c_str(),
                 use.notes == 0 ? "-" : number_list(channels_of(use)).c_str());
@@ -82,8 +82,7 @@ std::string sample_row(int number, const InstrumentRecord& record, const SampleU
 std::string sample_table_heading(int width) {
   char line[400];
   std::snprintf(line, sizeof line, kHeadingFormat, "#", width, "name", "length", "fine", "vol",
-                "loop", "loop len", "loops", "notes", "played", "off-table", "periods",
-                "channels");
+                "loop", "loop len", "loops", "notes", "played", "off-table", "periods", "channels");
   return line;
 }
 

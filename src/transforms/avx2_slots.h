@@ -18,8 +18,8 @@ inline constexpr int kMaxSlots = kMaxChannels / kLanes;
 
 // How a layout's rows divide into slots.
 struct RowSlots {
-  int count;       // 1..4
-  int tail_lanes;  // cells in the last slot, 1..8
+  int count;          // 1..4
+  int tail_lanes;     // cells in the last slot, 1..8
   __m256i tail_mask;  // all ones in the last slot's lanes
 
   // The cells of slot `slot`.
@@ -30,8 +30,8 @@ struct RowSlots {
 VANDREL_AVX2 inline RowSlots row_slots(int channels) {
   const int count = (channels + kLanes - 1) / kLanes;
   const int tail_lanes = channels - (count - 1) * kLanes;
-  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(tail_lanes),
-                                          _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i mask =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(tail_lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   return {count, tail_lanes, mask};
 }
 

@@ -16,9 +16,9 @@
 namespace vandrel {
 
 struct GroupedRows {
-  std::size_t first_byte;  // the grid's first cell
-  std::size_t count;       // wide rows in the grid
-  int channels;            // cells in a wide row, at most 32
+  std::size_t first_byte;                      // the grid's first cell
+  std::size_t count;                           // wide rows in the grid
+  int channels;                                // cells in a wide row, at most 32
   std::array<std::int32_t, kMaxChannels> map;  // source cell of each cell of a wide row
 
   std::size_t row_bytes() const { return static_cast<std::size_t>(channels) * kCellSize; }
@@ -32,12 +32,15 @@ struct GroupedRows {
 inline GroupedRows grouped_rows(const ModuleLayout& layout, const ChannelConversion& conversion) {
   int rows = 1;
   while (rows < kRowsPerPattern && 2 * rows * layout.channels <= kMaxChannels) rows *= 2;
-  GroupedRows grouped{layout.pattern_data_offset, row_count(layout) / static_cast<std::size_t>(rows),
-                      rows * layout.channels, {}};
+  GroupedRows grouped{layout.pattern_data_offset,
+                      row_count(layout) / static_cast<std::size_t>(rows),
+                      rows * layout.channels,
+                      {}};
   for (int c = 0; c < grouped.channels; ++c) {
     const int row = c / layout.channels;
     grouped.map[static_cast<std::size_t>(c)] =
-        row * layout.channels + conversion.channel_map[static_cast<std::size_t>(c % layout.channels)];
+        row * layout.channels +
+        conversion.channel_map[static_cast<std::size_t>(c % layout.channels)];
   }
   return grouped;
 }

@@ -34,8 +34,8 @@ NoteShift split_with_finetune(int finetune, int eighths) {
 
 int whole_semitones(int eighths) { return floor_div(eighths + kFinetuneSteps / 2, kFinetuneSteps); }
 
-double residual_cents(std::int32_t rate, std::int32_t base_freq, int semitones,
-                      int finetune_before, int finetune_after) {
+double residual_cents(std::int32_t rate, std::int32_t base_freq, int semitones, int finetune_before,
+                      int finetune_after) {
   const double played =
       100.0 * semitones + 100.0 * (finetune_after - finetune_before) / kFinetuneSteps;
   return played - shift_cents(rate, base_freq);

@@ -45,8 +45,8 @@ int whole_semitones(int eighths);
 // `finetune_after` leaves of the exact shift, in cents: positive when the
 // notes play sharp of the intended pitch. At most 6.25 cents away when the
 // finetune is set, at most 50 + 6.25 when it is not.
-double residual_cents(std::int32_t rate, std::int32_t base_freq, int semitones,
-                      int finetune_before, int finetune_after);
+double residual_cents(std::int32_t rate, std::int32_t base_freq, int semitones, int finetune_before,
+                      int finetune_after);
 
 }  // namespace vandrel
 

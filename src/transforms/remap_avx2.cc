@@ -49,7 +49,8 @@ VANDREL_AVX2 Plan plan(const GroupedRows& rows, const avx2::RowSlots& slots) {
         taken = true;
       }
       if (!taken) continue;
-      const __m256i source_cells = source + 1 < slots.count ? _mm256_set1_epi32(-1) : slots.tail_mask;
+      const __m256i source_cells =
+          source + 1 < slots.count ? _mm256_set1_epi32(-1) : slots.tail_mask;
       plan.steps[count++] = {source, source_cells,
                              _mm256_load_si256(reinterpret_cast<const __m256i*>(position.data())),
                              _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.data()))};
@@ -81,8 +82,8 @@ VANDREL_AVX2 void remap_rows(ModuleImage& image, const GroupedRows& rows, const 
     for (int out = 0; out < kSlots; ++out) {
       gathered[out] = moved(cells, plan.steps[i++]);
       for (; i < plan.ends[out]; ++i) {
-        gathered[out] = _mm256_blendv_epi8(gathered[out], moved(cells, plan.steps[i]),
-                                           plan.steps[i].lanes);
+        gathered[out] =
+            _mm256_blendv_epi8(gathered[out], moved(cells, plan.steps[i]), plan.steps[i].lanes);
       }
     }
 #pragma GCC unroll 4
@@ -101,10 +102,14 @@ VANDREL_AVX2 void remap_avx2(ModuleImage& image, const ModuleLayout& layout,
   const avx2::RowSlots slots = avx2::row_slots(rows.channels);
   const Plan steps = plan(rows, slots);
   switch (slots.count) {
-    case 1: return remap_rows<1>(image, rows, steps, slots);
-    case 2: return remap_rows<2>(image, rows, steps, slots);
-    case 3: return remap_rows<3>(image, rows, steps, slots);
-    default: return remap_rows<4>(image, rows, steps, slots);
+    case 1:
+      return remap_rows<1>(image, rows, steps, slots);
+    case 2:
+      return remap_rows<2>(image, rows, steps, slots);
+    case 3:
+      return remap_rows<3>(image, rows, steps, slots);
+    default:
+      return remap_rows<4>(image, rows, steps, slots);
   }
 }
 

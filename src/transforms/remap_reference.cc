@@ -16,7 +16,8 @@ void remap_reference(ModuleImage& image, const ModuleLayout& layout,
   for (std::size_t row = 0; row < row_count(layout); ++row) {
     for (int c = 0; c < layout.channels; ++c) {
       const std::span<const std::uint8_t, 4> cell = cell_bytes(image, layout, row, c);
-      std::memcpy(row_buffer.data() + static_cast<std::size_t>(c) * kCellSize, cell.data(), kCellSize);
+      std::memcpy(row_buffer.data() + static_cast<std::size_t>(c) * kCellSize, cell.data(),
+                  kCellSize);
     }
     for (int c = 0; c < layout.channels; ++c) {
       const std::size_t from =

@@ -88,8 +88,9 @@ struct Avx2 {
 
   // Within each four-byte cell: bytes 1, 0 and two zeros.
   static VANDREL_AVX2_STEP Ints swap_period_bytes(Ints cells) {
-    const __m256i order = _mm256_setr_epi8(1, 0, -1, -1, 5, 4, -1, -1, 9, 8, -1, -1, 13, 12, -1, -1,
-                                           1, 0, -1, -1, 5, 4, -1, -1, 9, 8, -1, -1, 13, 12, -1, -1);
+    const __m256i order =
+        _mm256_setr_epi8(1, 0, -1, -1, 5, 4, -1, -1, 9, 8, -1, -1, 13, 12, -1, -1, 1, 0, -1, -1, 5,
+                         4, -1, -1, 9, 8, -1, -1, 13, 12, -1, -1);
     return _mm256_shuffle_epi8(cells, order);
   }
 

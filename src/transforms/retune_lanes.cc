@@ -17,7 +17,8 @@ RetuneTables retune_tables(const RateConversion& rate) {
 RatedSamples rated_samples(const RetuneTables& tables) {
   RatedSamples rated;
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
-    if (tables.rate[static_cast<std::size_t>(sample)] != 0) rated.numbers[static_cast<std::size_t>(rated.count++)] = sample;
+    if (tables.rate[static_cast<std::size_t>(sample)] != 0)
+      rated.numbers[static_cast<std::size_t>(rated.count++)] = sample;
   }
   return rated;
 }

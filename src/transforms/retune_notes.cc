@@ -15,13 +15,13 @@ namespace {
 // The libopenmpt and libxmp loaders agree on every table period and
 // disagree on some periods between two table notes.
 bool players_disagree(std::int32_t period) {
-  return nearest_note(period) != equal_tempered_note(period) &&
-         period < table_period(0) && period > table_period(kTableNotes - 1);
+  return nearest_note(period) != equal_tempered_note(period) && period < table_period(0) &&
+         period > table_period(kTableNotes - 1);
 }
 
 void set_finetune_nibble(ModuleImage& image, const ModuleLayout& layout, int sample, int finetune) {
-  std::uint8_t& byte =
-      image.range(header_field_at(layout, instrument_record_at(sample) + kRecordFinetuneOffset), 1)[0];
+  std::uint8_t& byte = image.range(
+      header_field_at(layout, instrument_record_at(sample) + kRecordFinetuneOffset), 1)[0];
   byte = static_cast<std::uint8_t>((byte & 0xF0) | (finetune & 0x0F));
 }
 
@@ -33,7 +33,8 @@ void note_limits(std::int32_t written, SampleLimitNotes& limits) {
 // libopenmpt loads period 4095 as no note; libxmp counts it as a period.
 void note_whole_grid(std::int32_t period, NotesRetuneReport* report) {
   if (period == 0) return;
-  report->only_periods_108_to_907 = report->only_periods_108_to_907 && period >= 108 && period <= 907;
+  report->only_periods_108_to_907 =
+      report->only_periods_108_to_907 && period >= 108 && period <= 907;
   if (period == 4095) return;
   const int note = nearest_note(period);
   report->only_notes_c1_to_b3 = report->only_notes_c1_to_b3 && note >= kNoteC1 && note <= kNoteB3;
@@ -87,7 +88,7 @@ void NotesRetune::retune(const GridBlock& block) {
   NotesRetuneReport* report = &report_;
   const NoteRange allowed = allowed_;
   const auto visit = [&](std::size_t row, int channel, std::span<const std::uint8_t, 4> bytes,
-                          int sample_number) {
+                         int sample_number) {
     const std::int32_t period = cell_period(bytes);
     if (sample_number == 0 || sample_number > kMaxSampleNumber || period == 0 ||
         !report->plan[static_cast<std::size_t>(sample_number)].retuned) {

@@ -26,8 +26,8 @@ struct SampleRetuneCounts {
   std::uint32_t clamped_low = 0;    // of those, raised to min_per
   std::uint32_t clamped_high = 0;   // of those, lowered to max_per
   // The first clamped note in storage order; meaningful when any was clamped.
-  std::size_t first_clamp_row = 0;  // grid row: pattern * 64 + row
-  int first_clamp_channel = 0;      // counted from 0, as stored in the source
+  std::size_t first_clamp_row = 0;       // grid row: pattern * 64 + row
+  int first_clamp_channel = 0;           // counted from 0, as stored in the source
   std::int32_t first_clamp_period = 0;   // the note's period before retuning
   std::int32_t first_clamp_retuned = 0;  // what retuning gave before clamping
 
@@ -46,8 +46,8 @@ struct RetuneReport {
 // Walks the grid row by row (in pattern pairs, each row's eight channels
 // from its two halves), remembering per channel the last sample named, and
 // retunes each note whose sample has a rate other than base_freq. Notes of
-// sample numbers above 31, which have no rate, are left as they are. Fills *report from scratch. Runs the chosen walk of
-// transforms/transform_kernels.h.
+// sample numbers above 31, which have no rate, are left as they are. Fills *report from scratch.
+// Runs the chosen walk of transforms/transform_kernels.h.
 void retune_periods(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
                     RetuneReport* report);
 

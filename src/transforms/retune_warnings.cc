@@ -56,8 +56,7 @@ std::vector<std::string> periods_method_warnings(const TableFit& fit) {
   return warnings;
 }
 
-std::vector<std::string> notes_method_warnings(const ModuleImage& image,
-                                               const ModuleLayout& layout,
+std::vector<std::string> notes_method_warnings(const ModuleImage& image, const ModuleLayout& layout,
                                                const RateConversion& rate,
                                                const NotesRetuneReport& report) {
   std::vector<std::string> warnings;
@@ -69,14 +68,13 @@ std::vector<std::string> notes_method_warnings(const ModuleImage& image,
     const double residual = residual_cents(rate.rate_of(sample), rate.base_freq, plan.semitones,
                                            plan.finetune_before, plan.finetune_after);
     if (!plan.sets_finetune && std::fabs(residual) >= 0.005) {
-      warnings.push_back(sample_text(sample) +
-                         "a module of 15 instruments has no finetune, so its notes move by "
-                         "whole semitones (" +
-                         std::to_string(std::abs(plan.semitones)) +
-                         (plan.semitones < 0 ? " down" : " up") + "), which leaves them " +
-                         cents_text(std::fabs(residual), "%.2f") + " cents " +
-                         (residual < 0 ? "flat" : "sharp") + " of rate " +
-                         std::to_string(rate.rate_of(sample)));
+      warnings.push_back(
+          sample_text(sample) +
+          "a module of 15 instruments has no finetune, so its notes move by "
+          "whole semitones (" +
+          std::to_string(std::abs(plan.semitones)) + (plan.semitones < 0 ? " down" : " up") +
+          "), which leaves them " + cents_text(std::fabs(residual), "%.2f") + " cents " +
+          (residual < 0 ? "flat" : "sharp") + " of rate " + std::to_string(rate.rate_of(sample)));
     }
     if (openmpt_limits && plan.finetune_after > 0 && limits.at_b3 != 0) {
       warnings.push_back(sample_text(sample) + "libopenmpt plays its " + notes_text(limits.at_b3) +

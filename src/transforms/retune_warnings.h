@@ -23,14 +23,12 @@ std::vector<std::string> periods_method_warnings(const TableFit& fit);
 // REQUIRES: `image` holds the header of the module that the notes method
 //           filled `report` for
 // Each sample of a module without finetune that whole semitones leave off
-// the intended pitch, with the error in cents; and each sample with notes that a player's limits catch:
-// libopenmpt keeps an M.K. module whose notes all lie in C-1..B-3 within
-// periods 113..856, which makes B-3 with a positive finetune flat; libxmp
-// keeps a module whose periods all lie in 108..907 within C-1..B-3, which
-// makes B-0 C-1; and the two load some periods between table notes as
-// different notes.
-std::vector<std::string> notes_method_warnings(const ModuleImage& image,
-                                               const ModuleLayout& layout,
+// the intended pitch, with the error in cents; and each sample with notes that a player's limits
+// catch: libopenmpt keeps an M.K. module whose notes all lie in C-1..B-3 within periods 113..856,
+// which makes B-3 with a positive finetune flat; libxmp keeps a module whose periods all lie in
+// 108..907 within C-1..B-3, which makes B-0 C-1; and the two load some periods between table notes
+// as different notes.
+std::vector<std::string> notes_method_warnings(const ModuleImage& image, const ModuleLayout& layout,
                                                const RateConversion& rate,
                                                const NotesRetuneReport& report);
 

@@ -33,8 +33,8 @@ void remap_rows(ModuleImage& image, const ModuleLayout& layout, const ChannelCon
 }
 #endif
 
-constexpr TransformKernels kReference = {"reference", &retune_reference,
-                                         &periods_at_rate_reference, &remap_reference};
+constexpr TransformKernels kReference = {"reference", &retune_reference, &periods_at_rate_reference,
+                                         &remap_reference};
 
 #if VANDREL_X86_KERNELS
 constexpr TransformKernels kAvx2 = {"avx2", &retune_rows<retune_avx2>, &periods_at_rate_avx2,

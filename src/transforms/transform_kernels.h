@@ -24,7 +24,8 @@
 
 namespace vandrel {
 
-using RetuneWalk = void (*)(ModuleImage&, const ModuleLayout&, const RateConversion&, RetuneReport*);
+using RetuneWalk = void (*)(ModuleImage&, const ModuleLayout&, const RateConversion&,
+                            RetuneReport*);
 using RemapWalk = void (*)(ModuleImage&, const ModuleLayout&, const ChannelConversion&);
 // REQUIRES: periods.size() == out.size(), every period 1..4095,
 //           500 <= rate <= 50000, 8000 <= base_freq <= 9000
@@ -68,8 +69,7 @@ void retune_avx512(ModuleImage& image, const ModuleLayout& layout, const RateCon
                    RetuneReport* report);
 void periods_at_rate_avx512(std::span<const std::int32_t> periods, std::int32_t rate,
                             std::int32_t base_freq, std::span<std::int32_t> out);
-void remap_avx512(ModuleImage& image, const ModuleLayout& layout,
-                  const ChannelConversion& channel);
+void remap_avx512(ModuleImage& image, const ModuleLayout& layout, const ChannelConversion& channel);
 #endif
 
 }  // namespace vandrel

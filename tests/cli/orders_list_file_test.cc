@@ -1,4 +1,5 @@
-// Reading the list's file: only regular files are read, whole.
+// Reading the list's file: only regular files are read, whole (a device
+// is /dev/zero on POSIX systems, NUL on Windows).
 #include "orders/orders_list_reader.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,11 @@ TEST(ListReader, OpenReadsOnlyRegularFiles) {
   };
   EXPECT_EQ(refused(dir / "missing.ini"), "No such file or directory");
   EXPECT_EQ(refused(dir.path()), "Is a directory");
+#ifdef _WIN32
+  EXPECT_EQ(refused("NUL"), "not a regular file");
+#else
   EXPECT_EQ(refused("/dev/zero"), "not a regular file");
+#endif
   EXPECT_FALSE(reader.has_value());
   dir.write("list.ini", std::string("[S]\nk=v\n"));
   std::string why;

@@ -33,8 +33,8 @@ struct TargetCase {
 };
 
 const TargetCase kTargets[] = {
-    {"new name", [](const ScratchDir&) { return std::string("new.mod"); }, OutputTarget::Kind::Create, "",
-     "new.mod"},
+    {"new name", [](const ScratchDir&) { return std::string("new.mod"); },
+     OutputTarget::Kind::Create, "", "new.mod"},
     {"existing file",
      [](const ScratchDir& dir) {
        dir.write("old.mod", std::string("old"));
@@ -64,8 +64,8 @@ const TargetCase kTargets[] = {
        return std::string("alias/new.mod");
      },
      OutputTarget::Kind::Create, "store", "new.mod"},
-    {"device", [](const ScratchDir&) { return std::string("/dev/null"); }, OutputTarget::Kind::Stream, nullptr,
-     nullptr},
+    {"device", [](const ScratchDir&) { return std::string("/dev/null"); },
+     OutputTarget::Kind::Stream, nullptr, nullptr},
 };
 
 class OutputTargetKinds : public ::testing::TestWithParam<TargetCase> {};
@@ -121,9 +121,12 @@ TEST(OutputTarget, RefusalsNameThePathAsGiven) {
   fs::create_symlink("nowhere/x.mod", dir / "dangling.mod");
   const std::string base = dir.path().string() + "/";
   const std::pair<std::string, std::string> cases[] = {
-      {base + "loop.mod", "cannot open '" + base + "loop.mod' for writing: Too many levels of symbolic links"},
-      {base + "dangling.mod", "not writing through the dangling symbolic link '" + base + "dangling.mod'"},
-      {base + "missing/x.mod", "cannot create '" + base + "missing/x.mod': No such file or directory"},
+      {base + "loop.mod",
+       "cannot open '" + base + "loop.mod' for writing: Too many levels of symbolic links"},
+      {base + "dangling.mod",
+       "not writing through the dangling symbolic link '" + base + "dangling.mod'"},
+      {base + "missing/x.mod",
+       "cannot create '" + base + "missing/x.mod': No such file or directory"},
       {base, "cannot open '" + base + "' for writing: Is a directory"},
   };
   for (const auto& [path, reason] : cases) {

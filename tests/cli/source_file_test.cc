@@ -62,7 +62,8 @@ TEST(SourceLoader, RefusalsNameTheFileAndWhy) {
       {base + "none.mod", ExitStatus::SourceOpenFailed,
        "cannot open '" + base + "none.mod': No such file or directory"},
       {base + "folder", ExitStatus::SourceOpenFailed, "'" + base + "folder' is a directory"},
-      {base + "socket", ExitStatus::SystemError, "'" + base + "socket' has no usable size (a socket)"},
+      {base + "socket", ExitStatus::SystemError,
+       "'" + base + "socket' has no usable size (a socket)"},
   };
   for (const Case& c : cases) {
     std::optional<ModuleImage> image;

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "scratch_dir.h"
 
@@ -35,27 +36,33 @@ struct Files {
   std::string output = dir.write("out.mod", kEarlier).string();
 };
 
-// The head read and handed on, as a run does first.
-void open_and_hand_on_the_head(SourceStream& stream) {
+// The stream of the files' source, its head read and handed on, as a run
+// does first.
+std::unique_ptr<SourceStream> open_and_hand_on_the_head(const Files& files) {
   std::optional<ModuleImage> head;
-  const Outcome opened = stream.open(&head);
-  ASSERT_TRUE(opened.ok()) << opened.reason;
-  ASSERT_TRUE(stream.is_open());
-  EXPECT_EQ(stream.size(), 10000u);
+  std::unique_ptr<SourceStream> stream;
+  const Outcome opened = SourceStream::open(files.source, files.output, false, &head, &stream);
+  EXPECT_TRUE(opened.ok()) << opened.reason;
+  if (stream == nullptr || !head) {
+    ADD_FAILURE() << "no stream";
+    return stream;
+  }
+  EXPECT_EQ(stream->size(), 10000u);
   EXPECT_EQ(head->size(), 10000u);
-  ASSERT_EQ(head->held(), kStreamHeadBytes);
-  EXPECT_TRUE(stream.write(head->all()).ok());
+  EXPECT_EQ(head->held(), kStreamHeadBytes);
+  EXPECT_TRUE(stream->write(head->all()).ok());
+  return stream;
 }
 
 TEST(SourceStream, HandsTheWholeFileOnWhenNothingChanges) {
   Files files;
   {
-    SourceStream stream(files.source, files.output, false);
-    open_and_hand_on_the_head(stream);
-    const Outcome passed = stream.pass_rest(kStreamHeadBytes);
+    const std::unique_ptr<SourceStream> stream = open_and_hand_on_the_head(files);
+    ASSERT_NE(stream, nullptr);
+    const Outcome passed = stream->pass_rest(kStreamHeadBytes);
     ASSERT_TRUE(passed.ok()) << passed.reason;
     CapturedConsole console;
-    const Outcome finished = stream.finish_output(console);
+    const Outcome finished = stream->finish_output(console);
     EXPECT_TRUE(finished.ok()) << finished.reason;
     EXPECT_EQ(console.out, "Writting output file ... ");
   }
@@ -66,11 +73,11 @@ TEST(SourceStream, HandsTheWholeFileOnWhenNothingChanges) {
 TEST(SourceStream, FileCutBeforeItsPatternDataAreReadEndsTheRun) {
   Files files;
   {
-    SourceStream stream(files.source, files.output, false);
-    open_and_hand_on_the_head(stream);
+    const std::unique_ptr<SourceStream> stream = open_and_hand_on_the_head(files);
+    ASSERT_NE(stream, nullptr);
     fs::resize_file(files.source, 6000);
     tools::Bytes grid(4096);
-    const Outcome read = stream.read(kStreamHeadBytes, grid);
+    const Outcome read = stream->read(kStreamHeadBytes, grid);
     EXPECT_EQ(read.status, ExitStatus::SystemError);
     EXPECT_EQ(read.reason, "'" + files.source + "' changed size while it was read: it ended after 6000 of its 10000 bytes");
   }
@@ -81,10 +88,10 @@ TEST(SourceStream, FileCutBeforeItsPatternDataAreReadEndsTheRun) {
 TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
   Files files;
   {
-    SourceStream stream(files.source, files.output, false);
-    open_and_hand_on_the_head(stream);
+    const std::unique_ptr<SourceStream> stream = open_and_hand_on_the_head(files);
+    ASSERT_NE(stream, nullptr);
     std::ofstream(files.source, std::ios::binary | std::ios::app) << "0123456789";
-    const Outcome passed = stream.pass_rest(kStreamHeadBytes);
+    const Outcome passed = stream->pass_rest(kStreamHeadBytes);
     EXPECT_EQ(passed.status, ExitStatus::SystemError);
     EXPECT_EQ(passed.reason, "'" + files.source + "' changed size while it was read: 10000 bytes when opened, 10010 now");
   }
@@ -101,11 +108,11 @@ TEST(SourceStream, LeavesWhatIsNoRegularFileToTheWholeLoad) {
   const fs::path here = fs::current_path();
   fs::current_path(dir.path());
   for (const std::string& path : {(dir / "folder.mod").string(), (dir / "none.mod").string(),
-                                 std::string("/dev/null"), std::string("-")}) {
-    SourceStream stream(path, "", false);
+                                  std::string("/dev/null"), std::string("-")}) {
     std::optional<ModuleImage> head;
-    EXPECT_TRUE(stream.open(&head).ok()) << path;
-    EXPECT_FALSE(stream.is_open()) << path;
+    std::unique_ptr<SourceStream> stream;
+    EXPECT_TRUE(SourceStream::open(path, "", false, &head, &stream).ok()) << path;
+    EXPECT_EQ(stream, nullptr) << path;
     EXPECT_FALSE(head.has_value()) << path;
   }
   fs::current_path(here);

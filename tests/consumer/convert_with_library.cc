@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
   }
   const std::vector<char> module = read_file(argv[1]);
   const std::vector<char> orders = read_file(argv[2]);
-  const vandrel::Conversion result = vandrel::convert(
-      {reinterpret_cast<const std::uint8_t*>(module.data()), module.size()},
-      {orders.data(), orders.size()}, argv[2]);
+  const vandrel::Conversion result =
+      vandrel::convert({reinterpret_cast<const std::uint8_t*>(module.data()), module.size()},
+                       {orders.data(), orders.size()}, argv[2]);
   std::cout << result.console;
   for (const std::string& warning : result.warnings) std::cerr << "warning: " << warning << '\n';
   if (result.status != vandrel::Status::kOk) {

@@ -56,7 +56,9 @@ struct TreeModule {
 };
 
 const std::string kLatin = "latin\xE9.mod";
-const std::string kUtf8 = "\xC3\xBCn\xC3\xAF/m\xC3\xB3" "dule.mod";
+const std::string kUtf8 =
+    "\xC3\xBCn\xC3\xAF/m\xC3\xB3"
+    "dule.mod";
 
 // Every file a run takes, in the sorted order a batch keeps.
 const std::vector<TreeModule>& tree_modules() {
@@ -103,7 +105,8 @@ std::string other_file_system() {
   struct stat scratch;
   struct stat shared;
   if (stat(fs::temp_directory_path().c_str(), &scratch) != 0 || stat("/dev/shm", &shared) != 0 ||
-      !S_ISDIR(shared.st_mode) || shared.st_dev == scratch.st_dev || access("/dev/shm", W_OK) != 0) {
+      !S_ISDIR(shared.st_mode) || shared.st_dev == scratch.st_dev ||
+      access("/dev/shm", W_OK) != 0) {
     return "";
   }
   return "/dev/shm";
@@ -127,7 +130,8 @@ class Tree {
       for (const char* top : {"modules/", "originals/"}) write(top + module.path, module.bytes);
     }
     for (const TreeModule& module : tree_modules()) {
-      if (!module.bytes.empty()) made_at_[module.path] = fs::last_write_time(dir_ / ("modules/" + module.path));
+      if (!module.bytes.empty())
+        made_at_[module.path] = fs::last_write_time(dir_ / ("modules/" + module.path));
     }
     write("modules/locked/hidden.mod", song("hidden"));
     write("modules/notes.txt", std::string("not taken: no module name\n"));
@@ -198,7 +202,9 @@ class Tree {
 
   // The modification time of the module at `path` below modules/, as made.
   fs::file_time_type made_at(const std::string& path) const { return made_at_.at(path); }
-  tools::Bytes expected(const std::string& path) const { return read_file(dir_ / ("expected/" + path)); }
+  tools::Bytes expected(const std::string& path) const {
+    return read_file(dir_ / ("expected/" + path));
+  }
 
  private:
   void write(const std::string& name, const tools::Bytes& bytes) const {
@@ -236,7 +242,8 @@ std::vector<Json> report_lines(const fs::path& path) {
   const tools::Bytes bytes = read_file(path);
   const std::string text(bytes.begin(), bytes.end());
   std::vector<Json> lines;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
     lines.push_back(parse_report_line(text.substr(start, end - start)));
   }
   return lines;
@@ -246,7 +253,6 @@ std::vector<Json> report_lines(const fs::path& path) {
 std::string reported(const std::string& path) {
   return path == "modules/" + kLatin ? "modules/latin%e9.mod" : path;
 }
-
 
 int status_of(const TreeModule& module, Target target) {
   return target == Target::OutputDir ? module.out_dir_status : module.in_place_status;
@@ -319,18 +325,21 @@ TEST_P(BatchModes, EveryOutputIsTheSingleConversionAndARerunChangesNothing) {
   EXPECT_EQ(run.exit_code, 7) << run.err;
   expect_converted_once(tree, target);
   if (target == Target::OutputDir) {
-    EXPECT_EQ(run.out,
-              "Batch: 11 modules by 'list.ini', into 'out'\n"
-              " - converted: 8\n - unchanged: 0\n - with clamped notes: 1\n - with warnings: 1\n"
-              " - refused: 3\n - done before: 0\n"
-              "Refused, by status:\n"
-              " - 2 (Can't open ProTracker source file!): 1\n   modules/locked\n"
-              " - 7 (Invalid ProTracker source file!): 2\n   modules/broken.mod\n   modules/fake.mod\n");
+    EXPECT_EQ(
+        run.out,
+        "Batch: 11 modules by 'list.ini', into 'out'\n"
+        " - converted: 8\n - unchanged: 0\n - with clamped notes: 1\n - with warnings: 1\n"
+        " - refused: 3\n - done before: 0\n"
+        "Refused, by status:\n"
+        " - 2 (Can't open ProTracker source file!): 1\n   modules/locked\n"
+        " - 7 (Invalid ProTracker source file!): 2\n   modules/broken.mod\n   modules/fake.mod\n");
   }
-  EXPECT_NE(run.err.find("vandrel: warning: modules/LOUD/TUNE.MOD: sample 1: 1 note raised to min_per 54"),
+  EXPECT_NE(run.err.find(
+                "vandrel: warning: modules/LOUD/TUNE.MOD: sample 1: 1 note raised to min_per 54"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("vandrel: modules/broken.mod: shorter than a module header: 600 bytes of 1084\n"),
+  EXPECT_NE(run.err.find(
+                "vandrel: modules/broken.mod: shorter than a module header: 600 bytes of 1084\n"),
             std::string::npos);
   EXPECT_NE(run.err.find("vandrel: cannot read the folder 'modules/locked': Permission denied\n"),
             std::string::npos);
@@ -360,15 +369,16 @@ TEST_P(BatchModes, EveryOutputIsTheSingleConversionAndARerunChangesNothing) {
   const ProcessResult again = tree.batch(args);
   EXPECT_EQ(again.exit_code, 7);
   EXPECT_NE(again.out.find(" - converted: 0\n"), std::string::npos) << again.out;
-  const std::size_t converted = static_cast<std::size_t>(std::count_if(
-      tree_modules().begin(), tree_modules().end(),
-      [&](const TreeModule& module) { return status_of(module, target) == 0; }));
-  EXPECT_NE(again.out.find(" - done before: " + std::to_string(converted) + "\n"), std::string::npos)
+  const std::size_t converted = static_cast<std::size_t>(
+      std::count_if(tree_modules().begin(), tree_modules().end(),
+                    [&](const TreeModule& module) { return status_of(module, target) == 0; }));
+  EXPECT_NE(again.out.find(" - done before: " + std::to_string(converted) + "\n"),
+            std::string::npos)
       << again.out;
   // The journal may have grown by the refused modules' lines.
   const auto without_run_files = [](std::map<std::string, std::string> entries) {
-    for (const char* name : {"report.jsonl", ".vandrel-journal", "out/.vandrel-journal",
-                             "backup/.vandrel-journal"}) {
+    for (const char* name :
+         {"report.jsonl", ".vandrel-journal", "out/.vandrel-journal", "backup/.vandrel-journal"}) {
       entries.erase(name);
     }
     return entries;
@@ -395,14 +405,17 @@ TEST_P(BatchModes, DryRunWritesNothingButTheReport) {
   ASSERT_EQ(lines.size(), tree_modules().size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // Whether the write would succeed is not checked: status 0 or 7 here.
-    EXPECT_EQ(lines[i]["status"] == 0, tree_modules()[i].out_dir_status == 0) << tree_modules()[i].path;
+    EXPECT_EQ(lines[i]["status"] == 0, tree_modules()[i].out_dir_status == 0)
+        << tree_modules()[i].path;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, BatchModes,
                          ::testing::Values(Target::OutputDir, Target::Backup, Target::CopiedBackup,
                                            Target::NoBackup),
-                         [](const ::testing::TestParamInfo<Target>& info) { return target_name(info.param); });
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                           return target_name(info.param);
+                         });
 
 // The list is read and checked once, before any module is touched.
 TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
@@ -414,10 +427,11 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
   } kCases[] = {
       {"missing", "", 4,
        "vandrel: cannot open conversion orders list 'list.ini': No such file or directory\n"},
-      {"invalid", "[SRCONV]\nactive=1\nmin_per=5\nmax_per=1814\nbase_freq=8363\n[CHCONV]\nactive=0\n",
-       5, "vandrel: list.ini:3: [SRCONV] min_per = 5 is outside 20..108\n"},
-      {"invalid for every channel count, with its warnings", "[SRCONV]\nactive=0\nodd\n[CHCONV]\nactive=1\n1=40\n",
-       5,
+      {"invalid",
+       "[SRCONV]\nactive=1\nmin_per=5\nmax_per=1814\nbase_freq=8363\n[CHCONV]\nactive=0\n", 5,
+       "vandrel: list.ini:3: [SRCONV] min_per = 5 is outside 20..108\n"},
+      {"invalid for every channel count, with its warnings",
+       "[SRCONV]\nactive=0\nodd\n[CHCONV]\nactive=1\n1=40\n", 5,
        "vandrel: warning: list.ini:3: line is not a section, key or comment: odd\n"
        "vandrel: list.ini:6: [CHCONV] 1 = 40: the module has 32 channels\n"},
   };
@@ -428,7 +442,8 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
     if (!c.list.empty()) dir.write("list.ini", c.list);
     const auto before = snapshot(dir.path());
     for (const std::vector<std::string>& target :
-         {target_args(Target::OutputDir), target_args(Target::Backup), target_args(Target::NoBackup)}) {
+         {target_args(Target::OutputDir), target_args(Target::Backup),
+          target_args(Target::NoBackup)}) {
       std::vector<std::string> args = {"--batch", "list.ini"};
       args.insert(args.end(), target.begin(), target.end());
       args.push_back("song.mod");
@@ -447,7 +462,8 @@ TEST(BatchList, AListThatDoesNothingIsReportedAsSuch) {
   ScratchDir dir;
   for (const char* name : {"a.mod", "b.mod", "c.mod"}) dir.write(name, song(name));
   dir.write("list.ini",
-            "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n01=16726\n[CHCONV]\nactive=0\n");
+            "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n01=16726\n[CHCONV]"
+            "\nactive=0\n");
   const ProcessResult run =
       run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "a.mod", "b.mod", "c.mod"});
   EXPECT_EQ(run.exit_code, 0);
@@ -455,16 +471,20 @@ TEST(BatchList, AListThatDoesNothingIsReportedAsSuch) {
             "Batch: 3 modules by 'list.ini', into 'out'\n"
             " - converted: 0\n - unchanged: 3\n - with clamped notes: 0\n - with warnings: 0\n"
             " - refused: 0\n - done before: 0\n");
-  EXPECT_EQ(run.err,
-            "vandrel: warning: list.ini:6: [SRCONV] key '01' is never read: numbered keys are plain "
-            "numbers, like 1\n"
-            "vandrel: warning: 3 modules are unchanged: the conversion changed no byte, so the list may "
-            "do nothing to them (vandrel --check MODULE list.ini shows what it does)\n");
-  for (const char* name : {"a.mod", "b.mod", "c.mod"}) EXPECT_EQ(read_file(dir / ("out/" + std::string(name))), song(name));
+  EXPECT_EQ(
+      run.err,
+      "vandrel: warning: list.ini:6: [SRCONV] key '01' is never read: numbered keys are plain "
+      "numbers, like 1\n"
+      "vandrel: warning: 3 modules are unchanged: the conversion changed no byte, so the list may "
+      "do nothing to them (vandrel --check MODULE list.ini shows what it does)\n");
+  for (const char* name : {"a.mod", "b.mod", "c.mod"})
+    EXPECT_EQ(read_file(dir / ("out/" + std::string(name))), song(name));
   // --quiet, before --batch or among its options: no warnings.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--quiet", "--batch", "list.ini", "--output-dir", "quiet1", "a.mod"},
-        std::vector<std::string>{"--batch", "list.ini", "--output-dir", "quiet2", "--quiet", "a.mod"}}) {
+       {std::vector<std::string>{"--quiet", "--batch", "list.ini", "--output-dir", "quiet1",
+                                 "a.mod"},
+        std::vector<std::string>{"--batch", "list.ini", "--output-dir", "quiet2", "--quiet",
+                                 "a.mod"}}) {
     const ProcessResult quiet = run_vandrel(dir, args);
     EXPECT_EQ(quiet.exit_code, 0);
     EXPECT_EQ(quiet.err, "");
@@ -481,8 +501,8 @@ TEST(BatchFiles, AllFilesTakesEveryRegularFileButTheRunsOwn) {
   dir.write("m/song.mod", song("a"));
   dir.write("m/untitled", song("b"));
   dir.write("m/notes.txt", std::string("notes\n"));
-  const std::vector<std::string> args = {"--batch", "m/list.ini", "--in-place", "--no-backup",
-                                         "--report", "m/r.jsonl"};
+  const std::vector<std::string> args = {"--batch",     "m/list.ini", "--in-place",
+                                         "--no-backup", "--report",   "m/r.jsonl"};
   std::vector<std::string> named = args;
   named.push_back("m");
   const ProcessResult names = run_vandrel(dir, named);
@@ -494,7 +514,8 @@ TEST(BatchFiles, AllFilesTakesEveryRegularFileButTheRunsOwn) {
   const ProcessResult every = run_vandrel(dir, all);
   EXPECT_EQ(every.exit_code, 7);
   EXPECT_EQ(every.err, "vandrel: m/notes.txt: shorter than a module header: 6 bytes of 1084\n");
-  EXPECT_NE(every.out.find("Refused, by status:\n - 7 (Invalid ProTracker source file!): 1\n   m/notes.txt\n"),
+  EXPECT_NE(every.out.find(
+                "Refused, by status:\n - 7 (Invalid ProTracker source file!): 1\n   m/notes.txt\n"),
             std::string::npos)
       << every.out;
   const std::vector<Json> lines = report_lines(dir / "m/r.jsonl");
@@ -513,18 +534,21 @@ TEST(BatchList, WarningsOfOneChannelCountAreShownOnce) {
   dir.write("four2.mod", song("4b"));
   dir.write("eight.mod", song("8", 8));
   dir.write("list.ini", "[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n1=2\n2=1\n6=8\n");
-  const ProcessResult run = run_vandrel(
-      dir, {"--batch", "list.ini", "--output-dir", "out", "--report", "r.jsonl", "four1.mod", "four2.mod", "eight.mod"});
+  const ProcessResult run =
+      run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "--report", "r.jsonl",
+                        "four1.mod", "four2.mod", "eight.mod"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   // The 8-channel module's remap drops its channel 6: that is its own.
-  EXPECT_EQ(run.err,
-            "vandrel: warning: list.ini: channel 6 of the source is dropped; channel 8 is used twice\n"
-            "vandrel: warning: list.ini:7: [CHCONV] key '6' is never read: the module has 4 channels\n");
+  EXPECT_EQ(
+      run.err,
+      "vandrel: warning: list.ini: channel 6 of the source is dropped; channel 8 is used twice\n"
+      "vandrel: warning: list.ini:7: [CHCONV] key '6' is never read: the module has 4 channels\n");
   const std::vector<Json> lines = report_lines(dir / "r.jsonl");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["path"], "eight.mod");
-  EXPECT_EQ(lines[0]["warnings"],
-            Json::parse(R"(["list.ini: channel 6 of the source is dropped; channel 8 is used twice"])"));
+  EXPECT_EQ(
+      lines[0]["warnings"],
+      Json::parse(R"(["list.ini: channel 6 of the source is dropped; channel 8 is used twice"])"));
   EXPECT_EQ(lines[1]["warnings"][0],
             "list.ini:7: [CHCONV] key '6' is never read: the module has 4 channels");
   EXPECT_EQ(lines[0]["remap"]["map"], Json::parse("[2, 1, 3, 4, 5, 8, 7, 8]"));
@@ -538,14 +562,21 @@ TEST(BatchCommandLine, RefusesWhatCannotBeUsedBeforeAnythingIsTouched) {
     std::string reason;
   } kCases[] = {
       {"no target", {"modules"}, "--batch needs --output-dir DIR or --in-place"},
-      {"both targets", {"--output-dir", "out", "--in-place", "--no-backup", "modules"},
+      {"both targets",
+       {"--output-dir", "out", "--in-place", "--no-backup", "modules"},
        "--output-dir and --in-place cannot be combined"},
-      {"in place without a word on backups", {"--in-place", "modules"},
+      {"in place without a word on backups",
+       {"--in-place", "modules"},
        "--in-place needs --backup DIR, or --no-backup to convert without a copy"},
-      {"a backup for copies", {"--output-dir", "out", "--backup", "b", "modules"},
+      {"a backup for copies",
+       {"--output-dir", "out", "--backup", "b", "modules"},
        "--backup and --no-backup go with --in-place"},
-      {"no paths", {"--output-dir", "out"}, "--batch needs at least one PATH (a module or a folder)"},
-      {"no jobs", {"--output-dir", "out", "--jobs", "0", "modules"}, "--jobs takes a number from 1 to 1024"},
+      {"no paths",
+       {"--output-dir", "out"},
+       "--batch needs at least one PATH (a module or a folder)"},
+      {"no jobs",
+       {"--output-dir", "out", "--jobs", "0", "modules"},
+       "--jobs takes a number from 1 to 1024"},
       {"unknown option", {"--output-dir", "out", "--fast", "modules"}, "unknown option '--fast'"},
   };
   const std::string usage = "\n" + usage_hint(kBatchSynopsis);
@@ -576,7 +607,8 @@ TEST(BatchCommandLine, BatchIsAModeOfItsOwn) {
     EXPECT_TRUE(run.err.starts_with("vandrel: --batch cannot be combined with --info or --check\n"))
         << run.err;
   }
-  const ProcessResult json = run_vandrel(dir, {"--json", "--batch", "l.ini", "--output-dir", "out", "m"});
+  const ProcessResult json =
+      run_vandrel(dir, {"--json", "--batch", "l.ini", "--output-dir", "out", "m"});
   EXPECT_EQ(json.exit_code, 1);
   EXPECT_TRUE(json.err.starts_with("vandrel: --json goes with --info or --check\n")) << json.err;
   EXPECT_TRUE(dir.entries().empty());
@@ -588,16 +620,21 @@ TEST(BatchCommandLine, ResultsThatWouldMeetModulesAreRefused) {
     std::vector<std::string> args;
     std::string reason;
   } kCases[] = {
-      {"output folder inside a path", {"--output-dir", "modules/out", "modules"},
+      {"output folder inside a path",
+       {"--output-dir", "modules/out", "modules"},
        "the folder 'modules/out' lies in 'modules', where its files would be taken for modules; "
        "choose a folder outside it"},
-      {"backup folder inside a path", {"--in-place", "--backup", "modules/b/../old", "modules"},
-       "the folder 'modules/b/../old' lies in 'modules', where its files would be taken for modules; "
+      {"backup folder inside a path",
+       {"--in-place", "--backup", "modules/b/../old", "modules"},
+       "the folder 'modules/b/../old' lies in 'modules', where its files would be taken for "
+       "modules; "
        "choose a folder outside it"},
-      {"two modules to one place", {"--output-dir", "out", "modules/a", "modules/b"},
+      {"two modules to one place",
+       {"--output-dir", "out", "modules/a", "modules/b"},
        "'modules/a/song.mod' and 'modules/b/song.mod' would both go to 'out/song.mod'; name the "
        "folders that hold them instead, so that their paths differ"},
-      {"an output over a module", {"--output-dir", ".", "modules/a/song.mod", "song.mod"},
+      {"an output over a module",
+       {"--output-dir", ".", "modules/a/song.mod", "song.mod"},
        "'./song.mod', where 'modules/a/song.mod' would go, is itself a module of the run"},
   };
   for (const auto& c : kCases) {
@@ -629,10 +666,11 @@ TEST(BatchJobs, OutputIsTheSameWhateverTheNumberOfJobs) {
     for (int i = 0; i < 40; ++i) {
       const std::string name = "m/" + std::to_string(i % 7) + "/" + std::to_string(i) + ".mod";
       fs::create_directories((dir / name).parent_path());
-      dir.write(name, i % 9 == 0 ? tools::Bytes(100, 1) : song(name, i % 3 == 0 ? 8 : 4, i % 5 == 0));
+      dir.write(name,
+                i % 9 == 0 ? tools::Bytes(100, 1) : song(name, i % 3 == 0 ? 8 : 4, i % 5 == 0));
     }
-    const ProcessResult run =
-        run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "--jobs", jobs, "--report", "r.jsonl", "m"});
+    const ProcessResult run = run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out",
+                                                "--jobs", jobs, "--report", "r.jsonl", "m"});
     EXPECT_EQ(run.exit_code, 7);
     const tools::Bytes report = read_file(dir / "r.jsonl");
     std::map<std::string, std::string> outcome = {
@@ -652,23 +690,32 @@ TEST(BatchJournal, ChangesSinceAnEarlierRunAreNeverMixedIn) {
   dir.write("a.mod", song("a"));
   dir.write("b.mod", song("b"));
   dir.write("c.mod", song("c"));
-  ASSERT_EQ(run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "a.mod", "b.mod"}).exit_code, 0);
-  ASSERT_EQ(run_vandrel(dir, {"--batch", "list.ini", "--in-place", "--backup", "old", "c.mod"}).exit_code, 0);
+  ASSERT_EQ(
+      run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "a.mod", "b.mod"}).exit_code,
+      0);
+  ASSERT_EQ(
+      run_vandrel(dir, {"--batch", "list.ini", "--in-place", "--backup", "old", "c.mod"}).exit_code,
+      0);
 
   // Another list for the same folder is refused.
   dir.write("other.ini", "[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n1=2\n2=1\n");
-  const ProcessResult other = run_vandrel(dir, {"--batch", "other.ini", "--output-dir", "out", "a.mod"});
+  const ProcessResult other =
+      run_vandrel(dir, {"--batch", "other.ini", "--output-dir", "out", "a.mod"});
   EXPECT_EQ(other.exit_code, 1);
-  EXPECT_EQ(other.err,
-            "vandrel: the journal 'out/.vandrel-journal' belongs to a run with another orders list or "
-            "another target: finish that run with its own arguments, or see \"Starting over\" in "
-            "vandrel(1)\n");
+  EXPECT_EQ(
+      other.err,
+      "vandrel: the journal 'out/.vandrel-journal' belongs to a run with another orders list or "
+      "another target: finish that run with its own arguments, or see \"Starting over\" in "
+      "vandrel(1)\n");
 
   // A source changed since is converted again, and said to be.
   dir.write("a.mod", song("a, changed"));
-  const ProcessResult copies = run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "a.mod", "b.mod"});
+  const ProcessResult copies =
+      run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "a.mod", "b.mod"});
   EXPECT_EQ(copies.exit_code, 0);
-  EXPECT_EQ(copies.err, "vandrel: warning: a.mod: changed after an earlier run converted it; converted again\n");
+  EXPECT_EQ(
+      copies.err,
+      "vandrel: warning: a.mod: changed after an earlier run converted it; converted again\n");
   EXPECT_NE(copies.out.find(" - converted: 1\n"), std::string::npos) << copies.out;
   ASSERT_EQ(run_vandrel(dir, {"a.mod", "single.mod", "list.ini"}).exit_code, 0);
   EXPECT_EQ(read_file(dir / "out/a.mod"), read_file(dir / "single.mod"));
@@ -676,9 +723,12 @@ TEST(BatchJournal, ChangesSinceAnEarlierRunAreNeverMixedIn) {
   // A module changed after it was converted in place is not converted twice.
   const tools::Bytes edited = song("c, edited");
   dir.write("c.mod", edited);
-  const ProcessResult twice = run_vandrel(dir, {"--batch", "list.ini", "--in-place", "--backup", "old", "c.mod"});
+  const ProcessResult twice =
+      run_vandrel(dir, {"--batch", "list.ini", "--in-place", "--backup", "old", "c.mod"});
   EXPECT_EQ(twice.exit_code, 6);
-  EXPECT_EQ(twice.err, "vandrel: c.mod: changed after an earlier run converted it in place; not converted twice\n");
+  EXPECT_EQ(
+      twice.err,
+      "vandrel: c.mod: changed after an earlier run converted it in place; not converted twice\n");
   EXPECT_EQ(read_file(dir / "c.mod"), edited);
   EXPECT_EQ(read_file(dir / "old/c.mod"), song("c"));
 }
@@ -695,7 +745,14 @@ struct Interruption {
 
 std::vector<std::string> pinned(const Interruption& c) {
   const char* name = c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGKILL";
-  return {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + c.calls, "-e",
+  return {"strace",
+          "-f",
+          "-qq",
+          "-o",
+          "/dev/null",
+          "-e",
+          "trace=" + c.calls,
+          "-e",
           "inject=" + c.calls + ":signal=" + name + ":when=" + std::to_string(c.when)};
 }
 
@@ -718,7 +775,8 @@ const Interruption kInterruptions[] = {
     {"SIGKILL at the rename of the second module after its backup", Target::Backup, kRenames, 2,
      SIGKILL, true},
     {"SIGINT at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGINT},
-    {"SIGKILL at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGKILL, true},
+    {"SIGKILL at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGKILL,
+     true},
     {"SIGKILL at the rename of the second module after its backup", Target::CopiedBackup, kRenames,
      4, SIGKILL, true},
     {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 2, SIGINT},
@@ -739,7 +797,8 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
   std::vector<std::string> args = tree.args(c.target);
   args.insert(args.end(), {"--jobs", "1", "modules"});
   const ProcessResult stopped = tree.batch(args, pinned(c));
-  EXPECT_EQ(stopped.term_signal, c.signal) << "exit code " << stopped.exit_code << ", " << stopped.err;
+  EXPECT_EQ(stopped.term_signal, c.signal)
+      << "exit code " << stopped.exit_code << ", " << stopped.err;
   if (c.signal != SIGKILL) {
     // Stopped, not killed: the summary tells what is left.
     EXPECT_NE(stopped.out.find(" - not started: "), std::string::npos) << stopped.out;
@@ -748,7 +807,8 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
   }
   std::vector<std::string> left = leftover_temporaries(tree.dir().path());
   if (c.target == Target::CopiedBackup) {
-    for (const std::string& path : leftover_temporaries(tree.backup_folder(c.target))) left.push_back(path);
+    for (const std::string& path : leftover_temporaries(tree.backup_folder(c.target)))
+      left.push_back(path);
   }
   EXPECT_EQ(left.empty(), !c.leaves_temporary);
   // Whatever was converted so far is converted once, and no original is lost.
@@ -776,8 +836,8 @@ TEST(BatchProgress, ShownOnATerminalOnly) {
   dir.write("list.ini", kList);
   for (int i = 0; i < 5; ++i) dir.write(std::to_string(i) + ".mod", song(std::to_string(i)));
   dir.write("5.mod", tools::Bytes(10, 0));
-  const std::vector<std::string> args = {"--batch", "list.ini", "--output-dir", "out", "0.mod", "1.mod",
-                                         "2.mod", "3.mod", "4.mod", "5.mod"};
+  const std::vector<std::string> args = {"--batch", "list.ini", "--output-dir", "out",   "0.mod",
+                                         "1.mod",   "2.mod",    "3.mod",        "4.mod", "5.mod"};
   const ProcessResult piped = run_vandrel(dir, args);
   EXPECT_EQ(piped.exit_code, 7);
   EXPECT_EQ(piped.err.find('\r'), std::string::npos) << piped.err;
@@ -792,20 +852,22 @@ TEST(BatchProgress, ShownOnATerminalOnly) {
   ProcessOptions options;
   options.working_dir = dir.path();
   fs::remove_all(dir / "out");
-  const ProcessResult terminal = run_process("script", {"-q", "-e", "-c", command, "/dev/null"}, options);
+  const ProcessResult terminal =
+      run_process("script", {"-q", "-e", "-c", command, "/dev/null"}, options);
   if (terminal.exit_code == -1 || terminal.out.find("Batch: ") == std::string::npos) {
     GTEST_SKIP() << "script cannot give the run a terminal here: " << terminal.err;
   }
   EXPECT_EQ(terminal.exit_code, 7);
   EXPECT_NE(terminal.out.find("\rvandrel: 0/6 modules, 0 refused\x1b[K"), std::string::npos)
       << terminal.out;
-  EXPECT_TRUE(std::regex_search(terminal.out, std::regex("\rvandrel: 6/6 modules, [0-9]+ per second, "
-                                                         "0:00 left, 1 refused\x1b\\[K\r\x1b\\[K")))
+  EXPECT_TRUE(
+      std::regex_search(terminal.out, std::regex("\rvandrel: 6/6 modules, [0-9]+ per second, "
+                                                 "0:00 left, 1 refused\x1b\\[K\r\x1b\\[K")))
       << terminal.out;
   // --quiet: none.
   fs::remove_all(dir / "out");
-  const ProcessResult quiet =
-      run_process("script", {"-q", "-e", "-c", program + " --quiet" + arguments, "/dev/null"}, options);
+  const ProcessResult quiet = run_process(
+      "script", {"-q", "-e", "-c", program + " --quiet" + arguments, "/dev/null"}, options);
   EXPECT_EQ(quiet.out.find(" modules, "), std::string::npos) << quiet.out;
 }
 

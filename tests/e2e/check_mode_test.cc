@@ -39,8 +39,10 @@ tools::Bytes paired_song() {
   module.tag("FLT8").channels(8).pattern_pairs().song({0, 2, 4}).trailing({1, 2, 3});
   for (int pattern = 0; pattern < 3; ++pattern) {
     for (int row = 0; row < 64; row += 4) {
-      for (const int channel : {0, 6}) module.cell(pattern, row, channel, {row == 0 ? 1 : 0, 113 + row * 11});
-      for (const int channel : {1, 7}) module.cell(pattern, row + 1, channel, {2, 856 - row * 5, 0xC, 0x20});
+      for (const int channel : {0, 6})
+        module.cell(pattern, row, channel, {row == 0 ? 1 : 0, 113 + row * 11});
+      for (const int channel : {1, 7})
+        module.cell(pattern, row + 1, channel, {2, 856 - row * 5, 0xC, 0x20});
       module.cell(pattern, row + 2, 2, {row % 16 == 0 ? 3 : 0, 428});
       module.cell(pattern, row + 3, 5, {row == 0 ? 4 : 0, 0, 0xF, 6});
     }
@@ -171,7 +173,7 @@ TEST(CheckReport, CountsClampsAtEachLimitWithTheFirstOne) {
   module.cell(0, 2, 3, {1, 400});
   module.cell(0, 7, 3, {1, 1000});  // the first clamp
   module.cell(1, 0, 0, {1, 900});
-  module.cell(1, 9, 3, {0, 500});   // channel 4 still plays sample 1
+  module.cell(1, 9, 3, {0, 500});  // channel 4 still plays sample 1
   module.cell(0, 5, 1, {2, 428});
   module.cell(1, 1, 2, {2, 113});
   ScratchDir dir;

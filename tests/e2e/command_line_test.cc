@@ -31,8 +31,12 @@ TEST(CommandLine, CopyKeepsEveryByteIncludingTrailingData) {
 
 TEST(CommandLine, OutputMayBeTheSource) {
   ScratchDir dir;
-  const tools::Bytes module =
-      ModuleBuilder().tag("").song({0, 2, 1}).sample(1, {"s", tools::Bytes(8)}).trailing({1, 2, 3}).build();
+  const tools::Bytes module = ModuleBuilder()
+                                  .tag("")
+                                  .song({0, 2, 1})
+                                  .sample(1, {"s", tools::Bytes(8)})
+                                  .trailing({1, 2, 3})
+                                  .build();
   dir.write("song.mod", module);
   dir.write("orders.ini", kNoConversionList);
   const ProcessResult run = run_vandrel(dir, {"song.mod", "song.mod", "orders.ini"});

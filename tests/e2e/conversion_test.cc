@@ -22,8 +22,8 @@ struct LayoutCase {
   std::string tag;
   int channels;
   int patterns;
-  std::vector<int> song;       // as stored: pattern pairs are named 2k
-  std::vector<int> map;        // source channel of each output channel, from 0
+  std::vector<int> song;  // as stored: pattern pairs are named 2k
+  std::vector<int> map;   // source channel of each output channel, from 0
   bool pairs = false;
   tools::Bytes after_tag = {};
 };
@@ -31,7 +31,8 @@ struct LayoutCase {
 Grid random_notes(const LayoutCase& layout, std::uint32_t seed) {
   std::mt19937 random(seed);
   Grid grid(static_cast<std::size_t>(layout.patterns),
-            std::vector<std::vector<Note>>(64, std::vector<Note>(static_cast<std::size_t>(layout.channels))));
+            std::vector<std::vector<Note>>(
+                64, std::vector<Note>(static_cast<std::size_t>(layout.channels))));
   for (auto& pattern : grid) {
     for (auto& row : pattern) {
       for (Note& note : row) {
@@ -57,7 +58,9 @@ ModuleBuilder module_of(const LayoutCase& layout, const Grid& grid) {
   for (int p = 0; p < layout.patterns; ++p) {
     for (int r = 0; r < 64; ++r) {
       for (int c = 0; c < layout.channels; ++c) {
-        module.cell(p, r, c, grid[static_cast<std::size_t>(p)][static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        module.cell(p, r, c,
+                    grid[static_cast<std::size_t>(p)][static_cast<std::size_t>(r)]
+                        [static_cast<std::size_t>(c)]);
       }
     }
   }
@@ -93,13 +96,14 @@ TEST_P(ConversionRun, BothTransformsMatchAnIndependentExpectation) {
         if (note.sample != 0) last[c] = note.sample;
         const auto rate = rates.find(last[c]);
         if (note.period == 0 || rate == rates.end()) continue;
-        std::int64_t period =
-            (2 * std::int64_t{base} * note.period + rate->second) / (2 * std::int64_t{rate->second});
+        std::int64_t period = (2 * std::int64_t{base} * note.period + rate->second) /
+                              (2 * std::int64_t{rate->second});
         if (period < min_per || period > max_per) clamped = true;
         note.period = static_cast<int>(std::clamp<std::int64_t>(period, min_per, max_per));
       }
       const auto saved = row;
-      for (std::size_t c = 0; c < row.size(); ++c) row[c] = saved[static_cast<std::size_t>(layout.map[c])];
+      for (std::size_t c = 0; c < row.size(); ++c)
+        row[c] = saved[static_cast<std::size_t>(layout.map[c])];
     }
   }
   ASSERT_TRUE(clamped);  // the random notes do reach both limits
@@ -108,7 +112,8 @@ TEST_P(ConversionRun, BothTransformsMatchAnIndependentExpectation) {
   const tools::Bytes input = module_of(layout, source).build();
   dir.write("in.mod", input);
   std::string list = "[SRCONV]\nactive=1\nmin_per=60\nmax_per=1700\nbase_freq=8363\n";
-  for (const auto& [sample, rate] : rates) list += std::to_string(sample) + "=" + std::to_string(rate) + "\n";
+  for (const auto& [sample, rate] : rates)
+    list += std::to_string(sample) + "=" + std::to_string(rate) + "\n";
   list += "[CHCONV]\nactive=1\n";
   for (std::size_t c = 0; c < layout.map.size(); ++c) {
     list += std::to_string(c + 1) + "=" + std::to_string(layout.map[c] + 1) + "\n";
@@ -118,7 +123,8 @@ TEST_P(ConversionRun, BothTransformsMatchAnIndependentExpectation) {
   const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "both.ini"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kBanner + kLoaded + summary(layout.channels, layout.tag, layout.patterns) +
-                         kOrdersLoaded + "Converting periods ... done, some periods out of limits\n" +
+                         kOrdersLoaded +
+                         "Converting periods ... done, some periods out of limits\n" +
                          "Channel swap ... done\n" + kWriteDone);
   const tools::Bytes output = read_file(dir / "out.mod");
   ASSERT_EQ(output.size(), input.size());
@@ -151,7 +157,9 @@ TEST_P(ConversionRun, InactiveOrIdentityLeavesTheModuleUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ConversionRun, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace vandrel::testing

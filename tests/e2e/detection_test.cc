@@ -32,13 +32,39 @@ TEST(DetectionRun, EachTagFamilyPrintsItsChannelsAndId) {
     tools::Bytes after_tag = {};
   };
   const tools::Bytes four = {0x00, 0x40, 0x00, 0x00};
-  const Case cases[] = {
-      {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"FEST", 4}, {"PATT", 4}, {"NSMS", 4},
-      {"LARD", 4}, {"OKTA", 8}, {"OCTA", 8}, {"CD61", 6}, {"CD81", 8}, {"16CN", 16}, {"32CN", 32},
-      {"10CN", 10}, {"FLT4", 4}, {"FLT8", 8, true}, {"EXO4", 4}, {"EXO8", 8, true}, {"TDZ1", 1},
-      {"TDZ2", 2}, {"TDZ3", 3}, {"TDZ4", 4}, {"1CHN", 1}, {"2CHN", 2}, {"3CHN", 3}, {"6CHN", 6},
-      {"10CH", 10}, {"25CH", 25}, {"32CH", 32}, {"FA04", 4, false, four}, {"FA05", 5, false, four},
-      {"FA08", 8, false, four}};
+  const Case cases[] = {{"M.K.", 4},
+                        {"M!K!", 4},
+                        {"M&K!", 4},
+                        {"N.T.", 4},
+                        {"FEST", 4},
+                        {"PATT", 4},
+                        {"NSMS", 4},
+                        {"LARD", 4},
+                        {"OKTA", 8},
+                        {"OCTA", 8},
+                        {"CD61", 6},
+                        {"CD81", 8},
+                        {"16CN", 16},
+                        {"32CN", 32},
+                        {"10CN", 10},
+                        {"FLT4", 4},
+                        {"FLT8", 8, true},
+                        {"EXO4", 4},
+                        {"EXO8", 8, true},
+                        {"TDZ1", 1},
+                        {"TDZ2", 2},
+                        {"TDZ3", 3},
+                        {"TDZ4", 4},
+                        {"1CHN", 1},
+                        {"2CHN", 2},
+                        {"3CHN", 3},
+                        {"6CHN", 6},
+                        {"10CH", 10},
+                        {"25CH", 25},
+                        {"32CH", 32},
+                        {"FA04", 4, false, four},
+                        {"FA05", 5, false, four},
+                        {"FA08", 8, false, four}};
   for (const Case& c : cases) {
     ModuleBuilder builder;
     builder.tag(c.tag).channels(c.channels).after_tag(c.after_tag);
@@ -75,8 +101,10 @@ TEST(DetectionRun, NearMissesAreUntaggedAndTheirTagIsNamed) {
   // Detection and its summary stay as for any untagged module; then byte
   // 1080, a cell of pattern 0 here, names a sample above 15, which no
   // 15-instrument module has, so nothing is written.
-  for (const std::string near_miss : {"FLT3", "0CHN", "33CH", "33CN", "09CH", "m.k.", "EXO5", "FA09"}) {
-    tools::Bytes module = ModuleBuilder().tag("").song({0, 1}).sample(1, {"s", tools::Bytes(64)}).build();
+  for (const std::string near_miss :
+       {"FLT3", "0CHN", "33CH", "33CN", "09CH", "m.k.", "EXO5", "FA09"}) {
+    tools::Bytes module =
+        ModuleBuilder().tag("").song({0, 1}).sample(1, {"s", tools::Bytes(64)}).build();
     std::copy(near_miss.begin(), near_miss.end(), module.begin() + kTagOffset);
     const ProcessResult run = refused_run(module);
     EXPECT_EQ(run.out, kBanner + kLoaded + summary(4, "", 2) + kSourceInvalid) << near_miss;
@@ -100,8 +128,9 @@ TEST(DetectionRun, AnOrderTableOfJunkAloneStoresNoPatterns) {
   const tools::Bytes module = builder.build();
   ScratchDir dir;
   dir.write("in.mod", module);
-  dir.write("both.ini", "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n"
-                        "[CHCONV]\nactive=1\n1=4\n4=1\n");
+  dir.write("both.ini",
+            "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n"
+            "[CHCONV]\nactive=1\n1=4\n4=1\n");
   const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "both.ini"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kBanner + kLoaded + summary(4, "M.K.", 0) + kOrdersLoaded +
@@ -109,7 +138,8 @@ TEST(DetectionRun, AnOrderTableOfJunkAloneStoresNoPatterns) {
   EXPECT_EQ(read_file(dir / "out.mod"), module);
   const ProcessResult info = run_vandrel(dir, {"--info", "in.mod"});
   EXPECT_EQ(info.exit_code, 0);
-  EXPECT_NE(info.out.find(" - orders: 255\n - unplayed patterns: none\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find(" - orders: 255\n - unplayed patterns: none\n"), std::string::npos)
+      << info.out;
 }
 
 // A 15-instrument song of patterns 0 and 1 whose order table names
@@ -124,8 +154,9 @@ tools::Bytes hidden_pattern_module(int stored) {
 }
 
 TEST(DetectionRun, HiddenPatternsWithoutRoomInTheFileAreLeftOutWithAWarning) {
-  const std::string octave = "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n"
-                             "[CHCONV]\nactive=0\n";
+  const std::string octave =
+      "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n"
+      "[CHCONV]\nactive=0\n";
   for (const int stored : {2, 4}) {
     SCOPED_TRACE(stored);
     const tools::Bytes module = hidden_pattern_module(stored);
@@ -136,8 +167,9 @@ TEST(DetectionRun, HiddenPatternsWithoutRoomInTheFileAreLeftOutWithAWarning) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, kBanner + kLoaded + summary(4, "", stored) + kOrdersLoaded +
                            "Converting periods ... done\n" + kWriteDone);
-    const std::string warning = "the order table names patterns 2..3 only past the song's end, and "
-                                "the file has no room for them: taken as not stored";
+    const std::string warning =
+        "the order table names patterns 2..3 only past the song's end, and "
+        "the file has no room for them: taken as not stored";
     EXPECT_EQ(run.err, stored == 2 ? "vandrel: warning: in.mod: " + warning + "\n" : "");
     // Each stored pattern's note moved, and nothing after the patterns.
     const tools::Bytes output = read_file(dir / "out.mod");
@@ -161,12 +193,13 @@ tools::Bytes random_bytes(std::size_t size, std::uint32_t seed) {
 }
 
 TEST(DetectionRun, ZeroFilledAndRandomFilesAreRefused) {
-  for (const std::size_t size : {std::size_t{1084}, std::size_t{4000}, std::size_t{70000},
-                                 std::size_t{1} << 20}) {
+  for (const std::size_t size :
+       {std::size_t{1084}, std::size_t{4000}, std::size_t{70000}, std::size_t{1} << 20}) {
     SCOPED_TRACE(size);
     const ProcessResult zeros = refused_run(tools::Bytes(size, 0));
-    EXPECT_EQ(zeros.err, "vandrel: in.mod: no format tag, and the header does not look like a "
-                         "15-instrument module's (no sample has any data)\n");
+    EXPECT_EQ(zeros.err,
+              "vandrel: in.mod: no format tag, and the header does not look like a "
+              "15-instrument module's (no sample has any data)\n");
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
       const ProcessResult random = refused_run(random_bytes(size, seed));
       EXPECT_TRUE(random.err.starts_with("vandrel: in.mod: ")) << random.err;
@@ -207,14 +240,17 @@ TEST(DetectionRun, FilesOfOtherFormatsAreNamed) {
       {signed_file(2000, 0, "PP20"sv), "a PowerPacker-packed file (PP20)", unpack},
       {signed_file(2000, 0, "PK\x03\x04"sv), "a zip archive", unpack},
       {signed_file(2000, 0, "\x1F\x8B\x08"sv), "a gzip-compressed file", unpack},
-      {signed_file(2000, 0, "\xFD" "7zXZ\x00"sv), "an xz-compressed file", unpack},
+      {signed_file(2000, 0,
+                   "\xFD"
+                   "7zXZ\x00"sv),
+       "an xz-compressed file", unpack},
       {signed_file(2000, 0, "\x20\x00-lh5-"sv), "an LHA archive", unpack},
       {signed_file(2000, 0, "7z\xBC\xAF\x27\x1C"sv), "a 7z archive", unpack},
   };
   for (const Case& c : cases) {
     const ProcessResult run = refused_run(c.file);
-    EXPECT_EQ(run.err,
-              "vandrel: in.mod: " + c.what + ", not a module of the four-byte-cell family" + c.hint + "\n");
+    EXPECT_EQ(run.err, "vandrel: in.mod: " + c.what +
+                           ", not a module of the four-byte-cell family" + c.hint + "\n");
   }
 }
 

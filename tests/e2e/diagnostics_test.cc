@@ -42,7 +42,7 @@ TEST_P(Diagnostics, ReasonsAndWarningsGoToTheErrorStream) {
   EXPECT_EQ(run.out, c.out);
   std::string err = c.err;
   for (std::size_t at; (at = err.find("DIR")) != std::string::npos;) {
-    err.replace(at, 3, dir.path().string());
+    err.replace(at, 3, shown_path(dir.path()));
   }
   EXPECT_EQ(run.err, err);
 }
@@ -56,9 +56,18 @@ const std::string kTraps = "[SRCONV]\nactive=true\n01=16726\n[CHCONV]\nactive=0\
 INSTANTIATE_TEST_SUITE_P(
     Table, Diagnostics,
     ::testing::Values(
-        DiagnosticCase{"CleanRunIsSilent", {}, "list.ini", kRatesOff + kChannelsOff, 0,
-                       kLoadedRun + kOrdersLoaded + kWriteDone, ""},
-        DiagnosticCase{"TrapsWarnAndTheRunGoesOn", {}, "list.ini", kTraps, 0,
+        DiagnosticCase{"CleanRunIsSilent",
+                       {},
+                       "list.ini",
+                       kRatesOff + kChannelsOff,
+                       0,
+                       kLoadedRun + kOrdersLoaded + kWriteDone,
+                       ""},
+        DiagnosticCase{"TrapsWarnAndTheRunGoesOn",
+                       {},
+                       "list.ini",
+                       kTraps,
+                       0,
                        kLoadedRun + kOrdersLoaded + kWriteDone,
                        "vandrel: warning: list.ini:2: [SRCONV] active = true is not a number; "
                        "taken as 0 (inactive)\n"
@@ -66,9 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "keys are plain numbers, like 1\n"
                        "vandrel: warning: list.ini:6: section [CHCNV] is never read; did you "
                        "mean [CHCONV]?\n"},
-        DiagnosticCase{"QuietDropsWarnings", {"--quiet"}, "list.ini", kTraps, 0,
-                       kLoadedRun + kOrdersLoaded + kWriteDone, ""},
-        DiagnosticCase{"ClampedNotesAreCountedPerSample", {}, "list.ini", kClamping, 0,
+        DiagnosticCase{"QuietDropsWarnings",
+                       {"--quiet"},
+                       "list.ini",
+                       kTraps,
+                       0,
+                       kLoadedRun + kOrdersLoaded + kWriteDone,
+                       ""},
+        DiagnosticCase{"ClampedNotesAreCountedPerSample",
+                       {},
+                       "list.ini",
+                       kClamping,
+                       0,
                        kLoadedRun + kOrdersLoaded +
                            "Converting periods ... done, some periods out of limits\n" + kWriteDone,
                        "vandrel: warning: sample 1: 1 note lowered to max_per 1814; first at "
@@ -79,23 +97,41 @@ INSTANTIATE_TEST_SUITE_P(
                        "(libopenmpt, libxmp) play up to +76.82 cents off; method=notes in "
                        "[SRCONV] moves notes by whole table notes and sets the sample's finetune "
                        "instead\n"},
-        DiagnosticCase{"MissingList", {}, "none.ini", "", 4, kLoadedRun + kOrdersOpenFailed,
+        DiagnosticCase{"MissingList",
+                       {},
+                       "none.ini",
+                       "",
+                       4,
+                       kLoadedRun + kOrdersOpenFailed,
                        "vandrel: cannot open conversion orders list 'none.ini' (looked up as "
                        "'DIR/none.ini'): No such file or directory\n"},
-        DiagnosticCase{"AbsoluteListNameGetsAHint", {}, "/etc/none.ini", "", 4,
+        DiagnosticCase{"AbsoluteListNameGetsAHint",
+                       {},
+                       "/etc/none.ini",
+                       "",
+                       4,
                        kLoadedRun + kOrdersOpenFailed,
                        "vandrel: cannot open conversion orders list '/etc/none.ini' (looked up as "
                        "'DIR//etc/none.ini'): No such file or directory\n"
                        "hint: lists are always looked up below the current directory\n"},
-        DiagnosticCase{"InvalidValueNamesTheCheck", {"--quiet"}, "list.ini",
-                       "[SRCONV]\nactive=1\nmin_per=113\nmax_per=1814\nbase_freq=8363\n" +
-                           kChannelsOff,
-                       5, kLoadedRun + kOrdersInvalid,
-                       "vandrel: list.ini:3: [SRCONV] min_per = 113 is outside 20..108\n"},
-        DiagnosticCase{"MissingSection", {}, "list.ini", kRatesOff, 5,
+        DiagnosticCase{
+            "InvalidValueNamesTheCheck",
+            {"--quiet"},
+            "list.ini",
+            "[SRCONV]\nactive=1\nmin_per=113\nmax_per=1814\nbase_freq=8363\n" + kChannelsOff,
+            5,
+            kLoadedRun + kOrdersInvalid,
+            "vandrel: list.ini:3: [SRCONV] min_per = 113 is outside 20..108\n"},
+        DiagnosticCase{"MissingSection",
+                       {},
+                       "list.ini",
+                       kRatesOff,
+                       5,
                        kLoadedRun + kOrdersInvalid,
                        "vandrel: list.ini: section [CHCONV] is missing or has no keys\n"}),
-    [](const ::testing::TestParamInfo<DiagnosticCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DiagnosticCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(Diagnostics, ShortSourceSaysHowShort) {
   ScratchDir dir;

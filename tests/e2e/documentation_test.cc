@@ -99,6 +99,9 @@ void make_tree(const ScratchDir& tree) {
 }
 
 TEST(Readme, EveryExampleRunsFromTheTopOfTheTree) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the README's examples are POSIX shell commands, run here by bash";
+#endif
   const std::vector<Example> examples = readme_examples();
   ASSERT_FALSE(examples.empty());
   ScratchDir tree;

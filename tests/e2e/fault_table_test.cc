@@ -37,7 +37,8 @@ tools::Bytes with_trailing(ModuleBuilder module) {
 
 const tools::Bytes kTagged = with_trailing(ModuleBuilder().tag("8CHN").channels(8).song({0, 1}));
 const tools::Bytes kModule = with_trailing(ModuleBuilder().song({0, 1}));
-const tools::Bytes kUntagged = ModuleBuilder().tag("").song({0}).sample(1, {"s", tools::Bytes(2)}).build();
+const tools::Bytes kUntagged =
+    ModuleBuilder().tag("").song({0}).sample(1, {"s", tools::Bytes(2)}).build();
 constexpr std::size_t kTaggedData = pattern_data_at(kTaggedInstruments);
 
 tools::Bytes cut(const tools::Bytes& bytes, std::size_t size) {
@@ -126,12 +127,14 @@ Prepare long_name_under_size_limit(std::string name) {
 // The source case with the scratch directory open to the other user and the
 // run made as that user; `arrange` then sets owners and modes.
 Prepare as_other_user(std::function<void(const ScratchDir&)> arrange) {
-  return source_and([arrange](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>&) {
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-    arrange(dir);
-    options.launcher = kAsOtherUser;
-  });
+  return source_and(
+      [arrange](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>&) {
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        arrange(dir);
+        options.launcher = kAsOtherUser;
+      });
 }
 
 void give_to_other_user(const fs::path& path) {
@@ -151,9 +154,8 @@ std::vector<std::string> interrupted_at(const std::string& calls, const char* si
 }
 
 Prepare killed(std::vector<std::string> launcher) {
-  return source_and([launcher](const ScratchDir&, ProcessOptions& options, std::vector<std::string>&) {
-    options.launcher = launcher;
-  });
+  return source_and([launcher](const ScratchDir&, ProcessOptions& options,
+                               std::vector<std::string>&) { options.launcher = launcher; });
 }
 
 const std::string kRenames = "rename,renameat,renameat2";
@@ -233,7 +235,8 @@ Prepare retuned_in_place(tools::Bytes module) {
 }
 
 std::string retuned_run(const std::string& summary_lines) {
-  return kBanner + kLoaded + summary_lines + kOrdersLoaded + "Converting periods ... done\n" + kWriteDone;
+  return kBanner + kLoaded + summary_lines + kOrdersLoaded + "Converting periods ... done\n" +
+         kWriteDone;
 }
 
 // Two 8-channel patterns stored as four 4-channel ones: read as eight
@@ -293,21 +296,28 @@ const FaultCase kCases[] = {
        source(kModule)(dir, options);
        return std::vector<std::string>{};
      },
-     1, kBanner + "Invalid parameter count!\n\n",
+     1,
+     kBanner + "Invalid parameter count!\n\n",
      {"vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 0\n" + kUsageHint}},
     {"two arguments",
      [](const ScratchDir& dir, ProcessOptions& options) {
        source(kModule)(dir, options);
        return std::vector<std::string>{"in.mod", "out.mod"};
      },
-     1, kBanner + "Invalid parameter count!\n\n",
+     1,
+     kBanner + "Invalid parameter count!\n\n",
      {"vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 2\n" + kUsageHint}},
     {"four arguments",
-     source_and([](const ScratchDir&, ProcessOptions&, std::vector<std::string>& args) { args.push_back("extra"); }),
-     1, kBanner + "Invalid parameter count!\n\n",
+     source_and([](const ScratchDir&, ProcessOptions&, std::vector<std::string>& args) {
+       args.push_back("extra");
+     }),
+     1,
+     kBanner + "Invalid parameter count!\n\n",
      {"vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 4\n" + kUsageHint}},
     {"missing source",
-     source_and([](const ScratchDir&, ProcessOptions&, std::vector<std::string>& args) { args[0] = "none.mod"; }),
+     source_and([](const ScratchDir&, ProcessOptions&, std::vector<std::string>& args) {
+       args[0] = "none.mod";
+     }),
      2, kBanner + "Can't open ProTracker source file!\n\n",
      reason("cannot open 'none.mod': No such file or directory")},
     {"directory as source",
@@ -317,7 +327,8 @@ const FaultCase kCases[] = {
      }),
      2, kBanner + "Can't open ProTracker source file!\n\n", reason("'folder.mod' is a directory")},
     {"empty source name",
-     source_and([](const ScratchDir&, ProcessOptions&, std::vector<std::string>& args) { args[0] = ""; }),
+     source_and(
+         [](const ScratchDir&, ProcessOptions&, std::vector<std::string>& args) { args[0] = ""; }),
      2, kBanner + "Can't open ProTracker source file!\n\n",
      reason("cannot open '': No such file or directory")},
     // With no writer, opening a FIFO would wait forever, and reading one
@@ -344,60 +355,86 @@ const FaultCase kCases[] = {
     {"empty source", source({}), 7, kHeaderFail, short_header(0)},
     {"one byte", source({0x4D}), 7, kHeaderFail, short_header(1)},
     {"cut inside the order table", source(cut(kTagged, 1000)), 7, kHeaderFail, short_header(1000)},
-    {"cut inside the tag", source(cut(kTagged, kTagOffset + 3)), 7, kHeaderFail, short_header(1083)},
+    {"cut inside the tag", source(cut(kTagged, kTagOffset + 3)), 7, kHeaderFail,
+     short_header(1083)},
     {"untagged, cut before its pattern data",
-     source(cut(kUntagged, pattern_data_at(kUntaggedInstruments) - 1)), 7, kHeaderFail, short_header(599)},
+     source(cut(kUntagged, pattern_data_at(kUntaggedInstruments) - 1)), 7, kHeaderFail,
+     short_header(599)},
     {"header only", source(cut(kTagged, kTaggedData)), 7, kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 1084")},
-    {"cut after the first row", source(cut(kTagged, kTaggedData + 32)), 7, kTaggedPrefix + kSourceInvalid,
+    {"cut after the first row", source(cut(kTagged, kTaggedData + 32)), 7,
+     kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 1116")},
-    {"cut after the first pattern", source(cut(kTagged, kTaggedData + 2048)), 7, kTaggedPrefix + kSourceInvalid,
+    {"cut after the first pattern", source(cut(kTagged, kTaggedData + 2048)), 7,
+     kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 3132")},
-    {"one byte short of the grid", source(cut(kTagged, kTaggedData + 2 * 2048 - 1)), 7, kTaggedPrefix + kSourceInvalid,
+    {"one byte short of the grid", source(cut(kTagged, kTaggedData + 2 * 2048 - 1)), 7,
+     kTaggedPrefix + kSourceInvalid,
      reason("in.mod: the patterns it announces need 5180 bytes, the file has 5179")},
-    {"untagged, one byte short", source(cut(kUntagged, pattern_data_at(kUntaggedInstruments) + 1023)), 7,
+    {"untagged, one byte short",
+     source(cut(kUntagged, pattern_data_at(kUntaggedInstruments) + 1023)), 7,
      kBanner + kLoaded + summary(4, "", 1) + kSourceInvalid,
      reason("in.mod: the patterns it announces need 1624 bytes, the file has 1623")},
-    {"FLT3 module", source(foreign("FLT3", 3)), 7, refused_run(foreign("FLT3", 3)), tag_refused("FLT3")},
-    {"EXO6 module", source(foreign("EXO6", 6)), 7, refused_run(foreign("EXO6", 6)), tag_refused("EXO6")},
-    {"33CN module", source(foreign("33CN", 33)), 7, refused_run(foreign("33CN", 33)), tag_refused("33CN")},
+    {"FLT3 module", source(foreign("FLT3", 3)), 7, refused_run(foreign("FLT3", 3)),
+     tag_refused("FLT3")},
+    {"EXO6 module", source(foreign("EXO6", 6)), 7, refused_run(foreign("EXO6", 6)),
+     tag_refused("EXO6")},
+    {"33CN module", source(foreign("33CN", 33)), 7, refused_run(foreign("33CN", 33)),
+     tag_refused("33CN")},
     {"random file of 270000 bytes", source(kNoModule), 7, refused_run(kNoModule),
      reason_starting(kNotUntagged)},
-    {"zero-filled file of 4000 bytes", source(tools::Bytes(4000, 0)), 7, refused_run(tools::Bytes(4000, 0)),
-     reason(kNotUntagged + "no sample has any data)")},
+    {"zero-filled file of 4000 bytes", source(tools::Bytes(4000, 0)), 7,
+     refused_run(tools::Bytes(4000, 0)), reason(kNotUntagged + "no sample has any data)")},
     {"random file with a tag at byte 1080", source(with_tag_at_1080(kNoModule, "M.K.")), 7,
      refused_run(with_tag_at_1080(kNoModule, "M.K.")),
      reason_starting("in.mod: the sample table does not look like a module's: ")},
     {"FLT8 with an odd order entry",
      source(ModuleBuilder().tag("FLT8").channels(8).pattern_pairs().song({0, 3}).build()), 7,
      kBanner + kLoaded + summary(8, "FLT8", 2) + kSourceInvalid,
-     reason("in.mod: the order table names pattern 3, but \"FLT8\" modules store their patterns in pairs "
+     reason("in.mod: the order table names pattern 3, but \"FLT8\" modules store their patterns in "
+            "pairs "
             "named by even numbers")},
-    {"FLT8 with enough sample bytes, retuned in place", retuned_in_place(kStartrekker8), 0,
-     retuned_run(summary(8, "FLT8", 2)), {""}},
-    {"junk orders over a long file, retuned in place", retuned_in_place(kJunkOrders), 0,
-     retuned_run(summary(4, "M.K.", 2)), {""}},
-    {"missing list", list("none.ini", [](const ScratchDir&) {}), 4, kModulePrefix + kOrdersOpenFailed,
-     reason("cannot open conversion orders list 'none.ini' (looked up as '{dir}/none.ini'): No such file or directory")},
-    {"list is a directory", list("lists", [](const ScratchDir& dir) { fs::create_directory(dir / "lists"); }), 4,
+    {"FLT8 with enough sample bytes, retuned in place",
+     retuned_in_place(kStartrekker8),
+     0,
+     retuned_run(summary(8, "FLT8", 2)),
+     {""}},
+    {"junk orders over a long file, retuned in place",
+     retuned_in_place(kJunkOrders),
+     0,
+     retuned_run(summary(4, "M.K.", 2)),
+     {""}},
+    {"missing list", list("none.ini", [](const ScratchDir&) {}), 4,
      kModulePrefix + kOrdersOpenFailed,
-     reason("cannot open conversion orders list 'lists' (looked up as '{dir}/lists'): Is a directory")},
+     reason("cannot open conversion orders list 'none.ini' (looked up as '{dir}/none.ini'): No "
+            "such file or directory")},
+    {"list is a directory",
+     list("lists", [](const ScratchDir& dir) { fs::create_directory(dir / "lists"); }), 4,
+     kModulePrefix + kOrdersOpenFailed,
+     reason("cannot open conversion orders list 'lists' (looked up as '{dir}/lists'): Is a "
+            "directory")},
     {"list is a device", list("../../../../../../../../dev/zero", [](const ScratchDir&) {}), 4,
      kModulePrefix + kOrdersOpenFailed,
      reason("cannot open conversion orders list '../../../../../../../../dev/zero' (looked up as "
             "'{dir}/../../../../../../../../dev/zero'): not a regular file")},
-    {"empty list", list("empty.ini", [](const ScratchDir& dir) { dir.write("empty.ini", std::string()); }), 5,
-     kModulePrefix + kOrdersInvalid, reason("empty.ini: section [SRCONV] is missing or has no keys")},
+    {"empty list",
+     list("empty.ini", [](const ScratchDir& dir) { dir.write("empty.ini", std::string()); }), 5,
+     kModulePrefix + kOrdersInvalid,
+     reason("empty.ini: section [SRCONV] is missing or has no keys")},
     {"binary garbage list",
-     list("garbage.ini", [](const ScratchDir& dir) { dir.write("garbage.ini", garbage(100000)); }), 5,
-     kModulePrefix + kOrdersInvalid, reason_after_warnings("garbage.ini: section [SRCONV] is missing or has no keys")},
+     list("garbage.ini", [](const ScratchDir& dir) { dir.write("garbage.ini", garbage(100000)); }),
+     5, kModulePrefix + kOrdersInvalid,
+     reason_after_warnings("garbage.ini: section [SRCONV] is missing or has no keys")},
     {"list with a 1 MiB line",
      list("long.ini",
           [](const ScratchDir& dir) {
-            dir.write("long.ini", "[SRCONV]\n" + std::string(1 << 20, 'k') + "\n[CHCONV]\nactive=0\n");
+            dir.write("long.ini",
+                      "[SRCONV]\n" + std::string(1 << 20, 'k') + "\n[CHCONV]\nactive=0\n");
           }),
-     5, kModulePrefix + kOrdersInvalid,
-     {"vandrel: warning: long.ini:2: line is not a section, key or comment: " + std::string(40, 'k') +
+     5,
+     kModulePrefix + kOrdersInvalid,
+     {"vandrel: warning: long.ini:2: line is not a section, key or comment: " +
+      std::string(40, 'k') +
       "...\nvandrel: long.ini: section [SRCONV] is missing or has no keys\n"}},
     {"output in a missing directory", source(kModule, "missing/out.mod"), 6, kWriteFailRun,
      reason("cannot create 'missing/out.mod': No such file or directory")},
@@ -478,14 +515,15 @@ const FaultCase kCases[] = {
      6, kWriteFailRun, reason("cannot write 'out.mod': File too large")},
     // The temporary file's name does not grow with the target's, so a name
     // at the limit is still replaced through one, never written in place.
-    {"write fails part-way over a 255-byte name", long_name_under_size_limit(kLongName), 6, kWriteFailRun,
-     reason("cannot write '" + kLongName + "': File too large")},
+    {"write fails part-way over a 255-byte name", long_name_under_size_limit(kLongName), 6,
+     kWriteFailRun, reason("cannot write '" + kLongName + "': File too large")},
     {"a loop of symbolic links",
      source_and([](const ScratchDir& dir, ProcessOptions&, std::vector<std::string>& args) {
        fs::create_symlink("loop.mod", dir / "loop.mod");
        args[1] = "loop.mod";
      }),
-     6, kWriteFailRun, reason("cannot open 'loop.mod' for writing: Too many levels of symbolic links")},
+     6, kWriteFailRun,
+     reason("cannot open 'loop.mod' for writing: Too many levels of symbolic links")},
     {"a dangling symbolic link",
      source_and([](const ScratchDir& dir, ProcessOptions&, std::vector<std::string>& args) {
        fs::create_symlink("nowhere/new.mod", dir / "dangling.mod");
@@ -507,45 +545,74 @@ const FaultCase kCases[] = {
     // The directory is not the user's to write, the file is: no temporary
     // file can be made, so the file is not touched at all.
     {"a writable file in a read-only directory",
-     as_other_user([](const ScratchDir& dir) { fs::permissions(dir / "out.mod", fs::perms::all); }), 6,
-     kWriteFailRun, reason("cannot make a temporary file beside 'out.mod': Permission denied"), 0,
-     why_no_other_user},
+     as_other_user([](const ScratchDir& dir) { fs::permissions(dir / "out.mod", fs::perms::all); }),
+     6, kWriteFailRun, reason("cannot make a temporary file beside 'out.mod': Permission denied"),
+     0, why_no_other_user},
     // The directory is the user's, so a rename would work; the file is
     // write-protected, and is therefore kept.
-    {"a write-protected file that the user owns",
-     as_other_user([](const ScratchDir& dir) {
+    {"a write-protected file that the user owns", as_other_user([](const ScratchDir& dir) {
        give_to_other_user(dir.path());
        give_to_other_user(dir / "out.mod");
-       fs::permissions(dir / "out.mod", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       fs::permissions(dir / "out.mod",
+                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                        fs::perm_options::replace);
      }),
      6, kWriteFailRun, kDenied, 0, why_no_other_user},
     {"a file of another owner in a directory the user owns",
-     as_other_user([](const ScratchDir& dir) { give_to_other_user(dir.path()); }), 6, kWriteFailRun, kDenied,
-     0, why_no_other_user},
+     as_other_user([](const ScratchDir& dir) { give_to_other_user(dir.path()); }), 6, kWriteFailRun,
+     kDenied, 0, why_no_other_user},
     // Signals at exact moments of the write: the log shows how far the run
     // got, and no copy of the module stays behind.
-    {"SIGTERM while a temporary file is named before the rename", killed(interrupted_at(kRenames, "SIGTERM")),
-     -1, kKilledInWrite, {""}, SIGTERM, why_no_strace},
-    {"SIGINT while a temporary file is named before the rename", killed(interrupted_at(kRenames, "SIGINT")),
-     -1, kKilledInWrite, {""}, SIGINT, why_no_strace},
-    {"SIGHUP while a temporary file is named before the rename", killed(interrupted_at(kRenames, "SIGHUP")),
-     -1, kKilledInWrite, {""}, SIGHUP, why_no_strace},
-    {"SIGTERM while the data are flushed", killed(interrupted_at("fsync", "SIGTERM")), -1, kKilledInWrite,
-     {""}, SIGTERM, why_no_strace},
+    {"SIGTERM while a temporary file is named before the rename",
+     killed(interrupted_at(kRenames, "SIGTERM")),
+     -1,
+     kKilledInWrite,
+     {""},
+     SIGTERM,
+     why_no_strace},
+    {"SIGINT while a temporary file is named before the rename",
+     killed(interrupted_at(kRenames, "SIGINT")),
+     -1,
+     kKilledInWrite,
+     {""},
+     SIGINT,
+     why_no_strace},
+    {"SIGHUP while a temporary file is named before the rename",
+     killed(interrupted_at(kRenames, "SIGHUP")),
+     -1,
+     kKilledInWrite,
+     {""},
+     SIGHUP,
+     why_no_strace},
+    {"SIGTERM while the data are flushed",
+     killed(interrupted_at("fsync", "SIGTERM")),
+     -1,
+     kKilledInWrite,
+     {""},
+     SIGTERM,
+     why_no_strace},
     // The data go into a file without a name, so not even a signal that
     // cannot be caught leaves a copy behind.
-    {"SIGKILL while the data are flushed", killed(interrupted_at("fsync", "SIGKILL")), -1, kKilledInWrite,
-     {""}, SIGKILL, [] {
+    {"SIGKILL while the data are flushed",
+     killed(interrupted_at("fsync", "SIGKILL")),
+     -1,
+     kKilledInWrite,
+     {""},
+     SIGKILL,
+     [] {
        const std::string why = why_no_strace();
        return why.empty() ? why_no_unnamed_files() : why;
      }},
     // Where no unnamed file can be linked, a named one takes the data; a
     // signal while it is written removes it.
     {"SIGTERM while a named temporary file is flushed",
-     killed({"strace", "-qq", "-o", "/dev/null", "-e", "trace=linkat,fsync", "-e", "inject=linkat:error=EPERM",
-             "-e", "inject=fsync:error=EINTR:signal=SIGTERM:when=2"}),
-     -1, kKilledInWrite, {""}, SIGTERM, why_no_strace},
+     killed({"strace", "-qq", "-o", "/dev/null", "-e", "trace=linkat,fsync", "-e",
+             "inject=linkat:error=EPERM", "-e", "inject=fsync:error=EINTR:signal=SIGTERM:when=2"}),
+     -1,
+     kKilledInWrite,
+     {""},
+     SIGTERM,
+     why_no_strace},
     // Descriptors 0, 1 and 2 are opened on /dev/null, so neither the source
     // nor the list nor the output can take their numbers.
     {"closed standard descriptors and a refused list",
@@ -553,7 +620,11 @@ const FaultCase kCases[] = {
        options.closed_descriptors = {0, 1, 2};
        return list("none.ini", [](const ScratchDir&) {})(dir, options);
      },
-     4, "", {""}, 0, why_wrapped},
+     4,
+     "",
+     {""},
+     0,
+     why_wrapped},
 };
 
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
@@ -615,7 +686,8 @@ TEST(MemoryLimit, LargeListConvertsOrEndsWithStatus3) {
     dir.write("out.mod", kEarlier);
     ProcessOptions options;
     options.address_space_limit = limit;
-    const ProcessResult run = run_vandrel(dir, {"--quiet", "in.mod", "out.mod", "big.ini"}, options);
+    const ProcessResult run =
+        run_vandrel(dir, {"--quiet", "in.mod", "out.mod", "big.ini"}, options);
     if (run.exit_code == 0) {
       EXPECT_EQ(run.out, kModulePrefix + kOrdersLoaded + kWriteDone);
       EXPECT_EQ(read_file(dir / "out.mod"), kModule);

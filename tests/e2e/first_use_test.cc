@@ -330,6 +330,10 @@ TEST(DryRun, StandardOutputAsOutputKeepsTheReportThere) {
 // A list given by an absolute name is still looked up below the current
 // directory; the hint names the relative path that reaches the file meant.
 TEST(AbsoluteListName, HintGivesTheNameThatWorksFromHere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its commands run under bash, with HOME set; on Windows the suite of "
+                  "windows_files_test.cc gives a list by its full name";
+#endif
   ScratchDir dir;
   fs::create_directories(dir / "lists");
   fs::create_directories(dir / "work" / "deep");

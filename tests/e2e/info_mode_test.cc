@@ -32,9 +32,9 @@ ModuleBuilder described_module() {
   module.sample(2, {"b\xE9\"s\\", tools::Bytes(32), 64, 0x07, 0, 0});
   module.sample(5, {"", {}, 0, 0x0D, 0, 0});
   module.cell(0, 0, 0, {1, 428});
-  module.cell(0, 1, 2, {0, 500});   // channel 3 has named no sample yet
+  module.cell(0, 1, 2, {0, 500});  // channel 3 has named no sample yet
   module.cell(0, 63, 1, {2, 100});
-  module.cell(1, 0, 1, {0, 900});   // plays sample 2, named in pattern 0
+  module.cell(1, 0, 1, {0, 900});  // plays sample 2, named in pattern 0
   module.cell(2, 5, 0, {1, 214});
   module.cell(2, 6, 3, {37, 300});  // no module has a sample 37
   module.cell(2, 7, 2, {6, 428});   // record 6 has no sample data
@@ -69,41 +69,53 @@ TEST(InfoText, DescribesEveryField) {
   const ProcessResult run = run_info(dir, {"song.mod"}, false);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "song.mod\n"
-            " - title: \"old \\\"hit\\\"\\x7F\"\n"
-            " - size: " + std::to_string(module.size()) + " bytes\n" +
-            summary(4, "M.K.", 3) +
-            " - format: ProTracker 4-channel (M.K.)\n"
-            " - song length: 3\n"
-            " - orders: 0 2 0\n"
-            " - unplayed patterns: 1\n"
-            " - announced: 1084 header + 3072 patterns + 96 sample data bytes\n"
-            " - trailing bytes: 10\n"
-            " - missing bytes: 0\n"
-            " - samples:\n"
-            "   #  name                       length fine  vol     loop loop len loops  notes played off-table  periods    channels\n"
-            "   1  \"lead\"                         64   -1   40        8       16   yes      2      3         0  214..428   1\n"
-            "   2  \"b\\xE9\\\"s\\\\\"                   32    7   64        0        2    no      2      2         2  100..900   2\n"
-            "   5  \"\"                              0   -3    0        0        2    no      0      0         0  -          -\n"
-            "   6  \"\"                              0    0    0        0        2    no      1      1         0  428..428   3\n"
-            " - empty records: 3..4 7..31\n"
-            " - notes of samples without an instrument:\n"
-            "   sample 37: 1 note (1 as the song plays, 1 off the note table), periods 300..300, channels 4\n"
-            " - notes before their channel names a sample: 1\n"
-            " - warnings:\n"
-            "   sample 2: 2 of its 2 notes outside the periods 113..856 (lowest 100, highest 900)\n"
-            "   1 note of sample 6, but its record has no sample data\n"
-            "   1 note of sample 37, but the module has only 31 instruments\n"
-            " - health:\n"
-            "   notes_on_empty_sample: sample 6 has no sample data but plays 1 note (1 as the song plays)\n"
-            "   sample_number_above_instruments: 1 cell names sample 37, but the module has only 31 instruments\n"
-            "   trailing_data: 10 bytes follow the sample data\n"
-            "   unplayed_patterns: pattern 1 is stored, but no played order names it\n"
-            "   off_table_notes: sample 2: 2 of its 2 notes off the note table (players round such periods to its nearest entry)\n"
-            "   off_table_notes: sample 37: 1 of its 1 note off the note table (players round such periods to its nearest entry)\n"
-            "   period_outside_amiga_range: sample 2: 2 of its 2 notes outside the periods 113..856 (lowest 100, highest 900)\n"
-            "\n");
+  EXPECT_EQ(
+      run.out,
+      "song.mod\n"
+      " - title: \"old \\\"hit\\\"\\x7F\"\n"
+      " - size: " +
+          std::to_string(module.size()) + " bytes\n" + summary(4, "M.K.", 3) +
+          " - format: ProTracker 4-channel (M.K.)\n"
+          " - song length: 3\n"
+          " - orders: 0 2 0\n"
+          " - unplayed patterns: 1\n"
+          " - announced: 1084 header + 3072 patterns + 96 sample data bytes\n"
+          " - trailing bytes: 10\n"
+          " - missing bytes: 0\n"
+          " - samples:\n"
+          "   #  name                       length fine  vol     loop loop len loops  notes played "
+          "off-table  periods    channels\n"
+          "   1  \"lead\"                         64   -1   40        8       16   yes      2      "
+          "3         0  214..428   1\n"
+          "   2  \"b\\xE9\\\"s\\\\\"                   32    7   64        0        2    no      2 "
+          "     2         2  100..900   2\n"
+          "   5  \"\"                              0   -3    0        0        2    no      0      "
+          "0         0  -          -\n"
+          "   6  \"\"                              0    0    0        0        2    no      1      "
+          "1         0  428..428   3\n"
+          " - empty records: 3..4 7..31\n"
+          " - notes of samples without an instrument:\n"
+          "   sample 37: 1 note (1 as the song plays, 1 off the note table), periods 300..300, "
+          "channels 4\n"
+          " - notes before their channel names a sample: 1\n"
+          " - warnings:\n"
+          "   sample 2: 2 of its 2 notes outside the periods 113..856 (lowest 100, highest 900)\n"
+          "   1 note of sample 6, but its record has no sample data\n"
+          "   1 note of sample 37, but the module has only 31 instruments\n"
+          " - health:\n"
+          "   notes_on_empty_sample: sample 6 has no sample data but plays 1 note (1 as the song "
+          "plays)\n"
+          "   sample_number_above_instruments: 1 cell names sample 37, but the module has only 31 "
+          "instruments\n"
+          "   trailing_data: 10 bytes follow the sample data\n"
+          "   unplayed_patterns: pattern 1 is stored, but no played order names it\n"
+          "   off_table_notes: sample 2: 2 of its 2 notes off the note table (players round such "
+          "periods to its nearest entry)\n"
+          "   off_table_notes: sample 37: 1 of its 1 note off the note table (players round such "
+          "periods to its nearest entry)\n"
+          "   period_outside_amiga_range: sample 2: 2 of its 2 notes outside the periods 113..856 "
+          "(lowest 100, highest 900)\n"
+          "\n");
 }
 
 TEST(InfoJson, DescribesEveryField) {
@@ -212,7 +224,10 @@ TEST(InfoText, TableStaysAlignedWithEscapedNames) {
   ScratchDir dir;
   ModuleBuilder module;
   module.sample(1, {"plain", tools::Bytes(8)});
-  module.sample(2, {std::string("\x00" "F\xB7\xC8/@\x00\x04 m\xFF\xFC h\x00\" \x10/@", 20), {}});
+  module.sample(2, {std::string("\x00"
+                                "F\xB7\xC8/@\x00\x04 m\xFF\xFC h\x00\" \x10/@",
+                                20),
+                    {}});
   module.sample(3, {std::string(22, '\xFF'), tools::Bytes(2), 64, 0, 0, 2});
   module.sample(4, {"", tools::Bytes(4), 10});
   module.sample(5, {std::string(22, 'w'), tools::Bytes(16), 64, 0, 4, 8});
@@ -283,15 +298,17 @@ TEST(InfoText, NamesTheFormatAndWhatIsParticularAboutItsLayout) {
        "Startrekker 8-channel (EXO8, patterns stored as pairs)", "1"},
       {ModuleBuilder().tag("FA06").channels(6).after_tag({0, 0x40, 0, 0}).song({0}),
        "Digital Tracker 6-channel (FA06, 4 bytes after the tag)", "0"},
-      {ModuleBuilder().tag("M.K.").channels(8).restart(0).song({1, 0}).sample(1, {"s", sample, 64, 0, 0, 0}),
+      {ModuleBuilder().tag("M.K.").channels(8).restart(0).song({1, 0}).sample(
+           1, {"s", sample, 64, 0, 0, 0}),
        "Mod's Grave 8-channel (M.K., sized for 8 channels)", "1 0"},
-      {ModuleBuilder().tag("2CHN").channels(2).song({0}), "Multichannel tracker 2-channel (2CHN)", "0"},
+      {ModuleBuilder().tag("2CHN").channels(2).song({0}), "Multichannel tracker 2-channel (2CHN)",
+       "0"},
       {ModuleBuilder().tag("TDZ3").channels(3).song({0}), "TakeTracker 3-channel (TDZ3)", "0"},
       {ModuleBuilder().tag("OCTA").channels(8).song({0}), "Oktalyzer 8-channel (OCTA)", "0"},
       {ModuleBuilder().tag("CD61").channels(6).song({0}), "Octalyser 6-channel (CD61)", "0"},
       {ModuleBuilder().tag("FEST").song({0}), "NoiseTracker 4-channel (FEST)", "0"},
-      {ModuleBuilder().tag("").song({0}).sample(1, {"s", sample}), "Soundtracker 4-channel (no tag, 15 instruments)",
-       "0"},
+      {ModuleBuilder().tag("").song({0}).sample(1, {"s", sample}),
+       "Soundtracker 4-channel (no tag, 15 instruments)", "0"},
   };
   for (Case& c : cases) {
     ScratchDir dir;
@@ -336,10 +353,10 @@ TEST(InfoRun, BrokenFilesGetTheirReasonAndTheOthersAreDescribed) {
   const std::string good_part = text.out.substr(0, text.out.find("short.mod\n"));
   // A refused file gets no layout: the 15-instrument reading that was
   // refused is not shown as if it were the file's.
-  EXPECT_EQ(text.out,
-            good_part + "short.mod\n - size: 500 bytes\n" + kSourceInvalid +
-                "none.mod\nCan't open ProTracker source file!\n\n" + "flt3.mod\n - size: " +
-                std::to_string(foreign.size()) + " bytes\n" + kSourceInvalid + good_part);
+  EXPECT_EQ(text.out, good_part + "short.mod\n - size: 500 bytes\n" + kSourceInvalid +
+                          "none.mod\nCan't open ProTracker source file!\n\n" +
+                          "flt3.mod\n - size: " + std::to_string(foreign.size()) + " bytes\n" +
+                          kSourceInvalid + good_part);
   EXPECT_EQ(text.err,
             "vandrel: short.mod: shorter than a module header: 500 bytes of 1084\n"
             "vandrel: cannot open 'none.mod': No such file or directory\n"
@@ -394,6 +411,9 @@ TEST(InfoRun, HealthOnlyLeavesOutTheModulesWithoutProblems) {
 // sorted order, links not followed; named files keep their place. Paths in
 // JSON are text: UTF-8 as it is, other bytes as surrogate escapes.
 TEST(InfoRun, FoldersStandForTheirModulesInSortedOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16: a name holding the byte 0xFF cannot be made";
+#endif
   ScratchDir dir;
   const tools::Bytes module = described_module().build();
   for (const char* name : {"top.mod", "col/b/x.mod", "col/a/Y.MOD", "col/a/mod.intro",
@@ -402,14 +422,15 @@ TEST(InfoRun, FoldersStandForTheirModulesInSortedOrder) {
     dir.write(name, module);
   }
   std::filesystem::create_symlink("a/Y.MOD", dir / "col/link.mod");
-  const std::vector<std::string> in_order = {"top.mod", "col/a/Y.MOD", "col/a/mod.intro",
+  const std::vector<std::string> in_order = {"top.mod",     "col/a/Y.MOD",        "col/a/mod.intro",
                                              "col/b/x.mod", "col/\xC3\xBC/z.mod", "col/\xFF.mod"};
 
   const ProcessResult text = run_info(dir, {"top.mod", "col"}, false);
   EXPECT_EQ(text.exit_code, 0) << text.err;
   // In text, bytes outside printable ASCII are escaped.
-  const std::vector<std::string> as_printed = {"top.mod",     "col/a/Y.MOD",          "col/a/mod.intro",
-                                               "col/b/x.mod", "col/\\xC3\\xBC/z.mod", "col/\\xFF.mod"};
+  const std::vector<std::string> as_printed = {
+      "top.mod",     "col/a/Y.MOD",          "col/a/mod.intro",
+      "col/b/x.mod", "col/\\xC3\\xBC/z.mod", "col/\\xFF.mod"};
   std::size_t at = 0;
   for (const std::string& path : as_printed) {
     at = text.out.find(path + "\n - title: ", at);

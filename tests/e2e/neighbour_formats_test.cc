@@ -29,7 +29,8 @@ TEST(NeighbourRun, EachNeighbourIsRefusedByName) {
     SCOPED_TRACE(file.what);
     const ProcessResult run = copy_run(file.bytes);
     EXPECT_EQ(run.exit_code, 7);
-    EXPECT_EQ(run.err, "vandrel: in.mod: " + file.what + ", not a module of the four-byte-cell family" +
+    EXPECT_EQ(run.err, "vandrel: in.mod: " + file.what +
+                           ", not a module of the four-byte-cell family" +
                            (file.hint.empty() ? "" : ": " + file.hint) + "\n");
     EXPECT_TRUE(run.out.ends_with(kSourceInvalid)) << run.out;
   }
@@ -44,7 +45,8 @@ TEST(NeighbourRun, UnicTrackerFilesWithTheTagAreToldFromModulesByTheirSize) {
     if (file.what == "a module packed with Unic Tracker (M.K.)") unic = file.bytes;
   }
   ASSERT_EQ(unic.size(), 1084u + 768 + 200);
-  for (const std::size_t more : {std::size_t{1}, std::size_t{10}, std::size_t{255}, std::size_t{256}}) {
+  for (const std::size_t more :
+       {std::size_t{1}, std::size_t{10}, std::size_t{255}, std::size_t{256}}) {
     SCOPED_TRACE(more);
     Bytes bytes = unic;
     bytes.resize(bytes.size() + more, 0);
@@ -66,7 +68,8 @@ TEST(NeighbourRun, AModuleCutShortInItsSamplesIsNoUnicTrackerFile) {
                          .build();
   for (const std::size_t cut : {std::size_t{2}, std::size_t{20}, std::size_t{95}}) {
     SCOPED_TRACE(cut);
-    const ProcessResult run = copy_run(Bytes(song.begin(), song.end() - static_cast<std::ptrdiff_t>(cut)));
+    const ProcessResult run =
+        copy_run(Bytes(song.begin(), song.end() - static_cast<std::ptrdiff_t>(cut)));
     EXPECT_EQ(run.exit_code, 0) << run.err;
   }
 }
@@ -78,7 +81,8 @@ TEST(NeighbourRun, ASignatureOneByteAwayNamesNothing) {
       if (at > file.signature_at + 1) continue;  // no byte before byte 0
       SCOPED_TRACE(file.what + " at " + std::to_string(at));
       Bytes bytes(file.bytes.size() + 1, 0);
-      std::copy(file.signature.begin(), file.signature.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+      std::copy(file.signature.begin(), file.signature.end(),
+                bytes.begin() + static_cast<std::ptrdiff_t>(at));
       const ProcessResult run = copy_run(bytes);
       EXPECT_EQ(run.exit_code, 7);
       EXPECT_EQ(run.err.find(file.what), std::string::npos) << run.err;

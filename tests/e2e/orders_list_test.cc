@@ -22,6 +22,9 @@ TEST(OrdersListRun, AbsoluteNameFoundWhenItExistsBelowTheCurrentDirectory) {
 }
 
 TEST(OrdersListRun, CurrentDirectoryThatIsGoneFailsWithStatus4) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not let a folder be removed while it is a program's current one";
+#endif
   ScratchDir dir;
   const fs::path module = dir.write("in.mod", tools::ModuleBuilder().build());
   fs::create_directory(dir / "gone");
@@ -30,7 +33,8 @@ TEST(OrdersListRun, CurrentDirectoryThatIsGoneFailsWithStatus4) {
       "-c", "cd '" + (dir / "gone").string() + "' && rmdir ../gone && exec \"$@\"", "sh"};
   const std::vector<std::string> emulator = target_emulator();
   args.insert(args.end(), emulator.begin(), emulator.end());
-  args.insert(args.end(), {VANDREL_BINARY, module.string(), (dir / "out.mod").string(), "orders.ini"});
+  args.insert(args.end(),
+              {VANDREL_BINARY, module.string(), (dir / "out.mod").string(), "orders.ini"});
   const ProcessResult run = run_process("/bin/sh", args);
   EXPECT_EQ(run.exit_code, 4);
   EXPECT_EQ(run.out, kPrefix + kOrdersOpenFailed);

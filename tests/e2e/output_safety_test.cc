@@ -44,8 +44,9 @@ TEST(OutputSafety, ReplacedFileKeepsItsPermissionBits) {
   dir.write("in.mod", module);
   dir.write("orders.ini", kNoConversionList);
   const fs::path out = dir.write("out.mod", std::string("old"));
-  fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                           fs::perms::others_exec,
+  fs::permissions(out,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_exec,
                   fs::perm_options::replace);
   const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "orders.ini"});
   EXPECT_EQ(run.exit_code, 0);
@@ -100,14 +101,16 @@ TEST(OutputSafety, NameAtTheFileNameLimitIsReplaced) {
   const ProcessResult run = run_vandrel(setup.dir, {"in.mod", name, "orders.ini"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(read_file(setup.dir / name), setup.module);
-  EXPECT_EQ(setup.dir.entries(), (std::vector<std::string>{"in.mod", name, "orders.ini", "out.mod"}));
+  EXPECT_EQ(setup.dir.entries(),
+            (std::vector<std::string>{"in.mod", name, "orders.ini", "out.mod"}));
 }
 
 // Root may write a file of mode 0444, so the kernel lets it; the mode stays.
 TEST(OutputSafety, RootReplacesAWriteProtectedFile) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   CopySetup setup;
-  fs::permissions(setup.dir / "out.mod", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+  fs::permissions(setup.dir / "out.mod",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                   fs::perm_options::replace);
   const ProcessResult run = run_vandrel(setup.dir, {"in.mod", "out.mod", "orders.ini"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -127,11 +130,11 @@ TEST(OutputSafety, ReplacedFileKeepsOwnerGroupAndExtendedAttributes) {
   // An access ACL granting user 65534 read access, in the kernel's format:
   // a version, then (tag, permissions, id) for user, named user, group,
   // mask and others.
-  const std::uint8_t acl[] = {2, 0, 0, 0,                              //
-                              1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,      //
-                              2, 0, 4, 0, 0xfe, 0xff, 0, 0,            //
-                              4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,      //
-                              0x10, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,   //
+  const std::uint8_t acl[] = {2,    0, 0, 0,                          //
+                              1,    0, 6, 0, 0xff, 0xff, 0xff, 0xff,  //
+                              2,    0, 4, 0, 0xfe, 0xff, 0,    0,     //
+                              4,    0, 4, 0, 0xff, 0xff, 0xff, 0xff,  //
+                              0x10, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,  //
                               0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
   const bool with_acl = setxattr(out.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
 
@@ -143,7 +146,8 @@ TEST(OutputSafety, ReplacedFileKeepsOwnerGroupAndExtendedAttributes) {
   EXPECT_EQ(status.st_uid, static_cast<uid_t>(kOtherUser));
   EXPECT_EQ(status.st_gid, static_cast<gid_t>(kOtherUser));
   char value[64] = {};
-  EXPECT_EQ(getxattr(out.c_str(), "user.note", value, sizeof value), static_cast<ssize_t>(note.size()));
+  EXPECT_EQ(getxattr(out.c_str(), "user.note", value, sizeof value),
+            static_cast<ssize_t>(note.size()));
   EXPECT_EQ(std::string(value), note);
   if (with_acl) {
     std::uint8_t kept[sizeof acl + 16] = {};
@@ -177,7 +181,8 @@ TEST(OutputSafety, PipeAsOutputReceivesTheModule) {
   close(ends[1]);
   tools::Bytes received;
   std::uint8_t buffer[4096];
-  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) received.insert(received.end(), buffer, buffer + got);
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+    received.insert(received.end(), buffer, buffer + got);
   close(ends[0]);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kCopyPrefix + kWriteDone);
@@ -264,13 +269,13 @@ TEST(OutputSafety, ClosedStandardDescriptorsAreNeverTakenByFiles) {
 TEST(OutputSafety, FlushesBeforeTheRenameOnlyWhenReplacing) {
   if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
   CopySetup setup;
-  const std::vector<std::string> replacing =
-      traced_calls(setup.dir, {"in.mod", "out.mod", "orders.ini"}, "fsync,rename,renameat,renameat2");
+  const std::vector<std::string> replacing = traced_calls(
+      setup.dir, {"in.mod", "out.mod", "orders.ini"}, "fsync,rename,renameat,renameat2");
   ASSERT_EQ(replacing.size(), 2u);
   EXPECT_TRUE(starts_with_any(replacing[0], {"fsync"})) << replacing[0];
   EXPECT_TRUE(starts_with_any(replacing[1], {"rename", "renameat", "renameat2"})) << replacing[1];
-  const std::vector<std::string> creating =
-      traced_calls(setup.dir, {"in.mod", "new.mod", "orders.ini"}, "fsync,rename,renameat,renameat2");
+  const std::vector<std::string> creating = traced_calls(
+      setup.dir, {"in.mod", "new.mod", "orders.ini"}, "fsync,rename,renameat,renameat2");
   ASSERT_EQ(creating.size(), 1u);
   EXPECT_FALSE(starts_with_any(creating[0], {"fsync"})) << creating[0];
   EXPECT_EQ(read_file(setup.dir / "new.mod"), setup.module);
@@ -281,7 +286,8 @@ TEST(OutputSafety, FlushesBeforeTheRenameOnlyWhenReplacing) {
 TEST(OutputSafety, NamedTemporaryFileGivesTheSameResults) {
   if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
   CopySetup setup;
-  fs::permissions(setup.dir / "out.mod", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+  fs::permissions(setup.dir / "out.mod",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
                   fs::perm_options::replace);
   traced_calls(setup.dir, {"in.mod", "out.mod", "orders.ini"}, "linkat", "linkat:error=EPERM");
   traced_calls(setup.dir, {"in.mod", "new.mod", "orders.ini"}, "linkat", "linkat:error=EPERM");
@@ -291,7 +297,8 @@ TEST(OutputSafety, NamedTemporaryFileGivesTheSameResults) {
   EXPECT_EQ(static_cast<mode_t>(fs::status(setup.dir / "out.mod").permissions()), 0640u);
   EXPECT_EQ(read_file(setup.dir / "new.mod"), setup.module);
   EXPECT_EQ(static_cast<mode_t>(fs::status(setup.dir / "new.mod").permissions()), 0666 & ~mask);
-  EXPECT_EQ(setup.dir.entries(), (std::vector<std::string>{"in.mod", "new.mod", "orders.ini", "out.mod"}));
+  EXPECT_EQ(setup.dir.entries(),
+            (std::vector<std::string>{"in.mod", "new.mod", "orders.ini", "out.mod"}));
 }
 
 }  // namespace

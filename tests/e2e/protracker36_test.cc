@@ -58,17 +58,21 @@ TEST(ProTracker36Run, ConvertsTheModuleInsideAsItConvertsTheModuleBare) {
     // (chunk names and sizes, VERS, INFO, CMNT) as they were.
     EXPECT_EQ(contained.process.out, bare.process.out);
     ASSERT_EQ(contained.output.size(), file.size());
-    EXPECT_EQ(Bytes(contained.output.begin() + static_cast<std::ptrdiff_t>(start), contained.output.end()),
+    EXPECT_EQ(Bytes(contained.output.begin() + static_cast<std::ptrdiff_t>(start),
+                    contained.output.end()),
               bare.output);
-    EXPECT_EQ(Bytes(contained.output.begin(), contained.output.begin() + static_cast<std::ptrdiff_t>(start)),
+    EXPECT_EQ(Bytes(contained.output.begin(),
+                    contained.output.begin() + static_cast<std::ptrdiff_t>(start)),
               Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(start)));
     // The error stream says what the file is, before the warnings the bare
     // run gives too.
-    EXPECT_EQ(contained.process.err,
-              "vandrel: warning: in.mod: ProTracker 3.6 (IFF): the module in the PTDT chunk from byte " +
-                  std::to_string(start) +
-                  " is converted where it lies; the other chunks and every chunk size stay as they are\n" +
-                  bare.process.err);
+    EXPECT_EQ(
+        contained.process.err,
+        "vandrel: warning: in.mod: ProTracker 3.6 (IFF): the module in the PTDT chunk from byte " +
+            std::to_string(start) +
+            " is converted where it lies; the other chunks and every chunk size stay as they "
+            "are\n" +
+            bare.process.err);
   }
 }
 
@@ -88,11 +92,12 @@ TEST(ProTracker36Run, InfoAndCheckDescribeTheModuleInsideTheContainer) {
   // Everything else is the bare module's description, the file's size aside.
   std::string expected = bare.out;
   expected.replace(expected.find("bare.mod"), 8, "song.pt36");
-  expected.replace(expected.find(" - size: "), std::string(" - size: ").size() + std::to_string(module.size()).size(),
+  expected.replace(expected.find(" - size: "),
+                   std::string(" - size: ").size() + std::to_string(module.size()).size(),
                    " - size: " + std::to_string(file.size()));
-  expected.replace(expected.find(" - format: "), expected.find('\n', expected.find(" - format: ")) -
-                                                     expected.find(" - format: ") + 1,
-                   format);
+  expected.replace(
+      expected.find(" - format: "),
+      expected.find('\n', expected.find(" - format: ")) - expected.find(" - format: ") + 1, format);
   EXPECT_EQ(info.out, expected);
 
   const ProcessResult bare_check = run_vandrel(dir, {"--check", "bare.mod", "list.ini"});
@@ -126,7 +131,8 @@ TEST(ProTracker36Run, FilesWhosePtdtChunkHoldsNoModuleAreRefused) {
     EXPECT_EQ(run.process.exit_code, 7);
     EXPECT_TRUE(run.output.empty());
     EXPECT_EQ(run.process.err, "vandrel: in.mod: " + c.reason + "\n");
-    EXPECT_EQ(run.process.out, kBanner + kLoaded + (c.summary ? summary(4, "", 1) : "") + kSourceInvalid);
+    EXPECT_EQ(run.process.out,
+              kBanner + kLoaded + (c.summary ? summary(4, "", 1) : "") + kSourceInvalid);
   }
 }
 

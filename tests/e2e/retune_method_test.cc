@@ -59,7 +59,8 @@ TEST(RetuneMethod, PeriodsIsTheDefaultByteForByte) {
   ScratchDir dir;
   const Bytes source = busy_module();
   const ProcessResult without = convert(dir, source, kRates + kChannelsOff, "without.mod");
-  const ProcessResult periods = convert(dir, source, kRates + "method=periods\n" + kChannelsOff, "periods.mod");
+  const ProcessResult periods =
+      convert(dir, source, kRates + "method=periods\n" + kChannelsOff, "periods.mod");
   ASSERT_EQ(without.exit_code, 0) << without.err;
   EXPECT_EQ(periods.exit_code, 0);
   EXPECT_EQ(periods.out, without.out);
@@ -71,7 +72,8 @@ TEST(RetuneMethod, PeriodsIsTheDefaultByteForByte) {
 TEST(RetuneMethod, NotesChangesOnlyPeriodsAndFinetuneNibbles) {
   ScratchDir dir;
   const Bytes source = busy_module();
-  const ProcessResult run = convert(dir, source, kRates + "method=notes\n" + kChannelsOff, "notes.mod");
+  const ProcessResult run =
+      convert(dir, source, kRates + "method=notes\n" + kChannelsOff, "notes.mod");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("Converting periods ... done"), std::string::npos);
   const Bytes output = read_file(dir / "notes.mod");

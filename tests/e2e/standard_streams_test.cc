@@ -156,13 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
             "vandrel: '-' holds more than 67108864 bytes (64 MiB), the most read from a file "
             "that cannot seek\n"},
         // The module, then zeros after it up to the limit.
-        StreamCase{
-            "a stream of exactly 64 MiB is read whole",
-            "{ cat in.mod && head -c $((" + std::to_string(kStreamLimit) +
-                " - $(wc -c < in.mod))) /dev/zero; } | vandrel - - list.ini | wc -c",
-            0, Result::Absent, std::to_string(kStreamLimit) + "\n",
-            kLoadedLines + kOrdersLoaded + "Converting periods ... done\n" +
-                "Channel swap ... done\n" + kWriteDone}),
+        StreamCase{"a stream of exactly 64 MiB is read whole",
+                   "{ cat in.mod && head -c $((" + std::to_string(kStreamLimit) +
+                       " - $(wc -c < in.mod))) /dev/zero; } | vandrel - - list.ini | wc -c",
+                   0, Result::Absent, std::to_string(kStreamLimit) + "\n",
+                   kLoadedLines + kOrdersLoaded + "Converting periods ... done\n" +
+                       "Channel swap ... done\n" + kWriteDone}),
     [](const ::testing::TestParamInfo<StreamCase>& info) {
       return description_test_name(info.param.what);
     });

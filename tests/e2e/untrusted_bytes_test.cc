@@ -44,10 +44,48 @@ bool only_printable_lines(const std::string& text) {
   return true;
 }
 
+#ifdef _WIN32
+const char kNoBytesOnWindows[] =
+    "Windows takes names and arguments as UTF-16 text: bytes that are no UTF-8 cannot be given";
+
+// Whether `text` is UTF-8 that stands for UTF-16 text: no stray, overlong
+// or cut sequence, no surrogate.
+bool valid_utf8(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+#endif
+
 class UntrustedBytes : public ::testing::TestWithParam<UntrustedCase> {};
 
 TEST_P(UntrustedBytes, ReachTheErrorStreamEscaped) {
   const UntrustedCase& c = GetParam();
+#ifdef _WIN32
+  for (const auto& [name, content] : c.files) {
+    if (!valid_utf8(name)) GTEST_SKIP() << kNoBytesOnWindows;
+  }
+  for (const std::string& arg : c.args) {
+    if (!valid_utf8(arg)) GTEST_SKIP() << kNoBytesOnWindows;
+  }
+#endif
   ScratchDir dir;
   dir.write("in.mod", kModule);
   for (const auto& [name, content] : c.files) dir.write(name, content);
@@ -55,7 +93,7 @@ TEST_P(UntrustedBytes, ReachTheErrorStreamEscaped) {
   EXPECT_EQ(run.exit_code, c.status);
   std::string err = c.err;
   if (const std::size_t at = err.find("{dir}"); at != std::string::npos) {
-    err.replace(at, 5, dir.path().string());
+    err.replace(at, 5, shown_path(dir.path()));
   }
   EXPECT_EQ(run.err, err);
   EXPECT_TRUE(only_printable_lines(run.err)) << run.err;

@@ -132,7 +132,8 @@ TEST(PublicInterface, WrittenOrdersReadBackAndConvert) {
   EXPECT_EQ(back.source_channel[0].value, 2);
   // The written list is complete: it converts as the hand-written one does.
   const tools::Bytes song = four_channel_song();
-  EXPECT_EQ(convert(song, text, "written.ini").output, convert(song, kRetuneList, "list.ini").output);
+  EXPECT_EQ(convert(song, text, "written.ini").output,
+            convert(song, kRetuneList, "list.ini").output);
 }
 
 }  // namespace

@@ -31,18 +31,21 @@ tools::Bytes module_of(const Shape& shape, int patterns, int sparseness, int sam
       for (int c = 0; c < shape.channels; ++c) {
         if (next() % static_cast<std::uint32_t>(sparseness) != 0) continue;
         const int periods[] = {856, 428, 214, 113, 320, 240};
-        builder.cell(p, row, c, {1 + static_cast<int>(next() % static_cast<std::uint32_t>(samples)),
-                                 periods[next() % 6], static_cast<int>(next() % 16),
-                                 static_cast<int>(next() % 256)});
+        builder.cell(
+            p, row, c,
+            {1 + static_cast<int>(next() % static_cast<std::uint32_t>(samples)),
+             periods[next() % 6], static_cast<int>(next() % 16), static_cast<int>(next() % 256)});
       }
     }
   }
   for (int s = 1; s <= samples; ++s) {
     const int length = 2 * static_cast<int>(1 + next() % 2000);
     const bool loops = next() % 2 == 0;
-    builder.sample(s, {s % 3 == 0 ? "" : "sample " + std::to_string(s), tools::Bytes(static_cast<std::size_t>(length), 0x20),
-                       static_cast<int>(next() % 65), shape.tag.empty() ? 0 : static_cast<int>(next() % 16),
-                       loops ? 2 * (length / 4) : 0, loops ? 2 * (length / 4) : 0});
+    builder.sample(
+        s, {s % 3 == 0 ? "" : "sample " + std::to_string(s),
+            tools::Bytes(static_cast<std::size_t>(length), 0x20), static_cast<int>(next() % 65),
+            shape.tag.empty() ? 0 : static_cast<int>(next() % 16), loops ? 2 * (length / 4) : 0,
+            loops ? 2 * (length / 4) : 0});
   }
   return builder.build();
 }

@@ -78,8 +78,8 @@ TEST(InstrumentRecord, LoopsOnlyWithMoreThanOneWordInsideTheSample) {
       {64, 0, 2, false, false},   // one word: no loop
       {64, 0, 0, false, false},   // no loop either, as some trackers store it
       {64, 40, 2, false, false},  // a start without a loop is no fault
-      {64, 0, 64, true, false},   {64, 32, 32, true, false}, {64, 8, 4, true, false},
-      {64, 32, 34, false, true},  {64, 64, 4, false, true},  {0, 0, 4, false, true},
+      {64, 0, 64, true, false},  {64, 32, 32, true, false}, {64, 8, 4, true, false},
+      {64, 32, 34, false, true}, {64, 64, 4, false, true},  {0, 0, 4, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " " + std::to_string(c.loop_start) + " " +
@@ -95,10 +95,8 @@ TEST(InstrumentRecord, BlankOnlyWhenEveryFieldIsZero) {
   EXPECT_TRUE(record_is_blank(record_with(0, 0, 2)));
   const std::function<void(InstrumentRecord&)> changes[] = {
       [](InstrumentRecord& r) { r.name[21] = 'x'; },  // a name of one last byte
-      [](InstrumentRecord& r) { r.length = 2; },
-      [](InstrumentRecord& r) { r.finetune = -3; },
-      [](InstrumentRecord& r) { r.volume = 1; },
-      [](InstrumentRecord& r) { r.loop_start = 2; },
+      [](InstrumentRecord& r) { r.length = 2; },      [](InstrumentRecord& r) { r.finetune = -3; },
+      [](InstrumentRecord& r) { r.volume = 1; },      [](InstrumentRecord& r) { r.loop_start = 2; },
       [](InstrumentRecord& r) { r.loop_length = 4; },
   };
   for (const auto& change : changes) {

@@ -26,11 +26,11 @@ TEST(ModuleInfo, NotesWithoutASamplePlayTheirChannelsLastOneInStorageOrder) {
   // Pattern 1 is played first, but storage order decides: channel 3's note
   // in pattern 1 plays sample 3, named in the last row of pattern 0.
   module.song({1, 0});
-  module.cell(0, 63, 2, {3, 0});    // names sample 3 without a note
+  module.cell(0, 63, 2, {3, 0});  // names sample 3 without a note
   module.cell(1, 0, 2, {0, 300});
-  module.cell(1, 1, 2, {5, 200});   // switches at once, its own note included
+  module.cell(1, 1, 2, {5, 200});  // switches at once, its own note included
   module.cell(1, 2, 2, {0, 150});
-  module.cell(1, 3, 1, {0, 400});   // channel 2 has named nothing
+  module.cell(1, 3, 1, {0, 400});  // channel 2 has named nothing
   module.cell(1, 4, 0, {3, 700});
   const ModuleInfo info = analysed(module);
   const SampleUse& three = info.samples[3];
@@ -153,7 +153,7 @@ TEST(ModuleInfo, OffTableNotesArePeriodsTheTableDoesNotHold) {
   for (const int period : periods) module.cell(0, row++, 0, {1, period});
   const ModuleInfo info = analysed(module);
   EXPECT_EQ(info.samples[1].notes, 11u);
-  EXPECT_EQ(info.samples[1].off_table_notes, 6u);  // 1713 906 430 112 29 4095
+  EXPECT_EQ(info.samples[1].off_table_notes, 6u);        // 1713 906 430 112 29 4095
   EXPECT_EQ(info.samples[1].notes_outside_classic, 8u);  // all but 428 430 113
   for (std::size_t i = 0; i + 1 < kPeriodTable.size(); ++i) {
     EXPECT_TRUE(on_table(kPeriodTable[i]));
@@ -214,7 +214,10 @@ const HealthCase kHealthCases[] = {
      HealthKind::TrailingData, std::nullopt, std::nullopt, "10 bytes follow the sample data"},
     {"unplayed_patterns",
      [] {  // named past the song; it differs from pattern 0 by an effect
-       return tools::ModuleBuilder().song({0}).order_entry(5, 1).cell(1, 0, 0, {0, 0, 0xC, 32})
+       return tools::ModuleBuilder()
+           .song({0})
+           .order_entry(5, 1)
+           .cell(1, 0, 0, {0, 0, 0xC, 32})
            .build();
      },
      HealthKind::UnplayedPatterns, std::nullopt, 1,
@@ -233,11 +236,15 @@ const HealthCase kHealthCases[] = {
      HealthKind::PeriodOutsideAmigaRange, 2, std::nullopt,
      "sample 2: 1 of its 1 note outside the periods 113..856 (lowest 1712, highest 1712)"},
     {"restart_past_song_end",
-     [] { return tools::ModuleBuilder().song({0, 0}).restart(2).build(); },
+     [] {
+       return tools::ModuleBuilder().song({0, 0}).restart(2).build();
+     },
      HealthKind::RestartPastSongEnd, std::nullopt, std::nullopt,
      "the restart byte names order 2, but the song has 2 orders"},
     {"duplicate_patterns",
-     [] { return tools::ModuleBuilder().song({0, 1}).build(); },
+     [] {
+       return tools::ModuleBuilder().song({0, 1}).build();
+     },
      HealthKind::DuplicatePatterns, std::nullopt, 1,
      "pattern 1 stores the same bytes as pattern 0"},
 };
@@ -274,7 +281,7 @@ TEST(ModuleHealth, RestartIsReadOnlyWhereTheHeaderHasOne) {
     int song_length;
     int restart;
     bool past_end;
-  } cases[] = {{"M.K.", 2, 1, false}, {"M.K.", 2, 2, true},  {"M.K.", 2, 126, true},
+  } cases[] = {{"M.K.", 2, 1, false},   {"M.K.", 2, 2, true},  {"M.K.", 2, 126, true},
                {"M.K.", 2, 127, false}, {"M.K.", 2, 0, false}, {"", 2, 120, false}};
   for (const auto& c : cases) {
     tools::ModuleBuilder module;
@@ -298,9 +305,9 @@ TEST(ModuleHealth, DuplicatesNameTheFirstPatternWithTheirBytes) {
   module.cell(4, 63, 3, {1, 428, 0, 1});
   const ModuleImage image = image_of(module.build());
   const ModuleInfo info = analyse_module(image, detect_layout(image));
-  EXPECT_EQ(messages_of(info), (std::vector<std::string>{
-                                   "pattern 2 stores the same bytes as pattern 0",
-                                   "pattern 3 stores the same bytes as pattern 0"}));
+  EXPECT_EQ(messages_of(info),
+            (std::vector<std::string>{"pattern 2 stores the same bytes as pattern 0",
+                                      "pattern 3 stores the same bytes as pattern 0"}));
 }
 
 TEST(ModuleHealth, EveryTruncatedSampleIsNamedWithItsMissingBytes) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "module/instrument_record.h"
 #include "module/module_refusal.h"
 #include "module/order_table.h"
@@ -88,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         untagged("0CHN"), untagged("6chn"), untagged("33CH"), untagged("09CH"), untagged("40CH"),
         untagged("1ACH"), untagged("33CN"), untagged("09CN"), untagged("10cn"), untagged("8CN\0"),
         untagged(std::string("\0\0\0\0", 4)), untagged("\xFF\xFF\xFF\xFF")),
-    [](const ::testing::TestParamInfo<TagCase>& info) { return testing::literal_test_name(info.param.tag); });
+    [](const ::testing::TestParamInfo<TagCase>& info) {
+      return testing::literal_test_name(info.param.tag);
+    });
 
 // A module whose order table holds `entries` (index, value) beyond a song of
 // one order, with `stored` patterns, 1,000 bytes of samples and `extra`
@@ -184,9 +188,11 @@ TEST(ModsGrave, AnMKModuleWithItsHeaderAndSizeHasEightChannels) {
       {"with one byte more", odd_byte, 8},
       {"with two bytes more", mods_grave_module().trailing({0, 0}).build(), 4},
       {"restart byte 1", mods_grave_module().restart(1).build(), 4},
-      {"a sample at volume 63", mods_grave_module().sample(2, {"c", tools::Bytes(2), 63, 0, 0, 0}).build(), 4},
+      {"a sample at volume 63",
+       mods_grave_module().sample(2, {"c", tools::Bytes(2), 63, 0, 0, 0}).build(), 4},
       {"an empty record with a finetune", finetune_on_empty, 4},
-      {"a sample with a finetune", mods_grave_module().sample(2, {"c", tools::Bytes(2), 64, 1, 0, 0}).build(), 4},
+      {"a sample with a finetune",
+       mods_grave_module().sample(2, {"c", tools::Bytes(2), 64, 1, 0, 0}).build(), 4},
       {"an 8CHN tag", mods_grave_module().tag("8CHN").build(), 8},
   };
   for (const Case& c : cases) {
@@ -241,9 +247,9 @@ tools::Bytes hidden_pattern_module(int stored, std::size_t sample = 20000, std::
   tools::ModuleBuilder builder;
   builder.tag(tag).song({0, 1}).order_entry(5, 3).order_entry(9, 2).patterns(stored);
   builder.sample(1, {"s", tools::Bytes(20000, 0x93), 64, 0, 0, 0});
-  tools::Bytes bytes = builder.build();
-  bytes.resize(bytes.size() - (20000 - sample));
-  return bytes;
+  const tools::Bytes bytes = builder.build();
+  const std::size_t cut = 20000 - std::min<std::size_t>(sample, 20000);
+  return tools::Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
 }
 
 TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
@@ -257,14 +263,17 @@ TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
       {"no room for them", hidden_pattern_module(2), 2, 2},
       {"no room, and the samples cut short", hidden_pattern_module(2, 19000), 2, 2},
       {"room for them", hidden_pattern_module(4), 4, 0},
-      {"room for them and a byte more", [] {
+      {"room for them and a byte more",
+       [] {
          tools::Bytes bytes = hidden_pattern_module(4);
          bytes.push_back(0);
          return bytes;
-       }(), 4, 0},
+       }(),
+       4, 0},
       // The song's patterns alone lack more than 64 KiB: the rule of the
       // size check does not hold for them either, and nothing is left out.
-      {"too short for the song's patterns too", [] {
+      {"too short for the song's patterns too",
+       [] {
          tools::ModuleBuilder builder;
          builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
          builder.sample(1, {"s", tools::Bytes(65534), 64, 0, 0, 0});
@@ -272,7 +281,8 @@ TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
          tools::Bytes bytes = builder.build();
          bytes.resize(bytes.size() - 65538);
          return bytes;
-       }(), 4, 0},
+       }(),
+       4, 0},
       {"a tagged module", hidden_pattern_module(2, 20000, "M.K."), 4, 0},
   };
   for (const Case& c : cases) {
@@ -287,7 +297,8 @@ TEST(HiddenPatterns, TheSizeRuleCountsThePatternsLeftIn) {
   const auto cut_module = [](std::size_t cut) {
     tools::ModuleBuilder builder;
     builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
-    builder.sample(1, {"s", tools::Bytes(60000), 64, 0, 0, 0}).sample(2, {"t", tools::Bytes(60000), 64, 0, 0, 0});
+    builder.sample(1, {"s", tools::Bytes(60000), 64, 0, 0, 0})
+        .sample(2, {"t", tools::Bytes(60000), 64, 0, 0, 0});
     tools::Bytes bytes = builder.build();
     bytes.resize(bytes.size() - cut);
     return image_of(bytes);
@@ -361,7 +372,8 @@ TEST(ProTracker36, FilesWithoutAModuleHeaderInThePtdtChunk) {
   short_vers[12 + 7] = 11;  // VERS's size counts less than its header and "MODL"
   tools::Bytes short_chunk = file;
   short_chunk.resize(kPtdtDataOffset + 1000);
-  const std::string no_chunk = "a ProTracker 3.6 file without a PTDT chunk, which would hold the module";
+  const std::string no_chunk =
+      "a ProTracker 3.6 file without a PTDT chunk, which would hold the module";
   const Case cases[] = {
       {"no PTDT chunk", no_ptdt, no_chunk},
       {"a first chunk too short for its header", short_vers, no_chunk},
@@ -390,11 +402,14 @@ TEST(ProTracker36, ModulesThePtdtChunkCannotHold) {
   tools::Bytes file = tools::protracker36_file(tools::ModuleBuilder().song({0, 1}).build());
   const std::size_t size_at = kPtdtDataOffset - 4;
   const std::size_t chunk_size = 1084 + 1024;
-  for (std::size_t i = 0; i < 4; ++i) file[size_at + i] = static_cast<std::uint8_t>(chunk_size >> (24 - 8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    file[size_at + i] = static_cast<std::uint8_t>(chunk_size >> (24 - 8 * i));
   const ModuleImage short_chunk = image_of(file);
   EXPECT_EQ(refusal_reason(short_chunk, detect_layout(short_chunk)),
-            "the patterns it announces end at byte " + std::to_string(kPtdtDataOffset + 1084 + 2048) +
-                ", past the end of its PTDT chunk at byte " + std::to_string(kPtdtDataOffset + chunk_size));
+            "the patterns it announces end at byte " +
+                std::to_string(kPtdtDataOffset + 1084 + 2048) +
+                ", past the end of its PTDT chunk at byte " +
+                std::to_string(kPtdtDataOffset + chunk_size));
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST(PatternGrid, PatternPairsHoldChannels0To3AndThen4To7) {
   // Every cell of the pattern data belongs to exactly one row and channel.
   std::vector<std::size_t> offsets;
   for (std::size_t row = 0; row < row_count(layout); ++row) {
-    for (int channel = 0; channel < 8; ++channel) offsets.push_back(cell_offset(layout, row, channel));
+    for (int channel = 0; channel < 8; ++channel)
+      offsets.push_back(cell_offset(layout, row, channel));
   }
   std::sort(offsets.begin(), offsets.end());
   for (std::size_t i = 0; i < offsets.size(); ++i) ASSERT_EQ(offsets[i], start + 4 * i);

@@ -87,7 +87,8 @@ TEST_P(UntaggedHeader, ReportsTheFirstBrokenRule) {
   tools::Bytes bytes = genuine_module();
   for (const auto& [offset, value] : c.changes) bytes.at(offset) = value;
   bytes.resize(bytes.size() - c.cut);
-  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image_of(bytes), detect_layout(image_of(bytes)));
+  const std::optional<UntaggedHeaderFault> fault =
+      untagged_header_fault(image_of(bytes), detect_layout(image_of(bytes)));
   ASSERT_EQ(fault.has_value(), c.rule.has_value()) << (fault ? describe_fault(*fault) : "");
   if (!fault) return;
   EXPECT_EQ(fault->rule, *c.rule);
@@ -105,47 +106,80 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"SixControlBytesInTheTitle", {{10, 0x9B}}, Rule::TitleBytes, 0, 6},
         HeaderCase{"ZeroBytesAreNoControlBytes", {{12, 0}, {13, 0}}, std::nullopt},
         HeaderCase{"FortyNineInTheNames", {{record_field(3, 4), 0x1B}}, Rule::NameBytes, 0, 49},
-        HeaderCase{"Volume65", {{record_field(15, kRecordVolumeOffset), 65}}, Rule::VolumeAbove64, 15, 65},
+        HeaderCase{
+            "Volume65", {{record_field(15, kRecordVolumeOffset), 65}}, Rule::VolumeAbove64, 15, 65},
         HeaderCase{"VolumeZero", {{record_field(7, kRecordVolumeOffset), 0}}, std::nullopt},
-        HeaderCase{"Finetune1", {{record_field(2, kRecordFinetuneOffset), 1}}, Rule::FinetuneSet, 2, 1},
-        HeaderCase{"FinetuneHighNibble", {{record_field(9, kRecordFinetuneOffset), 0x10}},
-                   Rule::FinetuneSet, 9, 0x10},
-        HeaderCase{"Length32769Words", {{record_field(1, kRecordLengthOffset + 1), 1}},
-                   Rule::LengthAbove32768Words, 1, 32769},
+        HeaderCase{
+            "Finetune1", {{record_field(2, kRecordFinetuneOffset), 1}}, Rule::FinetuneSet, 2, 1},
+        HeaderCase{"FinetuneHighNibble",
+                   {{record_field(9, kRecordFinetuneOffset), 0x10}},
+                   Rule::FinetuneSet,
+                   9,
+                   0x10},
+        HeaderCase{"Length32769Words",
+                   {{record_field(1, kRecordLengthOffset + 1), 1}},
+                   Rule::LengthAbove32768Words,
+                   1,
+                   32769},
         HeaderCase{"VolumeBeforeFinetuneInOneRecord",
-                   {{record_field(4, kRecordFinetuneOffset), 3}, {record_field(4, kRecordVolumeOffset), 70}},
-                   Rule::VolumeAbove64, 4, 70},
+                   {{record_field(4, kRecordFinetuneOffset), 3},
+                    {record_field(4, kRecordVolumeOffset), 70}},
+                   Rule::VolumeAbove64,
+                   4,
+                   70},
         HeaderCase{"EarlierRecordFirst",
-                   {{record_field(6, kRecordVolumeOffset), 70}, {record_field(5, kRecordFinetuneOffset), 3}},
-                   Rule::FinetuneSet, 5, 3},
+                   {{record_field(6, kRecordVolumeOffset), 70},
+                    {record_field(5, kRecordFinetuneOffset), 3}},
+                   Rule::FinetuneSet,
+                   5,
+                   3},
         HeaderCase{"NoSampleData", no_lengths(), Rule::NoSampleData},
         HeaderCase{"AllVolumesZero", every_record(kRecordVolumeOffset, 0), Rule::AllVolumesZero},
         HeaderCase{"SongLength129", {{kSongLength, 129}}, Rule::SongLengthAbove128, 0, 129},
         HeaderCase{"Tempo221", {{kTempo, 221}}, Rule::TempoAbove220, 0, 221},
         HeaderCase{"FirstOrder64", {{kOrders, 64}}, Rule::OrderAbove63, 0, 64},
-        HeaderCase{"TwoOrdersTheFirstReported", {{kOrders + 127, 200}, {kOrders + 5, 128}},
-                   Rule::OrderAbove63, 5, 128},
+        HeaderCase{"TwoOrdersTheFirstReported",
+                   {{kOrders + 127, 200}, {kOrders + 5, 128}},
+                   Rule::OrderAbove63,
+                   5,
+                   128},
         HeaderCase{"BlankSong", blank_song(), Rule::BlankSong},
-        HeaderCase{"BlankButForTheTempo", [] {
+        HeaderCase{"BlankButForTheTempo",
+                   [] {
                      Changes changes = blank_song();
                      changes[1].second = 1;
                      return changes;
-                   }(), std::nullopt},
+                   }(),
+                   std::nullopt},
         HeaderCase{"ShortByTheAllowance", {}, std::nullopt, 0, 0, kAllowedShortfall},
-        HeaderCase{"ShortByOneMore", {}, Rule::TooShort, 0,
-                   64 * 1024 + kLongestSample + 14 * 2 - kAllowedShortfall - 1, kAllowedShortfall + 1},
-        HeaderCase{"CellBeforeTitle", {{0, 0x01}, {5, 0x02}, {kTagOffset, 0x20}},
-                   Rule::CellSampleAbove15, 0, 0x20},
-        HeaderCase{"SongLengthBeforeOrders", {{kOrders, 255}, {kSongLength, 130}},
-                   Rule::SongLengthAbove128, 0, 130},
-        HeaderCase{"VolumesBeforeOrders", {{record_field(2, kRecordVolumeOffset), 255}, {kOrders + 9, 255}},
-                   Rule::VolumeAbove64, 2, 255}),
+        HeaderCase{"ShortByOneMore",
+                   {},
+                   Rule::TooShort,
+                   0,
+                   64 * 1024 + kLongestSample + 14 * 2 - kAllowedShortfall - 1,
+                   kAllowedShortfall + 1},
+        HeaderCase{"CellBeforeTitle",
+                   {{0, 0x01}, {5, 0x02}, {kTagOffset, 0x20}},
+                   Rule::CellSampleAbove15,
+                   0,
+                   0x20},
+        HeaderCase{"SongLengthBeforeOrders",
+                   {{kOrders, 255}, {kSongLength, 130}},
+                   Rule::SongLengthAbove128,
+                   0,
+                   130},
+        HeaderCase{"VolumesBeforeOrders",
+                   {{record_field(2, kRecordVolumeOffset), 255}, {kOrders + 9, 255}},
+                   Rule::VolumeAbove64,
+                   2,
+                   255}),
     [](const ::testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 TEST(UntaggedHeader, ShortFileNamesWhatItNeeds) {
   tools::Bytes bytes = genuine_module();
   bytes.resize(bytes.size() - kAllowedShortfall - 1);
-  const std::optional<UntaggedHeaderFault> fault = untagged_header_fault(image_of(bytes), detect_layout(image_of(bytes)));
+  const std::optional<UntaggedHeaderFault> fault =
+      untagged_header_fault(image_of(bytes), detect_layout(image_of(bytes)));
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->needed, 64 * 1024 + kLongestSample + 14 * 2);
   EXPECT_EQ(fault->value, bytes.size() - pattern_data_at(kUntaggedInstruments));
@@ -166,22 +200,33 @@ TEST_P(UntaggedHeaderText, NamesTheRuleAndTheValue) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, UntaggedHeaderText,
     ::testing::Values(
-        TextCase{"Cell", {Rule::CellSampleAbove15, 0, 0x4F},
+        TextCase{"Cell",
+                 {Rule::CellSampleAbove15, 0, 0x4F},
                  "byte 1080 is 0x4F, which in its first pattern would name a sample above 15"},
-        TextCase{"Title", {Rule::TitleBytes, 0, 7}, "the title has 7 control or non-ASCII bytes, more than 5"},
-        TextCase{"Names", {Rule::NameBytes, 0, 60},
+        TextCase{"Title",
+                 {Rule::TitleBytes, 0, 7},
+                 "the title has 7 control or non-ASCII bytes, more than 5"},
+        TextCase{"Names",
+                 {Rule::NameBytes, 0, 60},
                  "the title and sample names have 60 control or non-ASCII bytes, more than 48"},
         TextCase{"Volume", {Rule::VolumeAbove64, 3, 200}, "sample 3 has volume 200, above 64"},
-        TextCase{"Finetune", {Rule::FinetuneSet, 4, 5}, "sample 4 has finetune byte 5, where these modules have 0"},
-        TextCase{"Length", {Rule::LengthAbove32768Words, 2, 40000}, "sample 2 is 80000 bytes long, above 65536"},
+        TextCase{"Finetune",
+                 {Rule::FinetuneSet, 4, 5},
+                 "sample 4 has finetune byte 5, where these modules have 0"},
+        TextCase{"Length",
+                 {Rule::LengthAbove32768Words, 2, 40000},
+                 "sample 2 is 80000 bytes long, above 65536"},
         TextCase{"NoData", {Rule::NoSampleData}, "no sample has any data"},
         TextCase{"Silent", {Rule::AllVolumesZero}, "every sample has volume 0"},
-        TextCase{"SongLength", {Rule::SongLengthAbove128, 0, 200}, "the song length is 200, above 128"},
+        TextCase{
+            "SongLength", {Rule::SongLengthAbove128, 0, 200}, "the song length is 200, above 128"},
         TextCase{"Tempo", {Rule::TempoAbove220, 0, 230}, "the tempo (byte 471) is 230, above 220"},
         TextCase{"Order", {Rule::OrderAbove63, 5, 130}, "order 5 names pattern 130, above 63"},
         TextCase{"Blank", {Rule::BlankSong}, "the song length, the tempo and every order are 0"},
-        TextCase{"Short", {Rule::TooShort, 0, 1000, 70000},
-                 "its patterns and samples take 70000 bytes after the header, and the file has only 1000"}),
+        TextCase{"Short",
+                 {Rule::TooShort, 0, 1000, 70000},
+                 "its patterns and samples take 70000 bytes after the header, and the file has "
+                 "only 1000"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -32,21 +32,21 @@ std::string case_name(const ::testing::TestParamInfo<IntegerCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, IntegerText,
-    ::testing::Values(
-        IntegerCase{"12", 12}, IntegerCase{"   12", 12}, IntegerCase{"+12", 12},
-        IntegerCase{"0012", 12}, IntegerCase{"-5", -5}, IntegerCase{"0", 0},
-        IntegerCase{"-0", 0}, IntegerCase{"0x1F", 31}, IntegerCase{"0X1f", 31},
-        IntegerCase{"$1F", 31}, IntegerCase{"x1f", 31}, IntegerCase{"X1F", 31},
-        IntegerCase{"-$10", -16}, IntegerCase{"-0x10", -16},
-        IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"-$FFFFFFFF", 1},
-        IntegerCase{"$80000000", INT32_MIN}, IntegerCase{"-2147483648", INT32_MIN},
-        IntegerCase{"2147483647", INT32_MAX}, IntegerCase{"$7FFFFFFF", INT32_MAX},
-        IntegerCase{"2147483648", kNotANumber}, IntegerCase{"$100000000", kNotANumber},
-        IntegerCase{"12 ", kNotANumber}, IntegerCase{"\t12", kNotANumber},
-        IntegerCase{"1e3", kNotANumber}, IntegerCase{"1.0", kNotANumber},
-        IntegerCase{"--5", kNotANumber}, IntegerCase{"- 5", kNotANumber},
-        IntegerCase{"+", kNotANumber}, IntegerCase{"$", kNotANumber},
-        IntegerCase{"0x", kNotANumber}, IntegerCase{"", kNotANumber}),
+    ::testing::Values(IntegerCase{"12", 12}, IntegerCase{"   12", 12}, IntegerCase{"+12", 12},
+                      IntegerCase{"0012", 12}, IntegerCase{"-5", -5}, IntegerCase{"0", 0},
+                      IntegerCase{"-0", 0}, IntegerCase{"0x1F", 31}, IntegerCase{"0X1f", 31},
+                      IntegerCase{"$1F", 31}, IntegerCase{"x1f", 31}, IntegerCase{"X1F", 31},
+                      IntegerCase{"-$10", -16}, IntegerCase{"-0x10", -16},
+                      IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"-$FFFFFFFF", 1},
+                      IntegerCase{"$80000000", INT32_MIN}, IntegerCase{"-2147483648", INT32_MIN},
+                      IntegerCase{"2147483647", INT32_MAX}, IntegerCase{"$7FFFFFFF", INT32_MAX},
+                      IntegerCase{"2147483648", kNotANumber},
+                      IntegerCase{"$100000000", kNotANumber}, IntegerCase{"12 ", kNotANumber},
+                      IntegerCase{"\t12", kNotANumber}, IntegerCase{"1e3", kNotANumber},
+                      IntegerCase{"1.0", kNotANumber}, IntegerCase{"--5", kNotANumber},
+                      IntegerCase{"- 5", kNotANumber}, IntegerCase{"+", kNotANumber},
+                      IntegerCase{"$", kNotANumber}, IntegerCase{"0x", kNotANumber},
+                      IntegerCase{"", kNotANumber}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,18 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Leading zeros are free in both forms, so long texts can still fit.
         IntegerCase{"000000000000002147483647", INT32_MAX},
-        IntegerCase{"-000000000002147483648", INT32_MIN},
-        IntegerCase{"$00000000000FFFFFFFF", -1},
+        IntegerCase{"-000000000002147483648", INT32_MIN}, IntegerCase{"$00000000000FFFFFFFF", -1},
         IntegerCase{"-2147483649", kNotANumber},
-        IntegerCase{"99999999999999999999999", kNotANumber},
-        IntegerCase{"0x0", 0}, IntegerCase{"0x00000001", 1},
-        IntegerCase{"-$80000000", INT32_MIN}, IntegerCase{"-$7FFFFFFF", -INT32_MAX},
-        IntegerCase{"0xFG", kNotANumber}, IntegerCase{"0x-1", kNotANumber},
-        IntegerCase{"$+1", kNotANumber}, IntegerCase{"+-1", kNotANumber},
-        IntegerCase{"   ", kNotANumber}, IntegerCase{" - 5", kNotANumber},
-        IntegerCase{"0xx1", kNotANumber}, IntegerCase{"00x1", kNotANumber},
-        IntegerCase{"  +0x1f", 31}, IntegerCase{"12\n", kNotANumber},
-        IntegerCase{std::string("1\0", 2), kNotANumber}, IntegerCase{"１", kNotANumber}),
+        IntegerCase{"99999999999999999999999", kNotANumber}, IntegerCase{"0x0", 0},
+        IntegerCase{"0x00000001", 1}, IntegerCase{"-$80000000", INT32_MIN},
+        IntegerCase{"-$7FFFFFFF", -INT32_MAX}, IntegerCase{"0xFG", kNotANumber},
+        IntegerCase{"0x-1", kNotANumber}, IntegerCase{"$+1", kNotANumber},
+        IntegerCase{"+-1", kNotANumber}, IntegerCase{"   ", kNotANumber},
+        IntegerCase{" - 5", kNotANumber}, IntegerCase{"0xx1", kNotANumber},
+        IntegerCase{"00x1", kNotANumber}, IntegerCase{"  +0x1f", 31},
+        IntegerCase{"12\n", kNotANumber}, IntegerCase{std::string("1\0", 2), kNotANumber},
+        IntegerCase{"１", kNotANumber}),
     case_name);
 
 }  // namespace

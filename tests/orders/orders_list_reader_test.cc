@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"heading letter case", "[srconv]\nk=v\n", "SRCONV", "k", true, "v"},
         SyntaxCase{"unclosed heading is ignored", "[S]\n[T\nk=v\n", "S", "k", true, "v"},
         SyntaxCase{"key letter case", "[S]\nACTIVE=1\n", "S", "active", true, "1"},
-        SyntaxCase{"blanks around name and value", "[S]\n \tk \t= \t v v \t\n", "S", "k", true, "v v"},
+        SyntaxCase{"blanks around name and value", "[S]\n \tk \t= \t v v \t\n", "S", "k", true,
+                   "v v"},
         SyntaxCase{"split at first equals", "[S]\nk=a=b\n", "S", "k", true, "a=b"},
         SyntaxCase{"double quotes", "[S]\nk=\" 12 \"\n", "S", "k", true, " 12 "},
         SyntaxCase{"single quotes", "[S]\nk='12'\n", "S", "k", true, "12"},
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"line without equals", "[S]\nk\n", "S", "k", false, ""},
         SyntaxCase{"empty name", "[S]\n=5\n", "S", "", false, ""},
         SyntaxCase{"key before any heading", "k=v\n[S]\n", "S", "k", false, ""},
-        SyntaxCase{"repeated heading continues", "[S]\na=1\n[T]\nb=2\n[s]\nk=v\n", "S", "k", true, "v"},
+        SyntaxCase{"repeated heading continues", "[S]\na=1\n[T]\nb=2\n[s]\nk=v\n", "S", "k", true,
+                   "v"},
         SyntaxCase{"repeated key keeps first value", "[S]\nk=1\nK=2\n", "S", "k", true, "1"},
         SyntaxCase{"whole names only", "[S]\nactive2=1\n", "S", "active", false, ""},
         SyntaxCase{"other section", "[S]\n[T]\nk=v\n", "S", "k", false, ""},
@@ -75,7 +77,8 @@ TEST(ListReader, RepeatedKeyIsListedOnceAtItsFirstPlace) {
 
 TEST(ListReader, KeyListStaysValidWhileOtherSectionsAreAskedFor) {
   std::string text = "[S]\na=1\nb=2\n";
-  for (int i = 0; i < 100; ++i) text += "[T" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i)
+    text += "[T" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
   const OrdersListReader reader = OrdersListReader::from_text(text);
   const std::vector<std::string_view>& keys = reader.key_list("S");
   for (int i = 0; i < 100; ++i) {

@@ -45,10 +45,12 @@ std::string case_name(const ::testing::TestParamInfo<ValidationCase>& info) {
 }
 
 // A list with active rates whose one SRCONV line is `line`.
-std::string rates_with(const std::string& line) { return kActiveRates + line + "\n" + kChannelsOff; }
+std::string rates_with(const std::string& line) {
+  return kActiveRates + line + "\n" + kChannelsOff;
+}
 std::string limits(const std::string& min, const std::string& max, const std::string& base) {
-  return "[SRCONV]\nactive=1\nmin_per=" + min + "\nmax_per=" + max + "\nbase_freq=" + base +
-         "\n" + kChannelsOff;
+  return "[SRCONV]\nactive=1\nmin_per=" + min + "\nmax_per=" + max + "\nbase_freq=" + base + "\n" +
+         kChannelsOff;
 }
 std::string channels_with(const std::string& lines) {
   return kRatesOff + "[CHCONV]\nactive=1\n" + lines;
@@ -158,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"method periods", rates_with("method=periods"), 4, kAccepted},
         ValidationCase{"method notes", rates_with("method=notes"), 4, kAccepted},
         ValidationCase{"method Notes", rates_with("Method=Notes"), 4, kAccepted},
-        ValidationCase{"method semitones", rates_with("method=semitones"), 4,
-                       "[SRCONV] method = semitones is not a retuning method (it must be periods or notes)"},
+        ValidationCase{
+            "method semitones", rates_with("method=semitones"), 4,
+            "[SRCONV] method = semitones is not a retuning method (it must be periods or notes)"},
         ValidationCase{"empty method", rates_with("method="), 4,
                        "[SRCONV] method =  is not a retuning method (it must be periods or notes)"},
         ValidationCase{"inactive SRCONV never reads method",
@@ -169,16 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
 ConversionOrders valid_orders(const std::string& text, int channels) {
   ConversionOrders orders;
   ListNotes warnings;
-  EXPECT_FALSE(validate_conversion_orders(OrdersListReader::from_text(text), channels, &orders,
-                                          &warnings));
+  EXPECT_FALSE(
+      validate_conversion_orders(OrdersListReader::from_text(text), channels, &orders, &warnings));
   return orders;
 }
 
 TEST(ValidationResult, RatesDefaultToBaseFreqAndTakeTheirKeys) {
-  const RateConversion rate =
-      valid_orders("[SRCONV]\nactive=1\nmin_per=0x36\nmax_per=907\nbase_freq=$20AB\n"
-                   "3=16726\n31=22050\n01=500\n" + kChannelsOff, 4)
-          .rate_conversion;
+  const RateConversion rate = valid_orders(
+                                  "[SRCONV]\nactive=1\nmin_per=0x36\nmax_per=907\nbase_freq=$20AB\n"
+                                  "3=16726\n31=22050\n01=500\n" +
+                                      kChannelsOff,
+                                  4)
+                                  .rate_conversion;
   EXPECT_TRUE(rate.active);
   EXPECT_EQ(rate.min_per, 54);
   EXPECT_EQ(rate.max_per, 907);
@@ -216,7 +221,8 @@ TEST(ValidationResult, ChannelMaps) {
       {"1=2\n2=1\n", 4, {1, 0, 2, 3}},
       {"1=2\n2=2\n", 4, {1, 1, 2, 3}},
       {"1=2\n2=3\n3=4\n4=1\n5=1\n", 4, {1, 2, 3, 0}},
-      {"1=$20\n32=1\n", 32, [] {
+      {"1=$20\n32=1\n", 32,
+       [] {
          std::vector<int> map(32);
          for (int c = 0; c < 32; ++c) map[static_cast<std::size_t>(c)] = c;
          map[0] = 31;
@@ -225,10 +231,12 @@ TEST(ValidationResult, ChannelMaps) {
        }()},
   };
   for (const Case& c : cases) {
-    const ChannelConversion channel = valid_orders(channels_with(c.keys), c.channels).channel_conversion;
+    const ChannelConversion channel =
+        valid_orders(channels_with(c.keys), c.channels).channel_conversion;
     EXPECT_TRUE(channel.active);
     for (int i = 0; i < c.channels; ++i) {
-      EXPECT_EQ(channel.channel_map[static_cast<std::size_t>(i)], c.map[static_cast<std::size_t>(i)])
+      EXPECT_EQ(channel.channel_map[static_cast<std::size_t>(i)],
+                c.map[static_cast<std::size_t>(i)])
           << c.keys << " channel " << i;
     }
   }
@@ -288,35 +296,63 @@ TEST(ValidationResult, WarningsForWhatIsPassedOver) {
     std::vector<std::pair<std::uint32_t, std::string>> warnings;
   };
   const Case cases[] = {
-      {"clean list", rates_with("3=16726") , 4, {}},
+      {"clean list", rates_with("3=16726"), 4, {}},
       {"method is a key of [SRCONV]", rates_with("method=notes"), 4, {}},
-      {"active not a number", "[SRCONV]\nactive=true\n" + kChannelsOff, 4,
+      {"active not a number",
+       "[SRCONV]\nactive=true\n" + kChannelsOff,
+       4,
        {{2, "[SRCONV] active = true is not a number; taken as 0 (inactive)"}}},
-      {"limit with a comment", limits("54 ; low", "1814", "8363"), 4,
+      {"limit with a comment",
+       limits("54 ; low", "1814", "8363"),
+       4,
        {{3, "[SRCONV] min_per = 54 ; low is not a number; taken as 54"}}},
-      {"sample key with leading zero", rates_with("01=16726"), 4,
+      {"sample key with leading zero",
+       rates_with("01=16726"),
+       4,
        {{6, "[SRCONV] key '01' is never read: numbered keys are plain numbers, like 1"}}},
-      {"sample above 31", rates_with("32=16726"), 4,
+      {"sample above 31",
+       rates_with("32=16726"),
+       4,
        {{6, "[SRCONV] key '32' is never read: sample numbers go up to 31"}}},
-      {"unknown key", rates_with("rate=16726"), 4,
+      {"unknown key",
+       rates_with("rate=16726"),
+       4,
        {{6, "[SRCONV] key 'rate' is never read: it is not a key of [SRCONV]"}}},
-      {"channel beyond the module", channels_with("5=1\n"), 4,
+      {"channel beyond the module",
+       channels_with("5=1\n"),
+       4,
        {{5, "[CHCONV] key '5' is never read: the module has 4 channels"}}},
-      {"channel beyond a one-channel module", channels_with("2=1\n"), 1,
+      {"channel beyond a one-channel module",
+       channels_with("2=1\n"),
+       1,
        {{5, "[CHCONV] key '2' is never read: the module has 1 channel"}}},
-      {"channel 0", channels_with("0=1\n"), 4,
+      {"channel 0",
+       channels_with("0=1\n"),
+       4,
        {{5, "[CHCONV] key '0' is never read: numbers count from 1"}}},
-      {"section typo", kRatesOff + kChannelsOff + "[SRCNV]\nactive=1\n", 4,
+      {"section typo",
+       kRatesOff + kChannelsOff + "[SRCNV]\nactive=1\n",
+       4,
        {{5, "section [SRCNV] is never read; did you mean [SRCONV]?"}}},
-      {"other section", kRatesOff + kChannelsOff + "[extra]\nk=1\n", 4,
+      {"other section",
+       kRatesOff + kChannelsOff + "[extra]\nk=1\n",
+       4,
        {{5, "section [extra] is never read"}}},
-      {"stray line", kRatesOff + "junk\n" + kChannelsOff, 4,
+      {"stray line",
+       kRatesOff + "junk\n" + kChannelsOff,
+       4,
        {{3, "line is not a section, key or comment: junk"}}},
-      {"key before any section", "k=1\n" + kRatesOff + kChannelsOff, 4,
+      {"key before any section",
+       "k=1\n" + kRatesOff + kChannelsOff,
+       4,
        {{1, "key 'k' before any section is not read"}}},
-      {"repeated key", kRatesOff + "ACTIVE=1\n" + kChannelsOff, 4,
+      {"repeated key",
+       kRatesOff + "ACTIVE=1\n" + kChannelsOff,
+       4,
        {{3, "[SRCONV] ACTIVE repeats line 2; the value there is used"}}},
-      {"cut value", kRatesOff + "[CHCONV]\nactive=0\n1=" + std::string(2100, '1') + "\n", 4,
+      {"cut value",
+       kRatesOff + "[CHCONV]\nactive=0\n1=" + std::string(2100, '1') + "\n",
+       4,
        {{5, "[CHCONV] 1: value cut to its first 2047 characters"}}},
   };
   for (const Case& c : cases) {

@@ -105,7 +105,8 @@ TEST(Collection, ZeroFilledAndRandomFilesAreRefusedLikeThePlayersRefuseThem) {
     for (int round = 0; round < 16; ++round) {
       Bytes bytes(size);
       for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
-      check_file(bytes, std::to_string(size) + " random bytes, round " + std::to_string(round), &tally);
+      check_file(bytes, std::to_string(size) + " random bytes, round " + std::to_string(round),
+                 &tally);
     }
   }
   report(tally);
@@ -120,13 +121,16 @@ std::vector<std::pair<std::string, Bytes>> generated_files() {
   std::mt19937 random(26);
   for (const tools::NeighbourFile& file : tools::neighbour_files()) {
     files.push_back({file.what, file.bytes});
-    const std::ptrdiff_t cut = std::min<std::ptrdiff_t>(100, static_cast<std::ptrdiff_t>(file.bytes.size() / 2));
-    files.push_back({file.what + ", its last bytes cut", Bytes(file.bytes.begin(), file.bytes.end() - cut)});
+    const std::ptrdiff_t cut =
+        std::min<std::ptrdiff_t>(100, static_cast<std::ptrdiff_t>(file.bytes.size() / 2));
+    files.push_back(
+        {file.what + ", its last bytes cut", Bytes(file.bytes.begin(), file.bytes.end() - cut)});
     Bytes longer = file.bytes;
     longer.push_back(0x55);
     files.push_back({file.what + ", a byte more", longer});
     Bytes noisy = file.bytes;
-    for (std::size_t i = 1200; i < noisy.size(); ++i) noisy[i] = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 1200; i < noisy.size(); ++i)
+      noisy[i] = static_cast<std::uint8_t>(random());
     files.push_back({file.what + ", random bytes from 1200 on", noisy});
   }
   // Debian's libopenmpt 0.6 reads a PTDT chunk 8 bytes short of its size,
@@ -135,14 +139,16 @@ std::vector<std::pair<std::string, Bytes>> generated_files() {
   // to the end of the file, as the converter does.
   for (const Family& family : every_family()) {
     if (family.mods_grave || family.junk_stored) continue;
-    files.push_back({family.name() + " in a ProTracker 3.6 file",
-                     tools::protracker36_file(busy_module(family, 2, family.samples()).build(), "comment")});
+    files.push_back(
+        {family.name() + " in a ProTracker 3.6 file",
+         tools::protracker36_file(busy_module(family, 2, family.samples()).build(), "comment")});
   }
   Bytes noise(4000);
   for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random());
   for (const int stored : {2, 4}) {
     tools::ModuleBuilder module = busy_module(Family{"", 4}, 2, 15);
-    module.order_entry(6, 3).order_entry(7, 2).patterns(stored).sample(1, {"noise", noise, 48, 0, 0, 0});
+    module.order_entry(6, 3).order_entry(7, 2).patterns(stored).sample(
+        1, {"noise", noise, 48, 0, 0, 0});
     files.push_back({"hidden patterns, " + std::to_string(stored) + " stored", module.build()});
   }
   return files;
@@ -158,7 +164,8 @@ TEST(Collection, GeneratedFilesOfEveryKindAreTakenAsThePlayersTakeThem) {
 
 TEST(Collection, EveryFileOfTheFolderIsTakenAsThePlayersTakeIt) {
   const char* folder = std::getenv("VANDREL_COLLECTION_DIR");
-  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "VANDREL_COLLECTION_DIR names no folder";
+  if (folder == nullptr || *folder == '\0')
+    GTEST_SKIP() << "VANDREL_COLLECTION_DIR names no folder";
   Tally tally;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file() || entry.is_symlink()) continue;

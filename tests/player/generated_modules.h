@@ -24,17 +24,18 @@ inline constexpr std::array<int, 36> kNotePeriods = {
 struct Family {
   std::string tag;  // "" for a 15-instrument module
   int channels;
-  bool pairs = false;             // patterns stored as pairs, named 2k
-  tools::Bytes after_tag = {};    // Digital Tracker's four bytes
-  bool mods_grave = false;        // M.K. with a Mod's Grave header: restart 0, volume 64
-  int junk_entry = -1;            // an order entry 128..255 beyond the song
-  bool junk_stored = false;       // the file stores the patterns it names, exactly
-  std::size_t trailing = 0;       // bytes after the samples
+  bool pairs = false;           // patterns stored as pairs, named 2k
+  tools::Bytes after_tag = {};  // Digital Tracker's four bytes
+  bool mods_grave = false;      // M.K. with a Mod's Grave header: restart 0, volume 64
+  int junk_entry = -1;          // an order entry 128..255 beyond the song
+  bool junk_stored = false;     // the file stores the patterns it names, exactly
+  std::size_t trailing = 0;     // bytes after the samples
 
   std::string name() const {
     std::string text = tag.empty() ? "15 instruments" : tag;
     if (mods_grave) text += " (Mod's Grave)";
-    if (junk_entry >= 0) text += junk_stored ? " (junk entry, stored)" : " (junk entry, not stored)";
+    if (junk_entry >= 0)
+      text += junk_stored ? " (junk entry, stored)" : " (junk entry, not stored)";
     return text;
   }
   // Samples that notes name: as many as the module has records.
@@ -45,7 +46,8 @@ inline const tools::Bytes kDigitalTrackerBytes = {0x00, 0x40, 0x00, 0x00};
 
 // Samples the players accept: short square waves, looped; full volume for
 // Mod's Grave modules.
-inline tools::ModuleBuilder with_samples(tools::ModuleBuilder module, int samples, int volume = 48) {
+inline tools::ModuleBuilder with_samples(tools::ModuleBuilder module, int samples,
+                                         int volume = 48) {
   for (int s = 1; s <= samples; ++s) {
     tools::Bytes wave(64);
     for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = i < 32 ? 0x40 : 0xC0;
@@ -77,7 +79,8 @@ inline tools::ModuleBuilder busy_module(const Family& family, int patterns, int 
         const int kind = static_cast<int>(state >> 28);
         tools::Note note;
         note.period = kind == 0 ? 0 : kNotePeriods[(state >> 8) % kNotePeriods.size()];
-        note.sample = kind < 3 ? 0 : 1 + static_cast<int>((state >> 16) % static_cast<unsigned>(samples));
+        note.sample =
+            kind < 3 ? 0 : 1 + static_cast<int>((state >> 16) % static_cast<unsigned>(samples));
         // Effects that only touch volume or pitch slides, never the song flow.
         const int effects[] = {0x0, 0x1, 0x2, 0x4, 0xA, 0xC};
         note.effect = effects[(state >> 4) % 6];
@@ -94,12 +97,12 @@ inline tools::ModuleBuilder busy_module(const Family& family, int patterns, int 
 // trailing bytes, so that the patterns they name would fit in the file.
 inline std::vector<Family> every_family() {
   std::vector<Family> families = {
-      {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"FEST", 4}, {"PATT", 4}, {"NSMS", 4},
-      {"LARD", 4}, {"FLT4", 4}, {"FLT8", 8, true}, {"EXO4", 4}, {"EXO8", 8, true}, {"TDZ1", 1},
-      {"TDZ2", 2}, {"TDZ3", 3}, {"TDZ4", 4}, {"TDZ6", 6}, {"1CHN", 1}, {"2CHN", 2}, {"3CHN", 3},
-      {"4CHN", 4}, {"6CHN", 6}, {"8CHN", 8}, {"9CHN", 9}, {"OKTA", 8}, {"OCTA", 8}, {"CD61", 6},
-      {"CD81", 8}, {"10CN", 10}, {"16CN", 16}, {"32CN", 32}, {"10CH", 10}, {"16CH", 16},
-      {"25CH", 25}, {"32CH", 32}, {"", 4}};
+      {"M.K.", 4},  {"M!K!", 4},  {"M&K!", 4},  {"N.T.", 4},       {"FEST", 4},  {"PATT", 4},
+      {"NSMS", 4},  {"LARD", 4},  {"FLT4", 4},  {"FLT8", 8, true}, {"EXO4", 4},  {"EXO8", 8, true},
+      {"TDZ1", 1},  {"TDZ2", 2},  {"TDZ3", 3},  {"TDZ4", 4},       {"TDZ6", 6},  {"1CHN", 1},
+      {"2CHN", 2},  {"3CHN", 3},  {"4CHN", 4},  {"6CHN", 6},       {"8CHN", 8},  {"9CHN", 9},
+      {"OKTA", 8},  {"OCTA", 8},  {"CD61", 6},  {"CD81", 8},       {"10CN", 10}, {"16CN", 16},
+      {"32CN", 32}, {"10CH", 10}, {"16CH", 16}, {"25CH", 25},      {"32CH", 32}, {"", 4}};
   for (const std::string tag : {"FA04", "FA05", "FA06", "FA07", "FA08"}) {
     families.push_back({tag, tag[3] - '0', false, kDigitalTrackerBytes});
   }
@@ -145,7 +148,8 @@ inline std::string remap_list(const std::vector<int>& map) {
 // ones their neighbour.
 inline std::vector<int> mixing_map(int channels) {
   std::vector<int> map;
-  for (int c = 0; c < channels; ++c) map.push_back(c % 2 == 0 ? channels - 1 - c : (c + 1) % channels);
+  for (int c = 0; c < channels; ++c)
+    map.push_back(c % 2 == 0 ? channels - 1 - c : (c + 1) % channels);
   return map;
 }
 

@@ -22,7 +22,8 @@ namespace {
 // none.
 std::string xmp_type(const tools::Bytes& bytes) {
   xmp_test_info info{};
-  if (xmp_test_module_from_memory(bytes.data(), static_cast<long>(bytes.size()), &info) != 0) return "";
+  if (xmp_test_module_from_memory(bytes.data(), static_cast<long>(bytes.size()), &info) != 0)
+    return "";
   return info.type;
 }
 
@@ -33,8 +34,8 @@ TEST(NeighbourFormats, EachFilePassesTheTestThePlayersMakeForItsFormat) {
       EXPECT_EQ(xmp_type(file.bytes), file.player_type);
     }
     const std::unique_ptr<openmpt::module> first = player_if_it_loads(file.bytes);
-    const bool tagged = file.bytes.size() >= 1084 && std::equal(file.bytes.begin() + 1080,
-                                                                file.bytes.begin() + 1084, "M.K.");
+    const bool tagged = file.bytes.size() >= 1084 &&
+                        std::equal(file.bytes.begin() + 1080, file.bytes.begin() + 1084, "M.K.");
     if (first != nullptr && !tagged) {
       const std::string type = first->get_metadata("type");
       EXPECT_NE(type, "mod");

@@ -36,11 +36,13 @@ inline void expect_gathered(const openmpt::module& source, const openmpt::module
   for (int p = 0; p < source.get_num_patterns(); ++p) {
     for (int row = 0; row < source.get_pattern_num_rows(p); ++row) {
       for (int c = 0; c < static_cast<int>(map.size()); ++c) {
-        for (const int command : {openmpt::module::command_note, openmpt::module::command_instrument,
-                                  openmpt::module::command_effect, openmpt::module::command_parameter,
-                                  openmpt::module::command_volumeffect, openmpt::module::command_volume}) {
+        for (const int command :
+             {openmpt::module::command_note, openmpt::module::command_instrument,
+              openmpt::module::command_effect, openmpt::module::command_parameter,
+              openmpt::module::command_volumeffect, openmpt::module::command_volume}) {
           ASSERT_EQ(output.get_pattern_row_channel_command(p, row, c, command),
-                    source.get_pattern_row_channel_command(p, row, map[static_cast<std::size_t>(c)], command))
+                    source.get_pattern_row_channel_command(p, row, map[static_cast<std::size_t>(c)],
+                                                           command))
               << "pattern " << p << " row " << row << " channel " << c << " command " << command;
           ++compared;
         }

@@ -47,7 +47,8 @@ TEST(PlayerRemap, PlayerSeesEachCellWhereTheMapSendsIt) {
       {"M.K.", {3, 2, 1, 0}},
       {"M.K.", {1, 2, 3, 0}},
       {"8CHN", {0, 0, 7, 2, 2, 5, 1, 1}},
-      {"32CH", [] {
+      {"32CH",
+       [] {
          std::vector<int> map(32);
          for (int c = 0; c < 32; ++c) map[static_cast<std::size_t>(c)] = (c * 7) % 32;
          return map;
@@ -55,8 +56,8 @@ TEST(PlayerRemap, PlayerSeesEachCellWhereTheMapSendsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    const Converted converted =
-        convert(busy_module(c.tag, static_cast<int>(c.map.size()), 3, 31).build(), remap_list(c.map));
+    const Converted converted = convert(
+        busy_module(c.tag, static_cast<int>(c.map.size()), 3, 31).build(), remap_list(c.map));
     expect_gathered(player(converted.source), player(converted.output), c.map);
   }
 }
@@ -72,7 +73,8 @@ TEST(PlayerRemap, EveryFamilyCarriesTheSourceChannelsNotes) {
   for (const Family& family : every_family()) {
     SCOPED_TRACE(family.name());
     const std::vector<int> map = mixing_map(family.mods_grave ? 8 : family.channels);
-    const Converted converted = convert(busy_module(family, 3, family.samples()).build(), remap_list(map));
+    const Converted converted =
+        convert(busy_module(family, 3, family.samples()).build(), remap_list(map));
     expect_gathered(player(converted.source), player(converted.output), map);
     expect_samples_kept(converted);
   }
@@ -88,10 +90,13 @@ void expect_notes_shifted(const Converted& converted, int shift) {
     for (int row = 0; row < 64; ++row) {
       for (int c = 0; c < source.get_num_channels(); ++c) {
         ++cells;
-        const int before = source.get_pattern_row_channel_command(p, row, c, openmpt::module::command_note);
-        const int after = output.get_pattern_row_channel_command(p, row, c, openmpt::module::command_note);
-        for (const int command : {openmpt::module::command_instrument, openmpt::module::command_effect,
-                                  openmpt::module::command_parameter}) {
+        const int before =
+            source.get_pattern_row_channel_command(p, row, c, openmpt::module::command_note);
+        const int after =
+            output.get_pattern_row_channel_command(p, row, c, openmpt::module::command_note);
+        for (const int command :
+             {openmpt::module::command_instrument, openmpt::module::command_effect,
+              openmpt::module::command_parameter}) {
           ASSERT_EQ(output.get_pattern_row_channel_command(p, row, c, command),
                     source.get_pattern_row_channel_command(p, row, c, command));
         }
@@ -114,7 +119,8 @@ TEST(PlayerLayout, HiddenPatternsCountAsThePlayerCountsThem) {
   // sample is noise, as recorded samples are.
   Bytes noise(4000);
   std::uint32_t state = 7;
-  for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 16);
+  for (std::uint8_t& byte : noise)
+    byte = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 16);
   for (const int stored : {2, 4}) {
     SCOPED_TRACE(stored);
     ModuleBuilder module = busy_module(Family{"", 4}, 2, 15);
@@ -143,7 +149,8 @@ TEST(PlayerRetune, TwiceTheBaseRateMovesEveryNoteUpAnOctave) {
 TEST(PlayerRetune, EveryFamilyMovesEveryNoteUpAnOctave) {
   for (const Family& family : every_family()) {
     SCOPED_TRACE(family.name());
-    const Converted converted = convert(retunable_module(family, 3, family.samples()), rate_list(16726));
+    const Converted converted =
+        convert(retunable_module(family, 3, family.samples()), rate_list(16726));
     EXPECT_NE(converted.console.find("Converting periods ... done\n"), std::string::npos);
     expect_notes_shifted(converted, 12);
     expect_samples_kept(converted);
@@ -168,10 +175,14 @@ TEST(PlayerRetune, ClampedNotesAreReportedAndStayWithinTheLimits) {
   EXPECT_NE(converted.console.find("Converting periods ... done, some periods out of limits\n"),
             std::string::npos);
   const openmpt::module output = player(converted.output);
-  const openmpt::module at_limit = player(with_samples(ModuleBuilder().song({0}), 1).cell(0, 0, 0, {1, 1814}).build());
-  const int limit_note = at_limit.get_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note);
-  EXPECT_EQ(output.get_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note), limit_note);
-  EXPECT_EQ(output.get_pattern_row_channel_command(0, 1, 0, openmpt::module::command_note), limit_note);
+  const openmpt::module at_limit =
+      player(with_samples(ModuleBuilder().song({0}), 1).cell(0, 0, 0, {1, 1814}).build());
+  const int limit_note =
+      at_limit.get_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note);
+  EXPECT_EQ(output.get_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note),
+            limit_note);
+  EXPECT_EQ(output.get_pattern_row_channel_command(0, 1, 0, openmpt::module::command_note),
+            limit_note);
 }
 
 TEST(PlayerContainer, ProTracker36FilesAreReadWithTheConvertersLayout) {
@@ -220,7 +231,8 @@ TEST(PlayerAudio, ConversionsThatChangeNothingRenderTheSameAudio) {
   bool sound = false;
   for (const float value : expected) sound = sound || value != 0.0f;
   ASSERT_TRUE(sound);
-  for (const std::string& list : {std::string(kNoConversionList), std::string("[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n")}) {
+  for (const std::string& list :
+       {std::string(kNoConversionList), std::string("[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n")}) {
     const Converted converted = convert(demo, list);
     EXPECT_EQ(render(converted.output, 4.0), expected) << list;
   }

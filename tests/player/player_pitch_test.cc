@@ -41,13 +41,12 @@ constexpr int kNotes = 36;  // rows 1..36; row 0 sets the speed
 // otherwise with tuned[f][i % 12] * 2 >> (i / 12). The data the deviation
 // of its pitch from equal temperament is computed from.
 constexpr std::array<int, 84> kOpenmptPeriods = {
-    3424, 3232, 3048, 2880, 2712, 2560, 2416, 2280, 2152, 2032, 1920, 1812,
-    1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960,  907,
-    856,  808,  762,  720,  678,  640,  604,  570,  538,  508,  480,  453,
-    428,  404,  381,  360,  339,  320,  302,  285,  269,  254,  240,  226,
-    214,  202,  190,  180,  170,  160,  151,  143,  135,  127,  120,  113,
-    107,  101,  95,   90,   85,   80,   75,   71,   67,   63,   60,   56,
-    53,   50,   47,   45,   42,   40,   37,   35,   33,   31,   30,   28};
+    3424, 3232, 3048, 2880, 2712, 2560, 2416, 2280, 2152, 2032, 1920, 1812, 1712, 1616,
+    1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960,  907,  856,  808,  762,  720,
+    678,  640,  604,  570,  538,  508,  480,  453,  428,  404,  381,  360,  339,  320,
+    302,  285,  269,  254,  240,  226,  214,  202,  190,  180,  170,  160,  151,  143,
+    135,  127,  120,  113,  107,  101,  95,   90,   85,   80,   75,   71,   67,   63,
+    60,   56,   53,   50,   47,   45,   42,   40,   37,   35,   33,   31,   30,   28};
 constexpr int kOpenmptTuned[16][12] = {
     {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 907},
     {1700, 1604, 1514, 1430, 1348, 1274, 1202, 1134, 1070, 1010, 954, 900},
@@ -93,7 +92,8 @@ ModuleBuilder source_module(int finetune) {
   ModuleBuilder module;
   module.song({0}).sample(1, {"sine", sine, 64, finetune & 0x0F, 0, 32});
   module.cell(0, 0, 1, {0, 0, 0xF, kTicksPerRow});
-  for (int n = 0; n < kNotes; ++n) module.cell(0, 1 + n, 0, {1, kOpenmptPeriods[24 + static_cast<std::size_t>(n)]});
+  for (int n = 0; n < kNotes; ++n)
+    module.cell(0, 1 + n, 0, {1, kOpenmptPeriods[24 + static_cast<std::size_t>(n)]});
   return module;
 }
 
@@ -172,15 +172,17 @@ struct Conversion {
 Conversion convert(const Bytes& source, int rate, const std::string& method) {
   ScratchDir dir;
   dir.write("in.mod", source);
-  dir.write("list.ini", "[SRCONV]\nactive=1\nmin_per=20\nmax_per=4095\nbase_freq=" +
-                            std::to_string(kBaseFreq) + "\n1=" + std::to_string(rate) +
-                            "\nmethod=" + method + "\n[CHCONV]\nactive=0\n");
+  dir.write("list.ini",
+            "[SRCONV]\nactive=1\nmin_per=20\nmax_per=4095\nbase_freq=" + std::to_string(kBaseFreq) +
+                "\n1=" + std::to_string(rate) + "\nmethod=" + method + "\n[CHCONV]\nactive=0\n");
   const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "list.ini"});
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   return {read_file(dir / "out.mod"), run.err};
 }
 
-int signed_nibble(std::uint8_t byte) { return (byte & 0x0F) < 8 ? byte & 0x0F : (byte & 0x0F) - 16; }
+int signed_nibble(std::uint8_t byte) {
+  return (byte & 0x0F) < 8 ? byte & 0x0F : (byte & 0x0F) - 16;
+}
 
 // The table notes libopenmpt loads the module's rows as, from 0 (3424).
 std::array<int, kNotes> loaded_notes(const Bytes& bytes) {
@@ -201,16 +203,16 @@ struct Case {
 // The rates of the list: common recording rates, the exact octaves, and
 // odd ones, among them two that keep every note within C-1..B-3 (8,500 Hz)
 // or move C-1 to B-0 (7,893 Hz), where the players' own limits apply.
-const Case kCases[] = {{11025, 0}, {16000, 0}, {16726, 0}, {22050, 0}, {44100, 0}, {4181, 0},
-                       {12147, 0}, {30000, 0}, {9999, 0}, {6000, 0},  {8500, 0},  {7893, 0},
-                       {22050, 3}, {11025, -6}};
+const Case kCases[] = {{11025, 0}, {16000, 0}, {16726, 0}, {22050, 0}, {44100, 0},
+                       {4181, 0},  {12147, 0}, {30000, 0}, {9999, 0},  {6000, 0},
+                       {8500, 0},  {7893, 0},  {22050, 3}, {11025, -6}};
 
 TEST(PlayerPitch, NotesMethodPlaysTheIntendedPitchAndPeriodsMethodIsRecorded) {
   for (const Player& player : players()) {
     std::cout << player.name << ": the worst note, in cents from the intended pitch\n";
     for (const Case& c : kCases) {
-      SCOPED_TRACE(std::string(player.name) + ", rate " + std::to_string(c.rate) +
-                   ", finetune " + std::to_string(c.finetune));
+      SCOPED_TRACE(std::string(player.name) + ", rate " + std::to_string(c.rate) + ", finetune " +
+                   std::to_string(c.finetune));
       const Bytes source = source_module(c.finetune).build();
       const std::size_t frames = (2 + kNotes) * kFramesPerRow;
       const std::array<double, kNotes> before = note_frequencies(player.render(source, frames));
@@ -219,13 +221,15 @@ TEST(PlayerPitch, NotesMethodPlaysTheIntendedPitchAndPeriodsMethodIsRecorded) {
       const double shift = 12 * std::log2(ratio);
       const std::array<int, kNotes> source_notes = loaded_notes(source);
 
-      std::string line = "  " + std::to_string(c.rate) + " Hz, finetune " + std::to_string(c.finetune);
+      std::string line =
+          "  " + std::to_string(c.rate) + " Hz, finetune " + std::to_string(c.finetune);
       for (const std::string method : {"periods", "notes"}) {
         const Conversion converted = convert(source, c.rate, method);
         const std::array<double, kNotes> after =
             note_frequencies(player.render(converted.output, frames));
         const std::array<int, kNotes> output_notes = loaded_notes(converted.output);
-        const int finetune = signed_nibble(converted.output[instrument_record_at(1) + kRecordFinetuneOffset]);
+        const int finetune =
+            signed_nibble(converted.output[instrument_record_at(1) + kRecordFinetuneOffset]);
         double worst = 0;
         for (int n = 0; n < kNotes; ++n) {
           const auto i = static_cast<std::size_t>(n);
@@ -248,16 +252,17 @@ TEST(PlayerPitch, NotesMethodPlaysTheIntendedPitchAndPeriodsMethodIsRecorded) {
             bound += std::fabs(openmpt_deviation(source_notes[i], c.finetune, to, finetune));
           }
           // The players' limits, which the conversion warned of.
-          const bool openmpt_b3 = std::string(player.name) == "libopenmpt" && to == 59 &&
-                                  converted.warnings.find("libopenmpt plays its") != std::string::npos;
+          const bool openmpt_b3 =
+              std::string(player.name) == "libopenmpt" && to == 59 &&
+              converted.warnings.find("libopenmpt plays its") != std::string::npos;
           const bool xmp_b0 = std::string(player.name) == "libxmp" && to == 23 &&
                               converted.warnings.find("libxmp plays its") != std::string::npos;
           if (openmpt_b3 || xmp_b0) {
             EXPECT_GT(std::fabs(error), bound) << "a limit the warning named, note " << n;
             continue;
           }
-          EXPECT_LE(std::fabs(error), bound) << "note " << n << " moved to " << to << " finetune "
-                                             << finetune;
+          EXPECT_LE(std::fabs(error), bound)
+              << "note " << n << " moved to " << to << " finetune " << finetune;
         }
         char figure[64];
         std::snprintf(figure, sizeof figure, ", %s %+.1f", method.c_str(), worst);

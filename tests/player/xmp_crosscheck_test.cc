@@ -43,7 +43,8 @@ void expect_same_samples(const XmpModule& source, const XmpModule& output) {
     const xmp_sample& after = output.module().xxs[s];
     ASSERT_EQ(after.len, before.len) << "sample " << s + 1;
     if (before.len == 0) continue;
-    EXPECT_EQ(std::memcmp(after.data, before.data, static_cast<std::size_t>(before.len)), 0) << "sample " << s + 1;
+    EXPECT_EQ(std::memcmp(after.data, before.data, static_cast<std::size_t>(before.len)), 0)
+        << "sample " << s + 1;
     ++compared;
   }
   EXPECT_GT(compared, 0);
@@ -65,7 +66,8 @@ TEST(XmpRemap, EveryFamilyCarriesTheSourceChannelsNotes) {
   for (const Family& family : families_read()) {
     SCOPED_TRACE(family.name());
     const std::vector<int> map = mixing_map(family.mods_grave ? 8 : family.channels);
-    const Converted converted = convert(busy_module(family, 3, family.samples()).build(), remap_list(map));
+    const Converted converted =
+        convert(busy_module(family, 3, family.samples()).build(), remap_list(map));
     const XmpModule source(converted.source), output(converted.output);
     ASSERT_TRUE(source.loaded() && output.loaded());
     ASSERT_EQ(output.module().pat, source.module().pat);
@@ -90,7 +92,8 @@ TEST(XmpRetune, EveryFamilyMovesEveryNoteUpAnOctave) {
     // of the three classic octaves, which an octave up leaves.
     if (family.tag.empty()) continue;
     SCOPED_TRACE(family.name());
-    const Converted converted = convert(retunable_module(family, 3, family.samples()), rate_list(16726));
+    const Converted converted =
+        convert(retunable_module(family, 3, family.samples()), rate_list(16726));
     const XmpModule source(converted.source), output(converted.output);
     ASSERT_TRUE(source.loaded() && output.loaded());
     int notes = 0;
@@ -104,7 +107,8 @@ TEST(XmpRetune, EveryFamilyMovesEveryNoteUpAnOctave) {
             ASSERT_EQ(after.note, 0);
             continue;
           }
-          ASSERT_EQ(after.note, before.note + 12) << "pattern " << p << " row " << row << " channel " << c;
+          ASSERT_EQ(after.note, before.note + 12)
+              << "pattern " << p << " row " << row << " channel " << c;
           ++notes;
         }
       }

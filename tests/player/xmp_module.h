@@ -12,7 +12,8 @@ namespace vandrel::testing {
 class XmpModule {
  public:
   explicit XmpModule(const tools::Bytes& bytes) : context_(xmp_create_context()) {
-    loaded_ = xmp_load_module_from_memory(context_, bytes.data(), static_cast<long>(bytes.size())) == 0;
+    loaded_ =
+        xmp_load_module_from_memory(context_, bytes.data(), static_cast<long>(bytes.size())) == 0;
     if (loaded_) xmp_get_module_info(context_, &info_);
   }
   ~XmpModule() {

@@ -56,18 +56,21 @@ TEST(JsonWriter, FileNamesKeepValidUtf8AndEscapeEveryOtherByte) {
     const char* json;
   } kCases[] = {
       {"song.mod", R"("song.mod")"},
-      {"m\xC3\xBC" "de.mod", "\"m\xC3\xBC" "de.mod\""},                         // ü stays
-      {"\xF0\x9F\x8E\xB5.mod", "\"\xF0\x9F\x8E\xB5.mod\""},               // four bytes
-      {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},                                 // three bytes
-      {"caf\xE9.mod", R"("caf\udce9.mod")"},                                // Latin-1
+      {"m\xC3\xBC"
+       "de.mod",
+       "\"m\xC3\xBC"
+       "de.mod\""},                                          // ü stays
+      {"\xF0\x9F\x8E\xB5.mod", "\"\xF0\x9F\x8E\xB5.mod\""},  // four bytes
+      {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},                  // three bytes
+      {"caf\xE9.mod", R"("caf\udce9.mod")"},                 // Latin-1
       {"\xFF\xFE", R"("\udcff\udcfe")"},
-      {"\xE2\x82", R"("\udce2\udc82")"},                                   // cut short
+      {"\xE2\x82", R"("\udce2\udc82")"},  // cut short
       {"\xE2\x82x", R"("\udce2\udc82x")"},
-      {"\xC0\xAF", R"("\udcc0\udcaf")"},                                   // overlong
-      {"\xE0\x80\xAF", R"("\udce0\udc80\udcaf")"},                        // overlong
-      {"\xED\xA0\x80", R"("\udced\udca0\udc80")"},                        // a surrogate
-      {"\xF4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},             // above U+10FFFF
-      {"\x80\xC3\xBC", "\"\\udc80\xC3\xBC\""},                             // lone continuation
+      {"\xC0\xAF", R"("\udcc0\udcaf")"},                      // overlong
+      {"\xE0\x80\xAF", R"("\udce0\udc80\udcaf")"},            // overlong
+      {"\xED\xA0\x80", R"("\udced\udca0\udc80")"},            // a surrogate
+      {"\xF4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},  // above U+10FFFF
+      {"\x80\xC3\xBC", "\"\\udc80\xC3\xBC\""},                // lone continuation
       {"a\"b\\c\nd\x01\x7F", R"("a\"b\\c\nd\u0001\u007f")"},
   };
   for (const auto& c : kCases) {
@@ -76,7 +79,9 @@ TEST(JsonWriter, FileNamesKeepValidUtf8AndEscapeEveryOtherByte) {
     EXPECT_EQ(json.text(), c.json) << c.name;
   }
   // Valid names read back as the same bytes with a real parser.
-  for (const char* name : {"m\xC3\xBC" "de.mod", "\xF0\x9F\x8E\xB5.mod", "a\"b\\c\nd\x01"}) {
+  for (const char* name : {"m\xC3\xBC"
+                           "de.mod",
+                           "\xF0\x9F\x8E\xB5.mod", "a\"b\\c\nd\x01"}) {
     JsonWriter json;
     json.file_name(name);
     EXPECT_EQ(nlohmann::json::parse(json.text()).get<std::string>(), name);

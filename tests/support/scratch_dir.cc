@@ -1,4 +1,5 @@
-// Scratch directories below the system's temporary directory.
+// Scratch directories below the system's temporary directory (mkdtemp; on
+// Windows a new folder under GetTempPathW). Names are UTF-8 on every system.
 #include "scratch_dir.h"
 
 #include <stdlib.h>
@@ -7,40 +8,78 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace vandrel::testing {
+#ifdef _WIN32
+#include <windows.h>
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vandrel-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+#include <random>
+#endif
+
+namespace vandrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path utf8_path(const std::string& name) { return std::u8string(name.begin(), name.end()); }
+
+#ifdef _WIN32
+fs::path new_scratch_dir() {
+  wchar_t folder[MAX_PATH + 1];
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0) throw std::runtime_error("GetTempPathW failed");
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path path = fs::path(folder) / ("vandrel-test-" + std::to_string(random()));
+    if (CreateDirectoryW(path.c_str(), nullptr)) return path;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  throw std::runtime_error("cannot make a scratch folder");
 }
+#else
+fs::path new_scratch_dir() {
+  std::string pattern = (fs::temp_directory_path() / "vandrel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+#endif
+
+}  // namespace
+
+ScratchDir::ScratchDir() : path_(new_scratch_dir()) {}
 
 ScratchDir::~ScratchDir() {
   std::error_code ec;
-  // Tests may leave read-only entries; make them removable first.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
+  // Tests may leave read-only entries; make them removable first (on
+  // Windows, read-only files cannot be removed at all).
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+#ifdef _WIN32
+  for (fs::recursive_directory_iterator entry(path_, ec), end; !ec && entry != end;
+       entry.increment(ec)) {
+    fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+  }
+#endif
+  fs::remove_all(path_, ec);
 }
 
-std::filesystem::path ScratchDir::write(const std::string& name,
-                                        const tools::Bytes& bytes) const {
-  const auto file = path_ / name;
+std::filesystem::path ScratchDir::operator/(const std::string& name) const {
+  return path_ / utf8_path(name);
+}
+
+std::filesystem::path ScratchDir::write(const std::string& name, const tools::Bytes& bytes) const {
+  const auto file = *this / name;
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   return file;
 }
 
-std::filesystem::path ScratchDir::write(const std::string& name,
-                                        const std::string& text) const {
+std::filesystem::path ScratchDir::write(const std::string& name, const std::string& text) const {
   return write(name, tools::Bytes(text.begin(), text.end()));
 }
 
 std::vector<std::string> ScratchDir::entries() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
   }
   std::sort(names.begin(), names.end());
   return names;

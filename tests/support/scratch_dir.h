@@ -18,12 +18,13 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // `name` (UTF-8, as the program takes names) below the directory.
+  std::filesystem::path operator/(const std::string& name) const;
 
   // Writes `bytes` (or `text`) to `name` below the directory; returns its path.
   std::filesystem::path write(const std::string& name, const tools::Bytes& bytes) const;
   std::filesystem::path write(const std::string& name, const std::string& text) const;
-  // The names of the entries in the directory, sorted.
+  // The names of the entries in the directory, in UTF-8, sorted.
   std::vector<std::string> entries() const;
 
  private:

@@ -13,23 +13,40 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 std::string spelled(char c) {
   switch (c) {
-    case ' ': return "sp";
-    case '\t': return "tab";
-    case '\n': return "lf";
-    case '\r': return "cr";
-    case '\0': return "nul";
-    case '+': return "plus";
-    case '-': return "minus";
-    case '$': return "dollar";
-    case '.': return "dot";
-    case '=': return "eq";
-    case '"': return "quote";
-    case '\'': return "apos";
-    case ';': return "semicolon";
-    case '#': return "hash";
-    case '!': return "bang";
-    case '&': return "amp";
-    case ':': return "colon";
+    case ' ':
+      return "sp";
+    case '\t':
+      return "tab";
+    case '\n':
+      return "lf";
+    case '\r':
+      return "cr";
+    case '\0':
+      return "nul";
+    case '+':
+      return "plus";
+    case '-':
+      return "minus";
+    case '$':
+      return "dollar";
+    case '.':
+      return "dot";
+    case '=':
+      return "eq";
+    case '"':
+      return "quote";
+    case '\'':
+      return "apos";
+    case ';':
+      return "semicolon";
+    case '#':
+      return "hash";
+    case '!':
+      return "bang";
+    case '&':
+      return "amp";
+    case ':':
+      return "colon";
     default: {
       char hex[4];
       std::snprintf(hex, sizeof hex, "x%02X", static_cast<unsigned char>(c));

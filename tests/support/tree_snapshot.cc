@@ -17,8 +17,8 @@ void add_entries(const fs::path& root, const fs::path& directory,
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, unreadable)) {
     struct stat status;
     lstat(entry.path().c_str(), &status);
-    std::string state = std::to_string(status.st_mode) + ":" + std::to_string(status.st_uid) +
-                        ":" + std::to_string(status.st_gid) + ":";
+    std::string state = std::to_string(status.st_mode) + ":" + std::to_string(status.st_uid) + ":" +
+                        std::to_string(status.st_gid) + ":";
     if (S_ISLNK(status.st_mode)) {
       state += fs::read_symlink(entry.path()).string();
     } else if (S_ISREG(status.st_mode)) {

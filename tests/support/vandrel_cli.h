@@ -4,8 +4,10 @@
 #define VANDREL_TESTS_E2E_VANDREL_CLI_H_
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_process.h"
@@ -30,7 +32,8 @@ inline std::string usage_hint(const std::string& synopsis) {
 }
 inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
 inline const std::string kInfoSynopsis = "vandrel --info [--json] [--health-only] MODULE...";
-inline const std::string kCheckSynopsis = "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
+inline const std::string kCheckSynopsis =
+    "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
 inline const std::string kBatchSynopsis =
     "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place --no-backup) "
     "[--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] PATH...";
@@ -50,6 +53,24 @@ inline std::string copy_run_prefix(const std::string& summary_lines) {
   return kBanner + kLoaded + summary_lines + kOrdersLoaded;
 }
 
+// UTF-8 text as the error stream shows it where it holds only printable
+// ASCII: each backslash (Windows' separator among them) doubled, as every
+// backslash is.
+inline std::string shown(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// A path as the error stream shows it (see shown()).
+inline std::string shown_path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return shown(std::string(text.begin(), text.end()));
+}
+
 // The words of `text`, split at spaces.
 inline std::vector<std::string> words_of(const char* text) {
   std::vector<std::string> words;
@@ -60,7 +81,9 @@ inline std::vector<std::string> words_of(const char* text) {
 
 // The words of VANDREL_TEST_WRAPPER, a command that every run of vandrel is
 // started under (a memory checker, for one); empty when it is not set.
-inline std::vector<std::string> test_wrapper() { return words_of(std::getenv("VANDREL_TEST_WRAPPER")); }
+inline std::vector<std::string> test_wrapper() {
+  return words_of(std::getenv("VANDREL_TEST_WRAPPER"));
+}
 
 // The emulator that runs the programs of a build for another processor or
 // system (qemu-user, wine): the build's CMAKE_CROSSCOMPILING_EMULATOR, empty

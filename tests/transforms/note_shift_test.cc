@@ -24,7 +24,8 @@ TEST(ShiftEighths, EveryRateAndBaseFreqAgainstThePitchThresholds) {
   long double closest = 1;
   long long compared = 0;
   for (int base = 8000; base <= 9000; ++base) {
-    std::vector<long double> thresholds;  // thresholds[i]: between shifts kLowestShift + i and + i + 1
+    std::vector<long double>
+        thresholds;  // thresholds[i]: between shifts kLowestShift + i and + i + 1
     for (int e = kLowestShift; e < kHighestShift; ++e) {
       thresholds.push_back(base * std::exp2l((e + 0.5L) / 96));
     }

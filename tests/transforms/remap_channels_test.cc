@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "module/pattern_grid.h"
 #include "module_builder.h"
 
@@ -23,9 +22,10 @@ ModuleBuilder distinct_cells(const std::string& tag, int channels, int patterns)
   for (int p = 0; p < patterns; ++p) {
     for (int row = 0; row < 64; ++row) {
       for (int c = 0; c < channels; ++c) {
-        module.raw_cell(p, row, c,
-                        {static_cast<std::uint8_t>(0x10 | (c & 0x0F)), static_cast<std::uint8_t>(row),
-                         static_cast<std::uint8_t>(c << 3 | p), static_cast<std::uint8_t>(0xA0 + c)});
+        module.raw_cell(
+            p, row, c,
+            {static_cast<std::uint8_t>(0x10 | (c & 0x0F)), static_cast<std::uint8_t>(row),
+             static_cast<std::uint8_t>(c << 3 | p), static_cast<std::uint8_t>(0xA0 + c)});
       }
     }
   }
@@ -47,7 +47,8 @@ void expect_gather(const ModuleBuilder& module, const std::vector<int>& map) {
 
   const auto result = image.all();
   for (std::size_t i = 0; i < layout.pattern_data_offset; ++i) ASSERT_EQ(result[i], source[i]) << i;
-  for (std::size_t i = grid_end(layout); i < source.size(); ++i) ASSERT_EQ(result[i], source[i]) << i;
+  for (std::size_t i = grid_end(layout); i < source.size(); ++i)
+    ASSERT_EQ(result[i], source[i]) << i;
   for (std::size_t row = 0; row < row_count(layout); ++row) {
     for (int c = 0; c < layout.channels; ++c) {
       const std::size_t to = cell_offset(layout, row, c);
@@ -93,7 +94,8 @@ TEST(RemapWalk, ThirtyTwoChannelsAnyCellReachesAnyChannel) {
 TEST(RemapWalk, EveryChannelCountRotates) {
   for (int channels = 4; channels <= 32; ++channels) {
     SCOPED_TRACE(channels);
-    const std::string tag = channels < 10 ? std::to_string(channels) + "CHN" : std::to_string(channels) + "CH";
+    const std::string tag =
+        channels < 10 ? std::to_string(channels) + "CHN" : std::to_string(channels) + "CH";
     std::vector<int> rotated(static_cast<std::size_t>(channels));
     for (int c = 0; c < channels; ++c) rotated[static_cast<std::size_t>(c)] = (c + 1) % channels;
     expect_gather(distinct_cells(tag, channels, 2), rotated);

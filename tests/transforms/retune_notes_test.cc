@@ -160,12 +160,13 @@ TEST(RetuneNotes, NotesBeyondTheTableOrTheLimitsTakeTheNearestNoteInsideBoth) {
 
 TEST(RetuneNotes, OnlyPeriodsOfRetunedNotesAndFinetuneNibblesChange) {
   ModuleBuilder module = with_sample(with_sample(ModuleBuilder().song({0, 1}), 1, 2), 4, 9);
-  module.cell(0, 0, 0, {0, 428, 0xC, 0x10})  // no sample named yet in channel 1
-      .cell(0, 0, 1, {4, 0, 0xF, 0x06})      // sample 4 with period 0: memory only
-      .cell(0, 63, 1, {0, 500, 0x3, 0x01})   // sample 4, off the table
-      .cell(1, 0, 1, {0, 856, 0, 0})         // still sample 4, in the next pattern
-      .cell(0, 0, 2, {5, 4000, 0, 0})        // sample 5 is at base_freq
-      .cell(0, 1, 3, {1, 254, 0x4, 0x44})    // sample 1
+  module
+      .cell(0, 0, 0, {0, 428, 0xC, 0x10})            // no sample named yet in channel 1
+      .cell(0, 0, 1, {4, 0, 0xF, 0x06})              // sample 4 with period 0: memory only
+      .cell(0, 63, 1, {0, 500, 0x3, 0x01})           // sample 4, off the table
+      .cell(1, 0, 1, {0, 856, 0, 0})                 // still sample 4, in the next pattern
+      .cell(0, 0, 2, {5, 4000, 0, 0})                // sample 5 is at base_freq
+      .cell(0, 1, 3, {1, 254, 0x4, 0x44})            // sample 1
       .raw_cell(0, 2, 3, {0x20, 0xD6, 0x00, 0x00});  // sample 32 has no rate
   const Bytes source = module.build();
   const Retuned r = retune(source, rates({{1, 11025}, {4, 16000}, {6, 22050}}));
@@ -184,9 +185,13 @@ TEST(RetuneNotes, OnlyPeriodsOfRetunedNotesAndFinetuneNibblesChange) {
                                             instrument_record_at(4) + kRecordFinetuneOffset,
                                             instrument_record_at(6) + kRecordFinetuneOffset,
                                             cell_at_offset(64, 1)};
-  const std::vector<std::size_t> expected = {nibbles[0], nibbles[1], nibbles[2],
-                                             cell_at_offset(1, 3) + 1, cell_at_offset(63, 1) + 1,
-                                             nibbles[3], cell_at_offset(64, 1) + 1};
+  const std::vector<std::size_t> expected = {nibbles[0],
+                                             nibbles[1],
+                                             nibbles[2],
+                                             cell_at_offset(1, 3) + 1,
+                                             cell_at_offset(63, 1) + 1,
+                                             nibbles[3],
+                                             cell_at_offset(64, 1) + 1};
   EXPECT_EQ(changed, expected);
   for (const std::size_t at : nibbles) EXPECT_EQ(r.bytes[at] & 0xF0, source[at] & 0xF0) << at;
   // 11,025 Hz: 38 eighths; with finetune 2, 40: 5 semitones and 0. 254 is

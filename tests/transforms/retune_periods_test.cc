@@ -21,7 +21,8 @@ RateConversion rates(std::initializer_list<std::pair<int, int>> sample_rates, in
   rate.max_per = max_per;
   rate.base_freq = base_freq;
   rate.sample_rate.fill(base_freq);
-  for (const auto& [sample, value] : sample_rates) rate.sample_rate[static_cast<std::size_t>(sample - 1)] = value;
+  for (const auto& [sample, value] : sample_rates)
+    rate.sample_rate[static_cast<std::size_t>(sample - 1)] = value;
   return rate;
 }
 
@@ -42,7 +43,8 @@ Retuned retune(const ModuleBuilder& builder, const RateConversion& rate) {
 }
 
 int period_at(const Retuned& r, int pattern, int row, int channel) {
-  const std::size_t at = cell_offset(r.layout, static_cast<std::size_t>(pattern) * 64 + row, channel);
+  const std::size_t at =
+      cell_offset(r.layout, static_cast<std::size_t>(pattern) * 64 + row, channel);
   return (r.bytes[at] & 0x0F) << 8 | r.bytes[at + 1];
 }
 
@@ -50,10 +52,7 @@ TEST(RetuneWalk, SampleMemoryRunsInStorageOrderAcrossPatterns) {
   // Channel 2 names sample 3 in the last row of pattern 0; the order table
   // plays pattern 1 first, yet its sampleless note uses sample 3's rate.
   ModuleBuilder module;
-  module.song({1, 0})
-      .cell(0, 63, 2, {3, 0})
-      .cell(1, 0, 2, {0, 428})
-      .cell(1, 1, 2, {0, 856});
+  module.song({1, 0}).cell(0, 63, 2, {3, 0}).cell(1, 0, 2, {0, 428}).cell(1, 1, 2, {0, 856});
   const Retuned r = retune(module, rates({{3, 16726}}));
   EXPECT_EQ(period_at(r, 1, 0, 2), 214);
   EXPECT_EQ(period_at(r, 1, 1, 2), 428);
@@ -91,10 +90,7 @@ TEST(RetuneWalk, CellsThatStayByteForByte) {
 
 TEST(RetuneWalk, NewSampleSwitchesTheMemoryAtItsOwnCell) {
   ModuleBuilder module;
-  module.song({0})
-      .cell(0, 0, 0, {1, 428})
-      .cell(0, 1, 0, {2, 428})
-      .cell(0, 2, 0, {0, 428});
+  module.song({0}).cell(0, 0, 0, {1, 428}).cell(0, 1, 0, {2, 428}).cell(0, 2, 0, {0, 428});
   const Retuned r = retune(module, rates({{1, 16726}, {2, 4181}}));
   EXPECT_EQ(period_at(r, 0, 0, 0), 214);
   EXPECT_EQ(period_at(r, 0, 1, 0), 856);
@@ -147,7 +143,7 @@ TEST(RetuneWalk, ReportCountsNotesAndClampsPerSample) {
       .cell(0, 9, 1, {0, 1000})  // first clamp of sample 3: pattern 0, row 9
       .cell(1, 0, 1, {0, 1000})
       .cell(1, 4, 3, {4, 113})
-      .cell(1, 5, 3, {0, 0})  // no note: not counted
+      .cell(1, 5, 3, {0, 0})     // no note: not counted
       .cell(1, 6, 2, {5, 428});  // sample 5 has no rate
   const Retuned r = retune(module, rates({{3, 4000}, {4, 44100}}));
   EXPECT_TRUE(r.report.out_of_limits);

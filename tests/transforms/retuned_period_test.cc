@@ -18,8 +18,8 @@ testing::AssertionResult rounds_to(std::int64_t q, std::int64_t period, std::int
                                    std::int64_t base) {
   const std::int64_t twice = 2 * base * period;
   if (rate * (2 * q - 1) <= twice && twice < rate * (2 * q + 1)) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << q << " is not " << base << " * " << period << " / " << rate
-                                     << " rounded";
+  return testing::AssertionFailure()
+         << q << " is not " << base << " * " << period << " / " << rate << " rounded";
 }
 
 TEST(RetunedPeriod, WorkedExamples) {
@@ -27,16 +27,15 @@ TEST(RetunedPeriod, WorkedExamples) {
     int period, rate, base, expected;
   };
   const Case cases[] = {
-      {428, 16726, 8363, 214},   // twice the base rate: one octave up
-      {428, 22050, 8363, 162},   // 162.33
-      {427, 7808, 8000, 438},    // exactly 437.5: halves round up
-      {301, 16000, 8000, 151},   // exactly 150.5
-      {1000, 4000, 8363, 2091},  // 2090.75
-      {113, 44100, 8363, 21},    // 21.43
-      {4095, 500, 9000, 73710},  // the largest result
-      {1, 50000, 8000, 0},       // the smallest
-      {428, 8363, 8363, 428},
-      {856, 4181, 8363, 1712},  // 1712.2: half the rate, one octave down
+      {428, 16726, 8363, 214},                            // twice the base rate: one octave up
+      {428, 22050, 8363, 162},                            // 162.33
+      {427, 7808, 8000, 438},                             // exactly 437.5: halves round up
+      {301, 16000, 8000, 151},                            // exactly 150.5
+      {1000, 4000, 8363, 2091},                           // 2090.75
+      {113, 44100, 8363, 21},                             // 21.43
+      {4095, 500, 9000, 73710},                           // the largest result
+      {1, 50000, 8000, 0},                                // the smallest
+      {428, 8363, 8363, 428},   {856, 4181, 8363, 1712},  // 1712.2: half the rate, one octave down
   };
   for (const Case& c : cases) {
     EXPECT_EQ(retuned_period(c.period, c.rate, c.base), c.expected)

@@ -99,7 +99,8 @@ Grid random_grid(std::mt19937& random, int channels, int patterns, std::size_t d
     const int note = roll(random) < 30 ? 0 : period(random);
     grid.bytes[at] = static_cast<std::uint8_t>((sample & 0xF0) | note >> 8);
     grid.bytes[at + 1] = static_cast<std::uint8_t>(note & 0xFF);
-    grid.bytes[at + 2] = static_cast<std::uint8_t>((sample & 0x0F) << 4 | (grid.bytes[at + 2] & 0x0F));
+    grid.bytes[at + 2] =
+        static_cast<std::uint8_t>((sample & 0x0F) << 4 | (grid.bytes[at + 2] & 0x0F));
   }
   return grid;
 }
@@ -132,9 +133,10 @@ TEST_P(KernelTest, RetuningMatchesTheReferenceOnRandomGrids) {
       const int patterns = 1 + round % 4;
       const std::size_t data_offset = round % 2 == 0 ? 1084 : 600;
       const bool tame = round % 3 == 1;
-      const Grid grid = random_grid(random, channels, patterns, data_offset, tame ? 113 : 1,
-                                    tame ? 856 : 4095);
-      const RetuneReport report = expect_retuned_alike(GetParam(), grid, random_rates(random, tame));
+      const Grid grid =
+          random_grid(random, channels, patterns, data_offset, tame ? 113 : 1, tame ? 856 : 4095);
+      const RetuneReport report =
+          expect_retuned_alike(GetParam(), grid, random_rates(random, tame));
       ++(report.out_of_limits ? clamped : unclamped);
     }
   }
@@ -159,7 +161,8 @@ TEST_P(KernelTest, RetuningCountsEveryClampOfTheLargestGrids) {
       grid.layout.channels = channels;
       grid.layout.patterns = 256;
       grid.bytes.assign(grid_end(grid.layout), 0);
-      for (std::size_t at = grid.layout.pattern_data_offset; at < grid.bytes.size(); at += kCellSize) {
+      for (std::size_t at = grid.layout.pattern_data_offset; at < grid.bytes.size();
+           at += kCellSize) {
         grid.bytes[at] = static_cast<std::uint8_t>(period >> 8);
         grid.bytes[at + 1] = static_cast<std::uint8_t>(period & 0xFF);
         grid.bytes[at + 2] = 0x10;  // sample 1
@@ -183,7 +186,8 @@ TEST_P(KernelTest, RemappingMatchesTheReferenceOnRandomGrids) {
     SCOPED_TRACE("channels " + std::to_string(channels));
     std::uniform_int_distribution<std::int32_t> source(0, channels - 1);
     for (int round = 0; round < 8; ++round) {
-      const Grid grid = random_grid(random, channels, 1 + round % 3, round % 2 == 0 ? 1084 : 600, 1, 4095);
+      const Grid grid =
+          random_grid(random, channels, 1 + round % 3, round % 2 == 0 ? 1084 : 600, 1, 4095);
       ChannelConversion conversion;
       conversion.active = true;
       // Even rounds: a permutation; odd rounds: any map, duplicates and
@@ -192,7 +196,8 @@ TEST_P(KernelTest, RemappingMatchesTheReferenceOnRandomGrids) {
         conversion.channel_map[static_cast<std::size_t>(c)] = round % 2 == 0 ? c : source(random);
       }
       if (round % 2 == 0) {
-        std::shuffle(conversion.channel_map.begin(), conversion.channel_map.begin() + channels, random);
+        std::shuffle(conversion.channel_map.begin(), conversion.channel_map.begin() + channels,
+                     random);
       }
       ModuleImage got = image_of(grid.bytes), expected = image_of(grid.bytes);
       GetParam().remap(got, grid.layout, conversion);
@@ -219,7 +224,9 @@ TEST_P(KernelTest, RemappingMatchesTheReferenceOnOrderlyMaps) {
       {"pairs exchanged", [](int c, int n) { return (c ^ 1) < n ? c ^ 1 : c; }},
       {"first channel everywhere but the last", [](int c, int n) { return c + 1 < n ? 0 : c; }},
       {"first two and last two exchanged",
-       [](int c, int n) { return n < 2 ? c : c < 2 ? 1 - c : c >= n - 2 ? 2 * n - 3 - c : c; }},
+       [](int c, int n) {
+         return n < 2 ? c : c < 2 ? 1 - c : c >= n - 2 ? 2 * n - 3 - c : c;
+       }},
   };
   std::mt19937 random(20261223);
   for (int channels = kMinChannels; channels <= kMaxChannels; ++channels) {
@@ -250,11 +257,13 @@ TEST_P(KernelTest, PatternPairsGiveTheReferenceResult) {
     ChannelConversion conversion;
     conversion.active = true;
     std::uniform_int_distribution<std::int32_t> source(0, 7);
-    for (int c = 0; c < 8; ++c) conversion.channel_map[static_cast<std::size_t>(c)] = source(random);
+    for (int c = 0; c < 8; ++c)
+      conversion.channel_map[static_cast<std::size_t>(c)] = source(random);
     ModuleImage got = image_of(grid.bytes), expected = image_of(grid.bytes);
     GetParam().remap(got, grid.layout, conversion);
     remap_reference(expected, grid.layout, conversion);
-    EXPECT_TRUE(std::equal(got.all().begin(), got.all().end(), expected.all().begin())) << "round " << round;
+    EXPECT_TRUE(std::equal(got.all().begin(), got.all().end(), expected.all().begin()))
+        << "round " << round;
   }
 }
 
@@ -268,7 +277,8 @@ TEST_P(KernelTest, AGridWithoutPatternsIsLeftAlone) {
     EXPECT_FALSE(report.out_of_limits);
     ChannelConversion conversion;
     conversion.active = true;
-    for (int c = 0; c < channels; ++c) conversion.channel_map[static_cast<std::size_t>(c)] = channels - 1 - c;
+    for (int c = 0; c < channels; ++c)
+      conversion.channel_map[static_cast<std::size_t>(c)] = channels - 1 - c;
     ModuleImage got = image_of(grid.bytes);
     GetParam().remap(got, grid.layout, conversion);
     EXPECT_TRUE(std::equal(got.all().begin(), got.all().end(), grid.bytes.begin()));
@@ -287,7 +297,9 @@ TEST(KernelCoverage, EveryBuiltKernelRunsHere) {
     const std::span<const TransformKernels> runnable = runnable_kernels();
     const bool runs = std::any_of(runnable.begin(), runnable.end(),
                                   [&](const TransformKernels& k) { return k.name == built; });
-    if (!runs) GTEST_SKIP() << "this processor cannot run the " << built << " walks; they are not tested here";
+    if (!runs)
+      GTEST_SKIP() << "this processor cannot run the " << built
+                   << " walks; they are not tested here";
   }
   EXPECT_STREQ(chosen_kernels().name, "avx512");
 #else

@@ -28,13 +28,14 @@ ModuleBuilder with_notes(ModuleBuilder module) {
   for (int pattern = 0; pattern < 2; ++pattern) {
     for (int row = 0; row < 64; row += 2) {
       for (int channel = 0; channel < module.channel_count(); ++channel) {
-        module.cell(pattern, row, channel, {next(4) == 0 ? 0 : next(32), 40 + next(2000), next(16),
-                                            next(256)});
+        module.cell(pattern, row, channel,
+                    {next(4) == 0 ? 0 : next(32), 40 + next(2000), next(16), next(256)});
       }
     }
   }
   for (int number = 1; number <= 4; ++number) {
-    module.sample(number, {"sample " + std::to_string(number), Bytes(64 * number, 0x10), 64, 0, 0, 0});
+    module.sample(number,
+                  {"sample " + std::to_string(number), Bytes(64 * number, 0x10), 64, 0, 0, 0});
   }
   return module.song({0, 1});
 }
@@ -80,7 +81,8 @@ std::vector<std::pair<std::string, Bytes>> modules() {
       {"tdz1", tagged("TDZ1", 1).build()},
       {"octa", tagged("OCTA", 8).build()},
       {"mods-grave", tagged("M.K.", 8).restart(0).build()},
-      {"junk-orders", tagged("M.K.", 4).order_entry(9, 0xFF).patterns(2).trailing(Bytes(300000, 0x11)).build()},
+      {"junk-orders",
+       tagged("M.K.", 4).order_entry(9, 0xFF).patterns(2).trailing(Bytes(300000, 0x11)).build()},
       {"tdz6", tagged("TDZ6", 6).build()},
       {"6chn", tagged("6CHN", 6).build()},
       {"10ch", tagged("10CH", 10).build()},
@@ -105,14 +107,16 @@ std::vector<std::pair<std::string, std::string>> orders_lists() {
        "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=16726\n2=4181\n3=44100\n"
        "[CHCONV]\nactive=1\n1=2\n2=3\n3=4\n4=1\n"},
       // Rates at both ends of the range push notes past both limits.
-      {"clamping", "[srconv]\r\nactive=$1\r\nmin_per=0x6C\r\nmax_per=907\r\nbase_freq=9000\r\n"
-                   "1=500\r\n2=50000\r\n4=8000\r\n[CHCONV]\r\nactive=0\r\n"},
+      {"clamping",
+       "[srconv]\r\nactive=$1\r\nmin_per=0x6C\r\nmax_per=907\r\nbase_freq=9000\r\n"
+       "1=500\r\n2=50000\r\n4=8000\r\n[CHCONV]\r\nactive=0\r\n"},
       {"duplicate-channel", "[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n2=1\n3=1\n"},
       {"wide-channels", "[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n1=6\n6=1\n"},
       {"warnings",
        "[SRCONV]\nactive=1\nmin_per=54 ; low\nmax_per=1814\nbase_freq=8363\n01=16726\n2=16726\n"
        "[SRCONVV]\nx=1\n[CHCONV]\nactive=true\nnot a key\n"},
-      {"out-of-range", "[SRCONV]\nactive=1\nmin_per=113\nmax_per=1814\nbase_freq=8363\n[CHCONV]\nactive=0\n"},
+      {"out-of-range",
+       "[SRCONV]\nactive=1\nmin_per=113\nmax_per=1814\nbase_freq=8363\n[CHCONV]\nactive=0\n"},
       {"missing-section", "[SRCONV]\nactive=0\n"},
       {"empty-list", ""},
   };
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
     if (!vandrel::tools::write_bytes(directory + "/" + name + ".mod", bytes)) return 1;
   }
   for (const auto& [name, text] : orders_lists()) {
-    if (!vandrel::tools::write_bytes(directory + "/" + name + ".ini", Bytes(text.begin(), text.end()))) {
+    if (!vandrel::tools::write_bytes(directory + "/" + name + ".ini",
+                                     Bytes(text.begin(), text.end()))) {
       return 1;
     }
   }

@@ -157,7 +157,8 @@ Outcome BatchJournal::open(const std::string& path, bool dry_run, BatchOptions::
                            std::uint64_t list_hash, std::optional<BatchJournal>* journal) {
   std::optional<JournalFile> file;
   std::string text;
-  const JournalFile::Access access = dry_run ? JournalFile::Access::Read : JournalFile::Access::Append;
+  const JournalFile::Access access =
+      dry_run ? JournalFile::Access::Read : JournalFile::Access::Append;
   if (Outcome opened = JournalFile::open(path, access, &file, &text); !opened.ok()) return opened;
   const std::string expected = heading(target, list_hash);
   if (!text.empty() && !text.starts_with(expected)) {

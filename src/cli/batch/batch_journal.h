@@ -34,9 +34,9 @@ struct JournalRecord {
     Done,     // the output is written
   };
   State state = State::Writing;
-  std::string key;       // the module's (see FoundFile::key)
-  FileIdentity source;   // the module as it was loaded
-  FileIdentity output;   // Done: the output as it was written
+  std::string key;                // the module's (see FoundFile::key)
+  FileIdentity source;            // the module as it was loaded
+  FileIdentity output;            // Done: the output as it was written
   std::uint64_t output_hash = 0;  // Writing in place: the converted bytes'
 };
 

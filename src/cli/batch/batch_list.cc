@@ -65,7 +65,8 @@ Outcome BatchList::read(const std::string& path, Console& console, std::optional
   }
   for (const std::string& warning : checks.front().warnings) {
     bool everywhere = true;
-    for (const CountCheck& check : checks) everywhere = everywhere && holds(check.warnings, warning);
+    for (const CountCheck& check : checks)
+      everywhere = everywhere && holds(check.warnings, warning);
     if (!everywhere || read.printed_.contains(warning)) continue;
     console.warning(warning);
     read.printed_.insert(warning);

@@ -32,7 +32,9 @@ class BatchList {
   // with the list's name and a colon, as the run writes them.
   bool is_about_the_list(std::string_view warning) const;
   // True when `warning` was printed before the run, for every module.
-  bool printed_before(std::string_view warning) const { return printed_.contains(std::string(warning)); }
+  bool printed_before(std::string_view warning) const {
+    return printed_.contains(std::string(warning));
+  }
 
  private:
   BatchList(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}

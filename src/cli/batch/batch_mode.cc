@@ -63,8 +63,8 @@ class Progress {
     if (!shown_) return;
     const double seconds = std::chrono::duration<double>(drawn_ - start_).count();
     const std::size_t converted = done_ - done_before_;
-    std::string line = "vandrel: " + std::to_string(done_) + "/" + std::to_string(total_) +
-                       " modules";
+    std::string line =
+        "vandrel: " + std::to_string(done_) + "/" + std::to_string(total_) + " modules";
     if (converted != 0 && seconds > 0) {
       const double rate = static_cast<double>(converted) / seconds;
       const auto left = static_cast<long long>(static_cast<double>(total_ - done_) / rate);
@@ -213,7 +213,8 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
                     plan.modules.size());
   std::atomic<std::size_t> next{0};
   const unsigned jobs = options->jobs != 0 ? options->jobs : default_jobs(*options);
-  run_jobs(static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(plan.modules.size(), 1))),
+  run_jobs(static_cast<unsigned>(
+               std::min<std::size_t>(jobs, std::max<std::size_t>(plan.modules.size(), 1))),
            [&] { convert_modules(plan.modules, run, progress, next, results); });
   progress.end();
 

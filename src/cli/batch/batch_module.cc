@@ -73,12 +73,13 @@ class Steps {
     }
     if (!conversion->outcome.ok()) return false;
     const ModuleImage& image = converted_image(*conversion);
-    result_.fate = same_bytes(*conversion->run.source, image) ? ModuleFate::Unchanged
-                                                              : ModuleFate::Converted;
+    result_.fate =
+        same_bytes(*conversion->run.source, image) ? ModuleFate::Unchanged : ModuleFate::Converted;
     result_.clamped = conversion->run.converted.retune.out_of_limits;
     if (run_.figures) {
       CheckReport report;
-      if (make_check_report(conversion->run.source->all(), image, conversion->run.converted, &report)) {
+      if (make_check_report(conversion->run.source->all(), image, conversion->run.converted,
+                            &report)) {
         result_.report = std::move(report);
       }
     }
@@ -99,8 +100,9 @@ class Steps {
     const std::string folder = folder_of(path);
     std::filesystem::create_directories(folder, error);
     if (!error) return Outcome::success();
-    return Outcome::failure(ExitStatus::OutputCreateFailed,
-                            "cannot create the folder " + in_quotes(folder) + ": " + error.message());
+    return Outcome::failure(
+        ExitStatus::OutputCreateFailed,
+        "cannot create the folder " + in_quotes(folder) + ": " + error.message());
   }
 
   Outcome record(State state, const std::optional<FileIdentity>& source,
@@ -261,7 +263,8 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
     if (with_backup) remove_leftover_temporaries(folder_of(module.backup));
   }
   std::error_code error;
-  if (with_backup && std::filesystem::exists(module.backup, error)) return from_backup(steps, module);
+  if (with_backup && std::filesystem::exists(module.backup, error))
+    return from_backup(steps, module);
   if (!with_backup && last != nullptr && !(source && last->source.same_state(*source))) {
     return after_interrupted_write(steps, module, *last);
   }
@@ -269,9 +272,9 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
   if (!steps.convert(module.found.path, &conversion)) return steps.refused(conversion.outcome);
   if (steps.dry_run()) return std::move(steps.result());
   if (!source) {
-    return steps.refused(Outcome::failure(ExitStatus::SourceOpenFailed,
-                                          in_quotes(module.found.path) +
-                                              " was removed or renamed while it was converted"));
+    return steps.refused(Outcome::failure(
+        ExitStatus::SourceOpenFailed,
+        in_quotes(module.found.path) + " was removed or renamed while it was converted"));
   }
   if (with_backup) {
     if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
@@ -283,7 +286,8 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
   } else {
     // Flushed: a rerun must know that the module may hold its conversion.
     const std::uint64_t hash = content_hash(converted_image(conversion).all());
-    if (Outcome noted = steps.record(State::Writing, source, std::nullopt, hash, true); !noted.ok()) {
+    if (Outcome noted = steps.record(State::Writing, source, std::nullopt, hash, true);
+        !noted.ok()) {
       return steps.refused(noted);
     }
   }

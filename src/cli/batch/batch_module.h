@@ -34,7 +34,7 @@ struct ModuleResult {
   // The warnings about the module itself: clamped notes, and what taking
   // up an earlier run found.
   std::vector<std::string> warnings;
-  bool clamped = false;  // a clamp changed a retuned period
+  bool clamped = false;               // a clamp changed a retuned period
   std::optional<CheckReport> report;  // when figures are asked for
 };
 

@@ -17,7 +17,7 @@ struct BatchOptions {
     InPlaceBackup,  // in place, each original first copied to a folder
     InPlace,        // in place without a copy (--no-backup)
   };
-  std::string orders;     // the list's path, as given
+  std::string orders;  // the list's path, as given
   Target target = Target::OutputDir;
   std::string directory;  // the output or backup folder; empty for InPlace
   unsigned jobs = 0;      // modules converted at once; 0: as many as suit the target

@@ -88,8 +88,8 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
   if (const std::size_t unchanged = counts[ModuleFate::Unchanged]; unchanged != 0) {
     console.warning(modules_word(unchanged) + (unchanged == 1 ? " is" : " are") +
                     " unchanged: the conversion changed no byte, so the list may do nothing to " +
-                    (unchanged == 1 ? "it" : "them") + " (vandrel --check MODULE " + options.orders +
-                    " shows what it does)");
+                    (unchanged == 1 ? "it" : "them") + " (vandrel --check MODULE " +
+                    options.orders + " shows what it does)");
   }
   const std::size_t not_started = counts[ModuleFate::NotStarted];
   if (stopped_by != 0) {
@@ -112,8 +112,8 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
   if (!refused.empty()) text += "Refused, by status:\n";
   for (const auto& [status, paths] : refused) {
     text += " - " + std::to_string(status) + " (" +
-            std::string(failure_headline(static_cast<ExitStatus>(status))) + "): " +
-            std::to_string(paths.size()) + "\n";
+            std::string(failure_headline(static_cast<ExitStatus>(status))) +
+            "): " + std::to_string(paths.size()) + "\n";
     for (const std::string* path : paths) text += "   " + *path + "\n";
   }
   console.print(text);

@@ -53,7 +53,8 @@ Outcome JournalFile::open(const std::string& path, Access access, std::optional<
     }
     return refused("cannot lock the journal " + in_quotes(path), errno);
   }
-  if (!read_to_end(file.get(), text)) return refused("cannot read the journal " + in_quotes(path), errno);
+  if (!read_to_end(file.get(), text))
+    return refused("cannot read the journal " + in_quotes(path), errno);
   out->emplace(JournalFile(std::move(file), path));
   return Outcome::success();
 }
@@ -86,7 +87,8 @@ Outcome JournalFile::flush_through(std::uint64_t line, std::unique_lock<std::mut
     flushes.flushing = false;
     if (flushed) flushes.flushed = std::max(flushes.flushed, through);
     flushes.done.notify_all();
-    if (!flushed) return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", error);
+    if (!flushed)
+      return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", error);
   }
   return Outcome::success();
 }

@@ -42,9 +42,9 @@ struct Walk {
     entry.path = path;
     entry.argument = argument;
     entry.key = path_key(path);
-    entry.problem = Outcome::failure(ExitStatus::SourceOpenFailed,
-                                     "cannot read the folder " + in_quotes(path) + ": " +
-                                         error.message());
+    entry.problem =
+        Outcome::failure(ExitStatus::SourceOpenFailed,
+                         "cannot read the folder " + in_quotes(path) + ": " + error.message());
     found->push_back(std::move(entry));
   }
 
@@ -113,8 +113,8 @@ std::vector<FoundFile> files_of(const std::string& argument, std::size_t index, 
     return found;
   }
   const std::string name = fs::path(argument).filename().string();
-  found.push_back({argument, name.empty() ? argument : name, path_key(argument), index,
-                   Outcome::success()});
+  found.push_back(
+      {argument, name.empty() ? argument : name, path_key(argument), index, Outcome::success()});
   return found;
 }
 

@@ -134,9 +134,8 @@ void copy_extended_attributes(int from, int to) {
 // permission bits (after the owner, whose change clears set-user-ID), then
 // the extended attributes. None of these failing fails the run.
 void carry_over_attributes(int from, int to, const struct stat& status) {
-  [[maybe_unused]] const bool owner_kept =
-      fchown(to, status.st_uid, status.st_gid) == 0 ||
-      fchown(to, static_cast<uid_t>(-1), status.st_gid) == 0;
+  [[maybe_unused]] const bool owner_kept = fchown(to, status.st_uid, status.st_gid) == 0 ||
+                                           fchown(to, static_cast<uid_t>(-1), status.st_gid) == 0;
   fchmod(to, status.st_mode & 07777);
   copy_extended_attributes(from, to);
 }

@@ -8,8 +8,6 @@
 #include <span>
 #include <string>
 
-#include "cli/os/safe_write_target.h"
-#include "cli/os/unique_fd.h"
 #include "pipeline/console.h"
 #include "pipeline/outcome.h"
 #include "module/module_image.h"
@@ -38,6 +36,15 @@ namespace vandrel {
 // that was there then stays as it was and no temporary file remains.
 Outcome write_output_image(const std::string& path, const ModuleImage& image,
                            bool standard_output_free, Console& console);
+
+}  // namespace vandrel
+
+#ifndef _WIN32
+// The POSIX side: the write in parts that a streamed conversion makes.
+#include "cli/os/safe_write_target.h"
+#include "cli/os/unique_fd.h"
+
+namespace vandrel {
 
 class TemporaryName;
 
@@ -98,5 +105,6 @@ class OutputFile {
 };
 
 }  // namespace vandrel
+#endif
 
 #endif  // VANDREL_CLI_OS_SAFE_WRITE_H_

@@ -4,18 +4,26 @@
 // output pipe or a file-size limit shows as a failed write with its status.
 // A run of many modules records the signal instead and ends by it once the
 // modules it started are finished.
+// On Windows, Ctrl-C, Ctrl-Break and closing the console window do the same
+// (windows/console_interrupts.h).
 #ifndef VANDREL_CLI_OS_SAFE_WRITE_CLEANUP_H_
 #define VANDREL_CLI_OS_SAFE_WRITE_CLEANUP_H_
-
-#include <signal.h>
-
-#include <string>
 
 namespace vandrel {
 
 // Installs the dispositions above, once, before the run. A signal that the
 // caller had set to be ignored (nohup, a background job) stays ignored.
 void install_interrupt_cleanup();
+
+}  // namespace vandrel
+
+#ifndef _WIN32
+// The POSIX side: the temporary file noted for the signal handler.
+#include <signal.h>
+
+#include <string>
+
+namespace vandrel {
 
 // While one exists, blocks SIGINT, SIGTERM and SIGHUP, so that creating,
 // renaming or removing the temporary file and noting it for the handler
@@ -62,5 +70,6 @@ std::string signal_name(int signal_number);
 [[noreturn]] void end_by_signal(int signal_number);
 
 }  // namespace vandrel
+#endif  // _WIN32
 
 #endif  // VANDREL_CLI_OS_SAFE_WRITE_CLEANUP_H_

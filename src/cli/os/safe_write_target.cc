@@ -64,8 +64,8 @@ std::optional<std::string> opened_name(int fd) {
 // /proc tells; without /proc, the path as given serves when its last part
 // is no link.
 Outcome find_replaced_entry(const std::string& path, OutputTarget* target) {
-  for (const std::optional<std::string>& name : {opened_name(target->file.get()),
-                                                 std::optional<std::string>(path)}) {
+  for (const std::optional<std::string>& name :
+       {opened_name(target->file.get()), std::optional<std::string>(path)}) {
     if (!name) continue;
     SplitPath split = split_path(*name);
     target->directory = directory_holding(split, target->status);

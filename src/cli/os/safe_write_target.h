@@ -5,11 +5,31 @@
 #ifndef VANDREL_CLI_OS_SAFE_WRITE_TARGET_H_
 #define VANDREL_CLI_OS_SAFE_WRITE_TARGET_H_
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "pipeline/outcome.h"
+
+namespace vandrel {
+
+// Whether a conversion could write `path`, without writing or creating
+// anything: for "-" and a path to standard output's file, whether standard
+// output takes a module (see standard_output_takes_module); for a FIFO
+// (whose reader a conversion would wait for), the right to write it; else
+// the path opened for writing as open_output_target() opens it, but never
+// waiting, and, for a file that would be replaced or created, its
+// directory writable and searchable by the caller. Fails with
+// OutputCreateFailed and the reason the write would most likely have
+// failed with. On Windows: a read-only file, a directory, a file that
+// cannot be opened for writing and a folder that takes no new files are
+// found the same way (windows/output_target.h).
+Outcome probe_output_target(const std::string& path);
+
+}  // namespace vandrel
+
+#ifndef _WIN32
+// The POSIX side: the target as the kernel resolved it.
+#include <sys/stat.h>
+
 #include "cli/os/unique_fd.h"
 
 namespace vandrel {
@@ -25,10 +45,10 @@ struct OutputTarget {
     Create,
   };
   Kind kind = Kind::Create;
-  UniqueFd file;           // Stream, Replace: the target, open for writing
+  UniqueFd file;            // Stream, Replace: the target, open for writing
   struct stat status = {};  // Stream, Replace: the target's, from `file`
-  UniqueFd directory;      // Replace, Create: where `name` is, for *at calls
-  std::string name;        // Replace, Create: the entry in `directory`
+  UniqueFd directory;       // Replace, Create: where `name` is, for *at calls
+  std::string name;         // Replace, Create: the entry in `directory`
 };
 
 // Opens `path` for writing, without truncating it, so that the kernel
@@ -40,17 +60,7 @@ struct OutputTarget {
 // a regular file whose directory cannot be found.
 Outcome open_output_target(const std::string& path, OutputTarget* target);
 
-// Whether a conversion could write `path`, without writing or creating
-// anything: for "-" and a path to standard output's file, whether standard
-// output takes a module (see standard_output_takes_module); for a FIFO
-// (whose reader a conversion would wait for), the right to write it; else
-// the path opened for writing as open_output_target() opens it, but never
-// waiting, and, for a file that would be replaced or created, its
-// directory writable and searchable by the caller. Fails with
-// OutputCreateFailed and the reason the write would most likely have
-// failed with.
-Outcome probe_output_target(const std::string& path);
-
 }  // namespace vandrel
+#endif  // _WIN32
 
 #endif  // VANDREL_CLI_OS_SAFE_WRITE_TARGET_H_

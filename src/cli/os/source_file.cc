@@ -8,24 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/unique_fd.h"
 
 namespace vandrel {
 namespace {
-
-// What a stream's buffer starts at; it doubles up to kStreamLimit + 1.
-constexpr std::size_t kFirstStreamBuffer = 64 << 10;
-
-Outcome no_memory(const std::string& path, std::size_t size) {
-  return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(path) +
-                                                       " (" + std::to_string(size) + " bytes)");
-}
 
 // The size a seek to the end finds, then back at the start; -1 when the
 // file cannot seek.
@@ -64,32 +56,18 @@ std::size_t read_whole(int fd, std::span<std::uint8_t> buffer, int* error) {
 }
 
 // A pipe, FIFO, terminal or other file without a size: read to its end
-// (end of file; Ctrl-D at a terminal) into a buffer that grows, then
-// copied into an image of exactly what was read.
+// (end of file; Ctrl-D at a terminal).
 Outcome read_stream(int fd, const std::string& path, std::optional<ModuleImage>* image) {
-  ModuleImage buffer;
-  if (!ModuleImage::allocate(kFirstStreamBuffer, &buffer)) return no_memory(path, kFirstStreamBuffer);
-  std::size_t got = 0;
-  for (;;) {
+  const ReadInto read = [fd, &path](std::span<std::uint8_t> buffer, Outcome* failure) {
     int read_error = 0;
-    got += read_whole(fd, buffer.all().subspan(got), &read_error);
-    if (read_error != 0) return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(path), read_error);
-    if (got < buffer.size()) break;  // the end of the file
-    if (got > kStreamLimit) {
-      return Outcome::failure(ExitStatus::SystemError,
-                              in_quotes(path) + " holds more than " + std::to_string(kStreamLimit) +
-                                  " bytes (64 MiB), the most read from a file that cannot seek");
+    const std::size_t got = read_whole(fd, buffer, &read_error);
+    if (read_error != 0) {
+      *failure =
+          system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(path), read_error);
     }
-    const std::size_t larger = std::min(2 * buffer.size(), kStreamLimit + 1);
-    ModuleImage grown;
-    if (!ModuleImage::allocate(larger, &grown)) return no_memory(path, larger);
-    std::copy(buffer.all().begin(), buffer.all().end(), grown.all().begin());
-    buffer = std::move(grown);
-  }
-  ModuleImage exact;
-  if (!ModuleImage::copy_of(buffer.range(0, got), &exact)) return no_memory(path, got);
-  *image = std::move(exact);
-  return Outcome::success();
+    return got;
+  };
+  return read_stream_image(path, read, image);
 }
 
 }  // namespace
@@ -104,9 +82,11 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
     // A socket cannot be opened at all.
     struct stat status;
     if (open_error == ENXIO && stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-      return Outcome::failure(ExitStatus::SystemError, in_quotes(path) + " has no usable size (a socket)");
+      return Outcome::failure(ExitStatus::SystemError,
+                              in_quotes(path) + " has no usable size (a socket)");
     }
-    return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path), open_error);
+    return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path),
+                          open_error);
   }
   const int fd = source_file.get();
   struct stat status;
@@ -121,7 +101,7 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
 
   ModuleImage buffer;
   if (!ModuleImage::allocate(static_cast<std::size_t>(size), &buffer)) {
-    return no_memory(path, static_cast<std::size_t>(size));
+    return no_memory_for(path, static_cast<std::size_t>(size));
   }
   *image = std::move(buffer);
   int read_error = 0;
@@ -129,11 +109,8 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
   source_file.reset();
   // Bytes the read did not fill are never taken for module data.
   if (got != (*image)->size()) {
-    return Outcome::failure(
-        ExitStatus::SystemError,
-        "short read of " + in_quotes(path) + ": " +
-            (read_error != 0 ? std::string(std::strerror(read_error))
-                             : "got " + std::to_string(got) + " of " + std::to_string(size) + " bytes"));
+    return short_read(path, got, (*image)->size(),
+                      read_error != 0 ? std::strerror(read_error) : "");
   }
   return Outcome::success();
 }

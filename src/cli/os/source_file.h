@@ -26,7 +26,9 @@ inline constexpr std::size_t kStreamLimit = std::size_t{64} << 20;
 // with SystemError when it is a socket, no buffer of its size can be had,
 // a read fails or falls short, or a stream holds more than kStreamLimit
 // bytes; the reason names the file as given. On failure *image may be
-// held, for the caller to release.
+// held, for the caller to release. On Windows the file is opened through
+// CreateFileW by its wide name and sized by the file system; a pipe,
+// console or device is read to its end.
 Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* image);
 
 }  // namespace vandrel

@@ -9,29 +9,72 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <utility>
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/kernel_copy.h"
+#include "cli/os/safe_write.h"
 #include "cli/os/standard_output.h"
+#include "cli/os/unique_fd.h"
 #include "module/module_header.h"
 #include "pipeline/run_messages.h"
 
 namespace vandrel {
+namespace {
 
-Outcome SourceStream::open(std::optional<ModuleImage>* head) {
-  // Only a regular file is opened here: opening and closing a pipe or FIFO
-  // would end a writer's data, which load_source_image reads.
-  struct stat status;
-  if (source_path_ == kStandardStreamName || stat(source_path_.c_str(), &status) != 0 ||
-      !S_ISREG(status.st_mode)) {
-    return Outcome::success();
-  }
+class FileStream final : public SourceStream {
+ public:
+  FileStream(const std::string& source_path, std::string output_path, bool standard_output_free)
+      : source_path_(source_path),
+        output_path_(std::move(output_path)),
+        standard_output_free_(standard_output_free) {}
+
+  // REQUIRES: *head is empty; `source_path` outlives the stream
+  // Opens the source and reads its head (see SourceStream::open); sets
+  // *opened to false, nothing held, when the path no longer names a
+  // regular file once opened.
+  Outcome open(std::optional<ModuleImage>* head, bool* opened);
+
+  std::size_t size() const override { return size_; }
+  Outcome read(std::size_t offset, std::span<std::uint8_t> bytes) override;
+  Outcome write(std::span<const std::uint8_t> bytes) override;
+  Outcome pass_rest(std::size_t offset) override;
+
+  Outcome finish_output(Console& console) override;
+
+ private:
+  // The output's first failure from now on; what follows is not written.
+  void fail_output(Outcome failure);
+  // Opens the output at the first part handed on; fails only for want of
+  // memory for a direct output's content.
+  Outcome open_output();
+  // The source ended after `end` bytes, or fstat finds `end` bytes now.
+  Outcome ended_early(std::size_t end) const;
+  Outcome changed_size(std::size_t now) const;
+
+  const std::string& source_path_;
+  const std::string output_path_;
+  const bool standard_output_free_;
+  UniqueFd source_;
+  std::size_t size_ = 0;
+  std::optional<OutputFile> output_;
+  // What a direct output (a pipe, terminal or device) gets, in memory until
+  // the run has all of it; how much of it is filled.
+  std::optional<ModuleImage> direct_content_;
+  std::size_t direct_filled_ = 0;
+  std::optional<Outcome> output_failure_;
+};
+
+}  // namespace
+
+Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
   // The flags of load_source_image, so that a file that is no longer
   // regular once opened is left to it too.
   UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!source.held() || fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return Outcome::success();
-  }
+  struct stat status;
+  *opened = source.held() && fstat(source.get(), &status) == 0 && S_ISREG(status.st_mode);
+  if (!*opened) return Outcome::success();
   source_ = std::move(source);
   size_ = static_cast<std::size_t>(status.st_size);
   ModuleImage bytes;
@@ -42,20 +85,20 @@ Outcome SourceStream::open(std::optional<ModuleImage>* head) {
   return read(0, (*head)->all());
 }
 
-Outcome SourceStream::ended_early(std::size_t end) const {
+Outcome FileStream::ended_early(std::size_t end) const {
   return Outcome::failure(ExitStatus::SystemError,
                           in_quotes(source_path_) + " changed size while it was read: it ended after " +
                               std::to_string(end) + " of its " + std::to_string(size_) + " bytes");
 }
 
-Outcome SourceStream::changed_size(std::size_t now) const {
+Outcome FileStream::changed_size(std::size_t now) const {
   return Outcome::failure(ExitStatus::SystemError,
                           in_quotes(source_path_) + " changed size while it was read: " +
                               std::to_string(size_) + " bytes when opened, " +
                               std::to_string(now) + " now");
 }
 
-Outcome SourceStream::read(std::size_t offset, std::span<std::uint8_t> bytes) {
+Outcome FileStream::read(std::size_t offset, std::span<std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t got = pread(source_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
@@ -67,11 +110,11 @@ Outcome SourceStream::read(std::size_t offset, std::span<std::uint8_t> bytes) {
   return Outcome::success();
 }
 
-void SourceStream::fail_output(Outcome failure) {
+void FileStream::fail_output(Outcome failure) {
   if (!output_failure_) output_failure_ = std::move(failure);
 }
 
-Outcome SourceStream::open_output() {
+Outcome FileStream::open_output() {
   output_.emplace();
   if (Outcome opened = output_->open(output_path_, standard_output_free_); !opened.ok()) {
     fail_output(std::move(opened));
@@ -89,7 +132,7 @@ Outcome SourceStream::open_output() {
   return Outcome::success();
 }
 
-Outcome SourceStream::write(std::span<const std::uint8_t> bytes) {
+Outcome FileStream::write(std::span<const std::uint8_t> bytes) {
   if (!output_) {
     if (Outcome opened = open_output(); !opened.ok()) return opened;
   }
@@ -103,7 +146,7 @@ Outcome SourceStream::write(std::span<const std::uint8_t> bytes) {
   return Outcome::success();
 }
 
-Outcome SourceStream::pass_rest(std::size_t offset) {
+Outcome FileStream::pass_rest(std::size_t offset) {
   if (!output_) {
     if (Outcome opened = open_output(); !opened.ok()) return opened;
   }
@@ -137,11 +180,28 @@ Outcome SourceStream::pass_rest(std::size_t offset) {
   return Outcome::success();
 }
 
-Outcome SourceStream::finish_output(Console& console) {
+Outcome FileStream::finish_output(Console& console) {
   console.print(kWritingOutput);
   if (output_failure_) return *output_failure_;
   if (direct_content_) return output_->write_direct(direct_content_->all());
   return output_->commit();
+}
+
+Outcome SourceStream::open(const std::string& source_path, std::string output_path,
+                           bool standard_output_free, std::optional<ModuleImage>* head,
+                           std::unique_ptr<SourceStream>* stream) {
+  // Only a regular file is opened here: opening and closing a pipe or FIFO
+  // would end a writer's data, which load_source_image reads.
+  struct stat status;
+  if (source_path == kStandardStreamName || stat(source_path.c_str(), &status) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return Outcome::success();
+  }
+  auto file = std::make_unique<FileStream>(source_path, std::move(output_path), standard_output_free);
+  bool opened = false;
+  if (Outcome read = file->open(head, &opened); !read.ok()) return read;
+  if (opened) *stream = std::move(file);
+  return Outcome::success();
 }
 
 }  // namespace vandrel

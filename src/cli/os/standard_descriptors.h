@@ -7,7 +7,8 @@ namespace vandrel {
 
 // REQUIRES: nothing opened by the program yet
 // Opens /dev/null on each of descriptors 0, 1 and 2 that the caller left
-// closed. Returns false (errno set) when that cannot be done.
+// closed. Returns false (errno set) when that cannot be done. On Windows,
+// standard streams without a handle get NUL where it can be opened.
 bool open_closed_standard_descriptors();
 
 }  // namespace vandrel

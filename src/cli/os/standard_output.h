@@ -3,8 +3,6 @@
 #ifndef VANDREL_CLI_OS_STANDARD_OUTPUT_H_
 #define VANDREL_CLI_OS_STANDARD_OUTPUT_H_
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "pipeline/outcome.h"
@@ -16,13 +14,10 @@ namespace vandrel {
 inline constexpr char kStandardStreamName[] = "-";
 
 // True for "-", and for a path that reaches the very file descriptor 1
-// holds (the same device and inode): /dev/stdout, /dev/fd/1, or the name of
-// the file or terminal standard output was opened on.
+// holds (the same device and inode; on Windows, the same volume and file
+// index): /dev/stdout, /dev/fd/1, or the name of the file or terminal
+// standard output was opened on.
 bool names_standard_output(const std::string& path);
-
-// True when `status` (of a file opened for the output) is that of the file
-// descriptor 1 holds.
-bool is_standard_output(const struct stat& status);
 
 // Whether a module may be written to standard output: not when it is a
 // terminal, which would take the module's bytes for control codes, nor
@@ -30,5 +25,18 @@ bool is_standard_output(const struct stat& status);
 Outcome standard_output_takes_module();
 
 }  // namespace vandrel
+
+#ifndef _WIN32
+// The POSIX side: standard output's file known by its device and inode.
+#include <sys/stat.h>
+
+namespace vandrel {
+
+// True when `status` (of a file opened for the output) is that of the file
+// descriptor 1 holds.
+bool is_standard_output(const struct stat& status);
+
+}  // namespace vandrel
+#endif  // _WIN32
 
 #endif  // VANDREL_CLI_OS_STANDARD_OUTPUT_H_
