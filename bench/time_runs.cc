@@ -87,7 +87,8 @@ std::vector<std::string> files_of(const std::string& directory) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::puts("usage: time_runs ROUNDS [--each DIR] NAME [--fresh PATH] COMMAND... [:: NAME ...]...");
+    std::puts(
+        "usage: time_runs ROUNDS [--each DIR] NAME [--fresh PATH] COMMAND... [:: NAME ...]...");
     return 1;
   }
   const int rounds = std::atoi(argv[1]);
@@ -125,9 +126,10 @@ int main(int argc, char** argv) {
     }
     for (Command& command : commands) command.seconds.back() /= static_cast<double>(files.size());
   }
-  if (files.size() > 1) std::printf("%zu files, one process per file and command; times per file\n", files.size());
-  std::printf("%d rounds\n%-20s %12s %16s %14s\n", rounds, "command", "median ms",
-              "first / this", "peak RSS KiB");
+  if (files.size() > 1)
+    std::printf("%zu files, one process per file and command; times per file\n", files.size());
+  std::printf("%d rounds\n%-20s %12s %16s %14s\n", rounds, "command", "median ms", "first / this",
+              "peak RSS KiB");
   for (const Command& command : commands) {
     std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {

@@ -215,15 +215,15 @@ void register_walks(const vandrel::TransformKernels& kernels, int patterns, int 
 // The periods method's other walk, the same with every set: the fit of its
 // results to the period table, taken before it retunes.
 void register_table_fit(int patterns, int channels) {
-  benchmark::RegisterBenchmark(("table_fit/" + grid_name(patterns, channels)).c_str(),
-                               [=](benchmark::State& state) {
-                                 Grid grid = make_grid(patterns, channels, Cells::Realistic);
-                                 const vandrel::RateConversion rate = four_retuned_samples();
-                                 against_memcpy(state, grid, [&] {
-                                   benchmark::DoNotOptimize(
-                                       vandrel::periods_table_fit(grid.image, grid.layout, rate));
-                                 });
-                               })
+  benchmark::RegisterBenchmark(
+      ("table_fit/" + grid_name(patterns, channels)).c_str(),
+      [=](benchmark::State& state) {
+        Grid grid = make_grid(patterns, channels, Cells::Realistic);
+        const vandrel::RateConversion rate = four_retuned_samples();
+        against_memcpy(state, grid, [&] {
+          benchmark::DoNotOptimize(vandrel::periods_table_fit(grid.image, grid.layout, rate));
+        });
+      })
       ->UseManualTime();
 }
 

@@ -22,7 +22,7 @@ struct GridBlock {
   // The module's layout, but for where the block's first row lies in
   // *image (pattern_data_offset) and how many patterns it holds.
   ModuleLayout layout;
-  std::size_t first_row = 0;  // the module's number of the block's first row
+  std::size_t first_row = 0;    // the module's number of the block's first row
   ChannelSamples remembered{};  // what each channel named in the rows before
 };
 

@@ -6,7 +6,9 @@
 
 namespace vandrel {
 
-bool ModuleImage::allocate(std::size_t size, ModuleImage* out) { return allocate_head(size, size, out); }
+bool ModuleImage::allocate(std::size_t size, ModuleImage* out) {
+  return allocate_head(size, size, out);
+}
 
 bool ModuleImage::allocate_head(std::size_t held, std::size_t size, ModuleImage* out) {
   assert(held <= size);

@@ -21,8 +21,8 @@ namespace vandrel {
 // plays: its own, or the channel's last one, which starts as `last_sample`
 // says (0: the channel has named none yet).
 template <typename Visit>
-void walk_rows_with_samples(const ModuleImage& image, const ModuleLayout& layout, std::size_t first_row,
-                            ChannelSamples last_sample, Visit&& visit) {
+void walk_rows_with_samples(const ModuleImage& image, const ModuleLayout& layout,
+                            std::size_t first_row, ChannelSamples last_sample, Visit&& visit) {
   for (std::size_t row = 0; row < row_count(layout); ++row) {
     for (int channel = 0; channel < layout.channels; ++channel) {
       const std::span<const std::uint8_t, 4> bytes = cell_bytes(image, layout, row, channel);

@@ -295,8 +295,8 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
   std::size_t copied_from = layout.pattern_data_offset;
   if (conversion.changes_grid() && layout.patterns > 0) {
     const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
-    const int block_patterns = static_cast<int>(
-        std::clamp<std::size_t>(kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
+    const int block_patterns = static_cast<int>(std::clamp<std::size_t>(
+        kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
     ModuleImage buffer;
     if (!ModuleImage::allocate(static_cast<std::size_t>(block_patterns) * pattern_bytes, &buffer)) {
       return no_memory_for("the pattern data", inputs);
@@ -307,7 +307,8 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
       block.layout.patterns = std::min(block_patterns, layout.patterns - first);
       const std::span<std::uint8_t> bytes =
           buffer.range(0, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
-      if (Outcome read = stream.read(layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes, bytes);
+      if (Outcome read = stream.read(
+              layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes, bytes);
           !read.ok()) {
         return read;
       }
@@ -390,7 +391,8 @@ Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, Co
   }
   if (stream != nullptr) {
     // The header and the grid, never the rest, unless it was read whole.
-    if (Outcome held = hold_first(inputs, *stream, grid_end(converted.layout), &image); !held.ok()) {
+    if (Outcome held = hold_first(inputs, *stream, grid_end(converted.layout), &image);
+        !held.ok()) {
       return held;
     }
     if (Outcome kept = keep_copy(inputs, run); !kept.ok()) return kept;

@@ -154,8 +154,7 @@ Outcome read_orders(RunInputs& inputs, int channels, Console& console,
 // source that cannot be read, or changed size, ends the run there. On
 // failure everything held is released and the failure reported on
 // `console`.
-Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console,
-                       ConversionRun* run);
+Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run);
 
 }  // namespace vandrel
 

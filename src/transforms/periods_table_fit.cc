@@ -70,16 +70,19 @@ void TableFitTally::add_by_channel_groups(const ModuleImage& image, const Module
   const std::array<std::uint8_t, 256> row_of = row_of_;
   const std::span<std::uint32_t> counts = notes_by_period_;
   for (int first = 0; first < layout.channels; first += kGroupChannels) {
-    const std::size_t group = static_cast<std::size_t>(std::min(kGroupChannels, layout.channels - first));
+    const std::size_t group =
+        static_cast<std::size_t>(std::min(kGroupChannels, layout.channels - first));
     std::array<int, kGroupChannels> playing{};
     std::copy_n(remembered.begin() + first, group, playing.begin());
     for (std::size_t row = 0; row < row_count(layout); ++row) {
-      const std::span<const std::uint8_t> cells = image.range(cell_offset(layout, row, first), group * kCellSize);
+      const std::span<const std::uint8_t> cells =
+          image.range(cell_offset(layout, row, first), group * kCellSize);
       for (std::size_t c = 0; c < group; ++c) {
         const std::span<const std::uint8_t, 4> cell = cells.subspan(c * kCellSize).first<4>();
         const int named = cell_sample(cell);
         playing[c] = named != 0 ? named : playing[c];
-        ++counts[row_of[static_cast<std::size_t>(playing[c])] * kPeriods + static_cast<std::size_t>(cell_period(cell))];
+        ++counts[row_of[static_cast<std::size_t>(playing[c])] * kPeriods +
+                 static_cast<std::size_t>(cell_period(cell))];
       }
     }
   }
@@ -96,13 +99,15 @@ void TableFitTally::add_by_rows(const ModuleImage& image, const ModuleLayout& la
   std::array<int, kMaxChannels> named{}, period{};
   for (std::size_t row = 0; row < row_count(layout); ++row) {
     for (std::size_t c = 0; c < channels; ++c) {
-      const std::span<const std::uint8_t, 4> cell = cell_bytes(image, layout, row, static_cast<int>(c));
+      const std::span<const std::uint8_t, 4> cell =
+          cell_bytes(image, layout, row, static_cast<int>(c));
       named[c] = cell_sample(cell);
       period[c] = cell_period(cell);
     }
     for (std::size_t c = 0; c < channels; ++c) playing[c] = named[c] != 0 ? named[c] : playing[c];
     for (std::size_t c = 0; c < channels; ++c) {
-      ++counts[row_of[static_cast<std::size_t>(playing[c])] * kPeriods + static_cast<std::size_t>(period[c])];
+      ++counts[row_of[static_cast<std::size_t>(playing[c])] * kPeriods +
+               static_cast<std::size_t>(period[c])];
     }
   }
 }
@@ -112,7 +117,8 @@ TableFit TableFitTally::fit() const {
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
     const std::size_t row = row_of_[static_cast<std::size_t>(sample)];
     if (row == 0) continue;
-    const std::span<const std::uint32_t> notes = std::span(notes_by_period_).subspan(row * kPeriods, kPeriods);
+    const std::span<const std::uint32_t> notes =
+        std::span(notes_by_period_).subspan(row * kPeriods, kPeriods);
     SampleTableFit& entry = fit[static_cast<std::size_t>(sample)];
     Extremes seen;
     for (std::int32_t period = 1; period < static_cast<std::int32_t>(kPeriods); ++period) {

@@ -30,7 +30,8 @@ LentChannels lend_remembered_samples(const GridBlock& block) {
 // The walks change only periods, so the cells get their empty sample back.
 void take_back(const GridBlock& block, const LentChannels& lent) {
   for (int channel = 0; channel < block.layout.channels; ++channel) {
-    if (lent[static_cast<std::size_t>(channel)]) cell_at(*block.image, block.layout, 0, channel).set_sample(0);
+    if (lent[static_cast<std::size_t>(channel)])
+      cell_at(*block.image, block.layout, 0, channel).set_sample(0);
   }
 }
 

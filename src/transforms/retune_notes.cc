@@ -80,7 +80,8 @@ NotesRetune::NotesRetune(ModuleImage& header, const ModuleLayout& layout,
   report_.plan = plan_note_moves(header, layout, rate);
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
     const SampleNotePlan& entry = report_.plan[static_cast<std::size_t>(sample)];
-    if (entry.retuned && entry.sets_finetune) set_finetune_nibble(header, layout, sample, entry.finetune_after);
+    if (entry.retuned && entry.sets_finetune)
+      set_finetune_nibble(header, layout, sample, entry.finetune_after);
   }
 }
 

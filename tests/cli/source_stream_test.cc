@@ -79,7 +79,9 @@ TEST(SourceStream, FileCutBeforeItsPatternDataAreReadEndsTheRun) {
     tools::Bytes grid(4096);
     const Outcome read = stream->read(kStreamHeadBytes, grid);
     EXPECT_EQ(read.status, ExitStatus::SystemError);
-    EXPECT_EQ(read.reason, "'" + files.source + "' changed size while it was read: it ended after 6000 of its 10000 bytes");
+    EXPECT_EQ(read.reason,
+              "'" + files.source +
+                  "' changed size while it was read: it ended after 6000 of its 10000 bytes");
   }
   EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
   EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
@@ -93,7 +95,9 @@ TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
     std::ofstream(files.source, std::ios::binary | std::ios::app) << "0123456789";
     const Outcome passed = stream->pass_rest(kStreamHeadBytes);
     EXPECT_EQ(passed.status, ExitStatus::SystemError);
-    EXPECT_EQ(passed.reason, "'" + files.source + "' changed size while it was read: 10000 bytes when opened, 10010 now");
+    EXPECT_EQ(passed.reason,
+              "'" + files.source +
+                  "' changed size while it was read: 10000 bytes when opened, 10010 now");
   }
   EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
   EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));

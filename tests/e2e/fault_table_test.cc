@@ -279,15 +279,18 @@ const std::string kSwapped = kModulePrefix + kOrdersLoaded + "Channel swap ... d
 // injections `inject` (each "CALL:HOW") in the calls on the source (the
 // loader's reads of libraries do not count).
 Prepare swapped_with(std::vector<std::string> inject) {
-  return source_and([inject](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>&) {
-    dir.write("orders.ini", kSwapList);
-    options.launcher = {"strace", "-qq", "-o", "/dev/null", "-P", (dir / "in.mod").string(),
-                        "-e", "trace=pread64,copy_file_range,sendfile"};
-    for (const std::string& how : inject) {
-      options.launcher.push_back("-e");
-      options.launcher.push_back("inject=" + how);
-    }
-  });
+  return source_and(
+      [inject](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>&) {
+        dir.write("orders.ini", kSwapList);
+        options.launcher = {"strace", "-qq",
+                            "-o",     "/dev/null",
+                            "-P",     (dir / "in.mod").string(),
+                            "-e",     "trace=pread64,copy_file_range,sendfile"};
+        for (const std::string& how : inject) {
+          options.launcher.push_back("-e");
+          options.launcher.push_back("inject=" + how);
+        }
+      });
 }
 
 const FaultCase kCases[] = {
@@ -451,7 +454,8 @@ const FaultCase kCases[] = {
        dir.write("orders.ini", kSwapList);
        args[1] = "missing/out.mod";
      }),
-     6, kSwapped + kWriteFailed, reason("cannot create 'missing/out.mod': No such file or directory")},
+     6, kSwapped + kWriteFailed,
+     reason("cannot create 'missing/out.mod': No such file or directory")},
     // Reads that find the source shorter than it was when opened (strace
     // makes a read or copy return 0 bytes): the run ends there, the output
     // as it was. Read 1 is the header, read 2 the pattern data.
@@ -465,8 +469,8 @@ const FaultCase kCases[] = {
      reason("'in.mod' changed size while it was read: it ended after 3132 of its 33132 bytes"), 0,
      why_no_strace},
     {"source unreadable after the patterns",
-     swapped_with({"copy_file_range:error=EIO", "sendfile:error=EIO", "pread64:error=EIO:when=3"}), 3,
-     kModulePrefix + kOrdersLoaded + "System error!\n\n",
+     swapped_with({"copy_file_range:error=EIO", "sendfile:error=EIO", "pread64:error=EIO:when=3"}),
+     3, kModulePrefix + kOrdersLoaded + "System error!\n\n",
      reason("cannot read 'in.mod': Input/output error"), 0, why_no_strace},
     {"output to /dev/full", source(kModule, "/dev/full"), 6, kWriteFailRun,
      reason("cannot write '/dev/full': No space left on device")},

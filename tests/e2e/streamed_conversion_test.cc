@@ -42,12 +42,13 @@ tools::Bytes random_file(std::mt19937& random, const std::string& tag, int chann
     for (std::uint8_t& b : data) b = static_cast<std::uint8_t>(random());
     // Nor have they finetunes.
     const int finetune = instruments == kUntaggedInstruments ? 0 : static_cast<int>(random() % 16);
-    builder.sample(number, {"sample " + std::to_string(number), data, static_cast<int>(random() % 65),
-                            finetune, 0, 0});
+    builder.sample(number, {"sample " + std::to_string(number), data,
+                            static_cast<int>(random() % 65), finetune, 0, 0});
   }
   tools::Bytes bytes = builder.build();
   const std::size_t grid_at = builder.pattern_data_offset();
-  const std::size_t grid_bytes = static_cast<std::size_t>(patterns) * 64 * static_cast<std::size_t>(channels) * 4;
+  const std::size_t grid_bytes =
+      static_cast<std::size_t>(patterns) * 64 * static_cast<std::size_t>(channels) * 4;
   fill_random_cells(random, std::span(bytes).subspan(grid_at, grid_bytes), 1);
   // A 15-instrument file's cell at the tag's place names a sample below 16.
   if (instruments == kUntaggedInstruments) bytes[kTagOffset] &= 0x0F;
@@ -55,7 +56,8 @@ tools::Bytes random_file(std::mt19937& random, const std::string& tag, int chann
 }
 
 const std::string kBothByPeriods =
-    "[SRCONV]\nactive=1\nmin_per=60\nmax_per=1700\nbase_freq=8363\n1=16726\n2=4181\n5=22050\n9=9000\n"
+    "[SRCONV]\nactive=1\nmin_per=60\nmax_per=1700\nbase_freq=8363\n1=16726\n2=4181\n5=22050\n9="
+    "9000\n"
     "[CHCONV]\nactive=1\n1=2\n2=1\n4=3\n3=4\n";
 const std::string kByNotes =
     "[SRCONV]\nactive=1\nmethod=notes\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=11025\n3=44100\n"
@@ -64,7 +66,8 @@ const std::string kByNotes =
 // What the command prints on the error stream for the library's warnings.
 std::string warning_lines(const Conversion& conversion) {
   std::string lines;
-  for (const std::string& warning : conversion.warnings) lines += "vandrel: warning: " + warning + "\n";
+  for (const std::string& warning : conversion.warnings)
+    lines += "vandrel: warning: " + warning + "\n";
   return lines;
 }
 
@@ -92,7 +95,8 @@ TEST(StreamedConversion, GivesTheLibrarysFileConsoleAndWarnings) {
       SCOPED_TRACE(std::string(c.what) + ", list " + list);
       const Conversion expected = convert(module, list, "list.ini");
       ASSERT_EQ(expected.status, Status::kOk) << expected.reason;
-      ASSERT_NE(expected.console.find(" - patterns: " + std::to_string(c.patterns) + "\n"), std::string::npos)
+      ASSERT_NE(expected.console.find(" - patterns: " + std::to_string(c.patterns) + "\n"),
+                std::string::npos)
           << expected.console;
       for (const bool in_place : {false, true}) {
         ScratchDir dir;
@@ -147,8 +151,10 @@ TEST(StreamedConversion, EveryWayOfCopyingTheRestGivesTheSameFile) {
       dir.write("list.ini", kBothByPeriods);
       const fs::path log = dir / "trace.log";
       ProcessOptions options;
-      options.launcher = {"strace", "-qq", "-o", log.string(), "-P", (dir / "in.mod").string(),
-                          "-e", "trace=copy_file_range,sendfile,pread64"};
+      options.launcher = {"strace", "-qq",
+                          "-o",     log.string(),
+                          "-P",     (dir / "in.mod").string(),
+                          "-e",     "trace=copy_file_range,sendfile,pread64"};
       for (const std::string& how : refusal.injections) {
         options.launcher.push_back("-e");
         options.launcher.push_back("inject=" + how);
@@ -197,8 +203,12 @@ TEST(StreamedConversion, CheckReadsNoSampleData) {
   dir.write("list.ini", kBothByPeriods);
   const fs::path log = dir / "trace.log";
   ProcessOptions options;
-  options.launcher = {"strace", "-qq", "-s", "0", "-o", log.string(), "-P", (dir / "in.mod").string(),
-                      "-e", "trace=read,pread64,readv,preadv,preadv2,mmap,copy_file_range,sendfile,splice"};
+  options.launcher = {
+      "strace", "-qq",
+      "-s",     "0",
+      "-o",     log.string(),
+      "-P",     (dir / "in.mod").string(),
+      "-e",     "trace=read,pread64,readv,preadv,preadv2,mmap,copy_file_range,sendfile,splice"};
   const ProcessResult run = run_vandrel(dir, {"--check", "in.mod", "list.ini"}, options);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::ifstream in(log);

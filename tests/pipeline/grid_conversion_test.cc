@@ -25,11 +25,13 @@ ConversionOrders random_orders(std::mt19937& random, int channels, bool retune, 
   rate.max_per = std::uniform_int_distribution<std::int32_t>(907, 4095)(random);
   rate.base_freq = std::uniform_int_distribution<std::int32_t>(8000, 9000)(random);
   std::uniform_int_distribution<std::int32_t> sample_rate(2000, 30000);
-  for (std::int32_t& r : rate.sample_rate) r = random() % 3 == 0 ? rate.base_freq : sample_rate(random);
+  for (std::int32_t& r : rate.sample_rate)
+    r = random() % 3 == 0 ? rate.base_freq : sample_rate(random);
   ChannelConversion& channel = orders.channel_conversion;
   channel.active = remap;
   std::uniform_int_distribution<std::int32_t> source(0, channels - 1);
-  for (int c = 0; c < channels; ++c) channel.channel_map[static_cast<std::size_t>(c)] = source(random);
+  for (int c = 0; c < channels; ++c)
+    channel.channel_map[static_cast<std::size_t>(c)] = source(random);
   return orders;
 }
 
@@ -68,7 +70,8 @@ Converted run_in_blocks(const RandomModule& module, const ConversionOrders& orde
     block.image = &buffer;
     const ChannelSamples after = remembered_after(block);
     conversion.convert(block);
-    std::copy(buffer.all().begin(), buffer.all().end(), run.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(buffer.all().begin(), buffer.all().end(),
+              run.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     at += size;
     block.first_row += row_count(block.layout);
     block.remembered = after;
@@ -83,19 +86,24 @@ TEST(GridConversion, RandomSplitsGiveTheWholeImagesConversion) {
   std::mt19937 random(20261225);
   int notes_runs = 0, warned = 0;
   for (const int instruments : {kTaggedInstruments, kUntaggedInstruments}) {
-    for (const int channels : instruments == kTaggedInstruments ? std::vector<int>{4, 6, 12, 32} : std::vector<int>{4}) {
+    for (const int channels :
+         instruments == kTaggedInstruments ? std::vector<int>{4, 6, 12, 32} : std::vector<int>{4}) {
       for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(std::to_string(instruments) + " instruments, " + std::to_string(channels) +
                      " channels, round " + std::to_string(round));
-        const RandomModule module = testing::random_module(random, channels, 2 + round, instruments, 2);
-        const ConversionOrders orders = random_orders(random, channels, round % 3 != 2, round % 3 != 0);
+        const RandomModule module =
+            testing::random_module(random, channels, 2 + round, instruments, 2);
+        const ConversionOrders orders =
+            random_orders(random, channels, round % 3 != 2, round % 3 != 0);
         const Converted expected = whole_run(module, orders);
-        const Converted got = run_in_blocks(module, orders, testing::random_split(random, module.layout.patterns, 4));
+        const Converted got =
+            run_in_blocks(module, orders, testing::random_split(random, module.layout.patterns, 4));
         EXPECT_EQ(got.bytes, expected.bytes);
         EXPECT_EQ(got.console.out, expected.console.out);
         EXPECT_EQ(got.console.warnings, expected.console.warnings);
         EXPECT_EQ(got.retune.out_of_limits, expected.retune.out_of_limits);
-        notes_runs += orders.rate_conversion.active && orders.rate_conversion.method == RetuneMethod::Notes;
+        notes_runs +=
+            orders.rate_conversion.active && orders.rate_conversion.method == RetuneMethod::Notes;
         warned += !expected.console.warnings.empty();
       }
     }

@@ -34,7 +34,8 @@ class MemoryStream final : public ModuleStream {
     return Outcome::success();
   }
   Outcome pass_rest(std::size_t offset) override {
-    output.insert(output.end(), module_.begin() + static_cast<std::ptrdiff_t>(offset), module_.end());
+    output.insert(output.end(), module_.begin() + static_cast<std::ptrdiff_t>(offset),
+                  module_.end());
     return Outcome::success();
   }
 
@@ -48,14 +49,16 @@ class MemoryStream final : public ModuleStream {
 // The module as a head of `head_bytes`, the rest through the stream.
 class StreamedInputs final : public RunInputs {
  public:
-  StreamedInputs(const std::vector<std::uint8_t>& module, std::size_t head_bytes, const std::string& list)
+  StreamedInputs(const std::vector<std::uint8_t>& module, std::size_t head_bytes,
+                 const std::string& list)
       : stream_(module), head_bytes_(head_bytes), list_(list) {}
 
   std::string_view module_name() const override { return {}; }
   std::string_view orders_name() const override { return "list.ini"; }
   Outcome load_module(std::optional<ModuleImage>* image) override {
     ModuleImage head;
-    EXPECT_TRUE(ModuleImage::allocate_head(std::min(head_bytes_, stream_.size()), stream_.size(), &head));
+    EXPECT_TRUE(
+        ModuleImage::allocate_head(std::min(head_bytes_, stream_.size()), stream_.size(), &head));
     *image = std::move(head);
     return stream_.read(0, (*image)->all());
   }
@@ -104,10 +107,14 @@ void expect_as_whole(const std::vector<std::uint8_t>& module, const Streamed& go
 // A module of random cells, after a header a tracker could have written.
 std::vector<std::uint8_t> random_cells_module(std::mt19937& random, int channels, int patterns) {
   tools::ModuleBuilder builder;
-  builder.tag(channels == 4 ? "M.K." : std::to_string(channels) + "CHN").channels(channels).song({0, patterns - 1});
+  builder.tag(channels == 4 ? "M.K." : std::to_string(channels) + "CHN")
+      .channels(channels)
+      .song({0, patterns - 1});
   builder.sample(1, {"lead", tools::Bytes(6000, 7), 64, 3, 0, 0});
   std::vector<std::uint8_t> bytes = builder.build();
-  testing::fill_random_cells(random, std::span(bytes).subspan(1084, static_cast<std::size_t>(patterns) * 256 * channels), 2);
+  testing::fill_random_cells(
+      random, std::span(bytes).subspan(1084, static_cast<std::size_t>(patterns) * 256 * channels),
+      2);
   return bytes;
 }
 

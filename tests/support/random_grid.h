@@ -22,11 +22,16 @@ struct RandomModule {
 
 // Fills `grid` (whole cells) with random cells: one in `naming_percent`
 // names a sample, mostly 1..31, some above; a third start no note.
-inline void fill_random_cells(std::mt19937& random, std::span<std::uint8_t> grid, int naming_percent) {
+inline void fill_random_cells(std::mt19937& random, std::span<std::uint8_t> grid,
+                              int naming_percent) {
   std::uniform_int_distribution<int> byte(0, 255), roll(0, 99), sample(1, 31), period(1, 4095);
   for (std::size_t at = 0; at + kCellSize <= grid.size(); at += kCellSize) {
-    const int named = roll(random) >= naming_percent ? 0 : roll(random) < 90 ? sample(random) : byte(random);
-    const int note = roll(random) < 33 ? 0 : roll(random) < 50 ? period(random) : 113 + roll(random) * 7;
+    const int named = roll(random) >= naming_percent ? 0
+                      : roll(random) < 90            ? sample(random)
+                                                     : byte(random);
+    const int note = roll(random) < 33   ? 0
+                     : roll(random) < 50 ? period(random)
+                                         : 113 + roll(random) * 7;
     grid[at] = static_cast<std::uint8_t>((named & 0xF0) | note >> 8);
     grid[at + 1] = static_cast<std::uint8_t>(note & 0xFF);
     grid[at + 2] = static_cast<std::uint8_t>((named & 0x0F) << 4 | byte(random) >> 4);

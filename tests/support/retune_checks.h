@@ -25,7 +25,8 @@ inline RateConversion random_rates(std::mt19937& random, bool tame) {
   std::uniform_int_distribution<std::int32_t> sample_rate(tame ? rate.base_freq / 2 : 500,
                                                           tame ? rate.base_freq * 2 : 50000);
   std::uniform_int_distribution<int> roll(0, 2);
-  for (std::int32_t& r : rate.sample_rate) r = roll(random) == 0 ? rate.base_freq : sample_rate(random);
+  for (std::int32_t& r : rate.sample_rate)
+    r = roll(random) == 0 ? rate.base_freq : sample_rate(random);
   return rate;
 }
 

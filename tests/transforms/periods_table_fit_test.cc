@@ -20,25 +20,30 @@ namespace {
 // Every note the periods method retunes without a clamp: its cents off
 // where loaded as table notes, the furthest from 0 kept (the sharper of
 // two equally far), and how many get a period off the table.
-TableFit note_by_note(const ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate) {
+TableFit note_by_note(const ModuleImage& image, const ModuleLayout& layout,
+                      const RateConversion& rate) {
   TableFit fit{};
-  walk_cells_with_samples(image, layout, [&](std::size_t, int, std::span<const std::uint8_t, 4> cell, int sample) {
-    const std::int32_t period = cell_period(cell);
-    if (sample == 0 || sample > kMaxSampleNumber || period == 0 || rate.rate_of(sample) == rate.base_freq) return;
-    const std::int32_t retuned = retuned_period(period, rate.rate_of(sample), rate.base_freq);
-    if (retuned < rate.min_per || retuned > rate.max_per) return;
-    SampleTableFit& entry = fit[static_cast<std::size_t>(sample)];
-    const double cents = 1200.0 * std::log2(static_cast<double>(table_period(nearest_note(period))) *
-                                            rate.base_freq /
-                                            (static_cast<double>(table_period(nearest_note(retuned))) *
-                                             rate.rate_of(sample)));
-    if (entry.notes == 0 || std::fabs(cents) > std::fabs(entry.worst_cents) ||
-        (std::fabs(cents) == std::fabs(entry.worst_cents) && cents > entry.worst_cents)) {
-      entry.worst_cents = cents;
-    }
-    ++entry.notes;
-    if (table_period(nearest_note(retuned)) != retuned) ++entry.off_table;
-  });
+  walk_cells_with_samples(
+      image, layout, [&](std::size_t, int, std::span<const std::uint8_t, 4> cell, int sample) {
+        const std::int32_t period = cell_period(cell);
+        if (sample == 0 || sample > kMaxSampleNumber || period == 0 ||
+            rate.rate_of(sample) == rate.base_freq)
+          return;
+        const std::int32_t retuned = retuned_period(period, rate.rate_of(sample), rate.base_freq);
+        if (retuned < rate.min_per || retuned > rate.max_per) return;
+        SampleTableFit& entry = fit[static_cast<std::size_t>(sample)];
+        const double cents =
+            1200.0 *
+            std::log2(
+                static_cast<double>(table_period(nearest_note(period))) * rate.base_freq /
+                (static_cast<double>(table_period(nearest_note(retuned))) * rate.rate_of(sample)));
+        if (entry.notes == 0 || std::fabs(cents) > std::fabs(entry.worst_cents) ||
+            (std::fabs(cents) == std::fabs(entry.worst_cents) && cents > entry.worst_cents)) {
+          entry.worst_cents = cents;
+        }
+        ++entry.notes;
+        if (table_period(nearest_note(retuned)) != retuned) ++entry.off_table;
+      });
   return fit;
 }
 
@@ -49,8 +54,8 @@ TEST(TableFit, CountsByPeriodMatchTheRuleNoteByNote) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Every fourth round stores 8 channels as pattern pairs.
     const bool pairs = round % 4 == 3;
-    testing::RandomModule module =
-        testing::random_module(random, pairs ? 8 : 4 + round % 9, 1 + round % 7, kTaggedInstruments, 5);
+    testing::RandomModule module = testing::random_module(random, pairs ? 8 : 4 + round % 9,
+                                                          1 + round % 7, kTaggedInstruments, 5);
     module.layout.pattern_pairs = pairs;
     const RateConversion rate = random_rates(random, round % 2 == 0);
     ModuleImage image;

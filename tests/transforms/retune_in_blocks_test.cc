@@ -27,7 +27,8 @@ TEST_P(RetuneInBlocks, RandomSplitsGiveTheWholeGridsImageAndReport) {
   for (const int channels : {4, 5, 6, 8, 9, 16, 17, 31, 32}) {
     for (int round = 0; round < 10; ++round) {
       SCOPED_TRACE("channels " + std::to_string(channels) + ", round " + std::to_string(round));
-      const RandomModule module = testing::random_module(random, channels, 1 + round, kTaggedInstruments, 3);
+      const RandomModule module =
+          testing::random_module(random, channels, 1 + round, kTaggedInstruments, 3);
       const RateConversion rate = random_rates(random, false);
       ModuleImage whole;
       ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &whole));
@@ -48,7 +49,8 @@ TEST_P(RetuneInBlocks, RandomSplitsGiveTheWholeGridsImageAndReport) {
         block.image = &buffer;
         const ChannelSamples after = remembered_after(block);
         retune_block(walk, block, rate, &report);
-        std::copy(buffer.all().begin(), buffer.all().end(), result.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(buffer.all().begin(), buffer.all().end(),
+                  result.begin() + static_cast<std::ptrdiff_t>(at));
         at += size;
         block.first_row += row_count(block.layout);
         block.remembered = after;

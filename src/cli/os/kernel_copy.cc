@@ -57,10 +57,12 @@ CopyResult::Stop copy_through_buffer(int from, int to, Position* at, int* error)
 CopyResult copy_file_bytes(int from, std::size_t offset, int to, std::size_t count) {
   Position at{static_cast<off_t>(offset), count};
   CopyResult result;
-  if (!copy_while_taken(&at, [&](off_t* next, std::size_t left) {
-        return copy_file_range(from, next, to, nullptr, left, 0);
-      }) &&
-      !copy_while_taken(&at, [&](off_t* next, std::size_t left) { return sendfile(to, from, next, left); })) {
+  if (!copy_while_taken(&at,
+                        [&](off_t* next, std::size_t left) {
+                          return copy_file_range(from, next, to, nullptr, left, 0);
+                        }) &&
+      !copy_while_taken(
+          &at, [&](off_t* next, std::size_t left) { return sendfile(to, from, next, left); })) {
     result.stop = copy_through_buffer(from, to, &at, &result.error);
   }
   result.copied = count - at.left;

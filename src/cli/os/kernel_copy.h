@@ -19,7 +19,7 @@ struct CopyResult {
     WriteFailed,
   };
   Stop stop = Stop::Done;
-  int error = 0;          // ReadFailed, WriteFailed: the errno
+  int error = 0;           // ReadFailed, WriteFailed: the errno
   std::size_t copied = 0;  // the bytes copied before it stopped
 };
 

@@ -238,7 +238,8 @@ Outcome OutputFile::through_standard_output(bool standard_output_free) {
 Outcome OutputFile::make_named_file() {
   const int directory = target_.directory.get();
   const int error = temporary_->make([&](const char* name) {
-    file_ = UniqueFd(openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    file_ = UniqueFd(
+        openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     return file_.held() ? 0 : errno;
   });
   if (error == 0) return Outcome::success();
@@ -262,10 +263,11 @@ Outcome OutputFile::write_direct(std::span<const std::uint8_t> bytes) {
 }
 
 Outcome OutputFile::commit() {
-  if (Outcome settled = settle(file_.get(), target_, unnamed_, path_); !settled.ok()) return settled;
-  if (unnamed_ &&
-      temporary_->make([&](const char* name) { return link_unnamed(file_.get(), target_.directory.get(), name); }) !=
-          0) {
+  if (Outcome settled = settle(file_.get(), target_, unnamed_, path_); !settled.ok())
+    return settled;
+  if (unnamed_ && temporary_->make([&](const char* name) {
+        return link_unnamed(file_.get(), target_.directory.get(), name);
+      }) != 0) {
     // No name to be had for it: its content goes into a named file instead.
     const UniqueFd unnamed = std::move(file_);
     struct stat status;
@@ -273,14 +275,16 @@ Outcome OutputFile::commit() {
     if (Outcome made = make_named_file(); !made.ok()) return made;
     const CopyResult copied =
         copy_file_bytes(unnamed.get(), 0, file_.get(), static_cast<std::size_t>(status.st_size));
-    if (copied.stop != CopyResult::Stop::Done) return write_failure(copied.error != 0 ? copied.error : EIO);
+    if (copied.stop != CopyResult::Stop::Done)
+      return write_failure(copied.error != 0 ? copied.error : EIO);
     if (Outcome settled = settle(file_.get(), target_, false, path_); !settled.ok()) return settled;
   }
   if (!file_.close_checked()) return write_failure(errno);
   if (const int error = temporary_->rename_to(target_.name); error != 0) {
-    return refused((target_.kind == OutputTarget::Kind::Replace ? "cannot replace " : "cannot create ") +
-                       in_quotes(path_),
-                   error);
+    return refused(
+        (target_.kind == OutputTarget::Kind::Replace ? "cannot replace " : "cannot create ") +
+            in_quotes(path_),
+        error);
   }
   return Outcome::success();
 }

@@ -100,7 +100,7 @@ class OutputFile {
   OutputTarget target_;
   std::unique_ptr<TemporaryName> temporary_;  // the new file's name, once it has one
   UniqueFd file_;
-  bool unnamed_ = false;  // file_ has no name yet (O_TMPFILE)
+  bool unnamed_ = false;          // file_ has no name yet (O_TMPFILE)
   bool standard_output_ = false;  // written through descriptor 1
 };
 

@@ -79,7 +79,8 @@ Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
   size_ = static_cast<std::size_t>(status.st_size);
   ModuleImage bytes;
   if (!ModuleImage::allocate_head(std::min(size_, kStreamHeadBytes), size_, &bytes)) {
-    return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(source_path_));
+    return Outcome::failure(ExitStatus::SystemError,
+                            "not enough memory for " + in_quotes(source_path_));
   }
   *head = std::move(bytes);
   return read(0, (*head)->all());
@@ -87,22 +88,26 @@ Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
 
 Outcome FileStream::ended_early(std::size_t end) const {
   return Outcome::failure(ExitStatus::SystemError,
-                          in_quotes(source_path_) + " changed size while it was read: it ended after " +
+                          in_quotes(source_path_) +
+                              " changed size while it was read: it ended after " +
                               std::to_string(end) + " of its " + std::to_string(size_) + " bytes");
 }
 
 Outcome FileStream::changed_size(std::size_t now) const {
   return Outcome::failure(ExitStatus::SystemError,
-                          in_quotes(source_path_) + " changed size while it was read: " +
-                              std::to_string(size_) + " bytes when opened, " +
-                              std::to_string(now) + " now");
+                          in_quotes(source_path_) +
+                              " changed size while it was read: " + std::to_string(size_) +
+                              " bytes when opened, " + std::to_string(now) + " now");
 }
 
 Outcome FileStream::read(std::size_t offset, std::span<std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    const ssize_t got = pread(source_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    const ssize_t got =
+        pread(source_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_), errno);
+    if (got < 0)
+      return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_),
+                            errno);
     if (got == 0) return ended_early(offset);
     bytes = bytes.subspan(static_cast<std::size_t>(got));
     offset += static_cast<std::size_t>(got);
@@ -125,8 +130,9 @@ Outcome FileStream::open_output() {
   // read, as when it was loaded whole.
   ModuleImage content;
   if (!ModuleImage::allocate(size_, &content)) {
-    return Outcome::failure(ExitStatus::SystemError, "not enough memory for " + in_quotes(source_path_) +
-                                                         " (" + std::to_string(size_) + " bytes)");
+    return Outcome::failure(ExitStatus::SystemError, "not enough memory for " +
+                                                         in_quotes(source_path_) + " (" +
+                                                         std::to_string(size_) + " bytes)");
   }
   direct_content_ = std::move(content);
   return Outcome::success();
@@ -138,7 +144,8 @@ Outcome FileStream::write(std::span<const std::uint8_t> bytes) {
   }
   if (output_failure_) return Outcome::success();
   if (direct_content_) {
-    std::copy(bytes.begin(), bytes.end(), direct_content_->range(direct_filled_, bytes.size()).begin());
+    std::copy(bytes.begin(), bytes.end(),
+              direct_content_->range(direct_filled_, bytes.size()).begin());
     direct_filled_ += bytes.size();
   } else if (Outcome written = output_->write(bytes); !written.ok()) {
     fail_output(std::move(written));
@@ -154,7 +161,8 @@ Outcome FileStream::pass_rest(std::size_t offset) {
   if (output_failure_) {
     // Nothing more is written, but the source is still checked.
   } else if (direct_content_) {
-    if (Outcome got = read(offset, direct_content_->range(direct_filled_, count)); !got.ok()) return got;
+    if (Outcome got = read(offset, direct_content_->range(direct_filled_, count)); !got.ok())
+      return got;
     direct_filled_ += count;
   } else {
     const CopyResult copied = copy_file_bytes(source_.get(), offset, output_->fd(), count);
@@ -164,7 +172,8 @@ Outcome FileStream::pass_rest(std::size_t offset) {
       case CopyResult::Stop::SourceEnded:
         return ended_early(offset + copied.copied);
       case CopyResult::Stop::ReadFailed:
-        return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_), copied.error);
+        return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_),
+                              copied.error);
       case CopyResult::Stop::WriteFailed:
         fail_output(output_->write_failure(copied.error));
         break;
@@ -197,7 +206,8 @@ Outcome SourceStream::open(const std::string& source_path, std::string output_pa
       !S_ISREG(status.st_mode)) {
     return Outcome::success();
   }
-  auto file = std::make_unique<FileStream>(source_path, std::move(output_path), standard_output_free);
+  auto file =
+      std::make_unique<FileStream>(source_path, std::move(output_path), standard_output_free);
   bool opened = false;
   if (Outcome read = file->open(head, &opened); !read.ok()) return read;
   if (opened) *stream = std::move(file);
