@@ -15,6 +15,7 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/kernel_copy.h"
 #include "cli/os/safe_write.h"
+#include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/unique_fd.h"
 #include "module/module_header.h"
@@ -78,10 +79,8 @@ Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
   source_ = std::move(source);
   size_ = static_cast<std::size_t>(status.st_size);
   ModuleImage bytes;
-  if (!ModuleImage::allocate_head(std::min(size_, kStreamHeadBytes), size_, &bytes)) {
-    return Outcome::failure(ExitStatus::SystemError,
-                            "not enough memory for " + in_quotes(source_path_));
-  }
+  const std::size_t held = std::min(size_, kStreamHeadBytes);
+  if (!ModuleImage::allocate_head(held, size_, &bytes)) return no_memory_for(source_path_, held);
   *head = std::move(bytes);
   return read(0, (*head)->all());
 }
@@ -129,11 +128,7 @@ Outcome FileStream::open_output() {
   // A pipe, terminal or device gets nothing before the whole module was
   // read, as when it was loaded whole.
   ModuleImage content;
-  if (!ModuleImage::allocate(size_, &content)) {
-    return Outcome::failure(ExitStatus::SystemError, "not enough memory for " +
-                                                         in_quotes(source_path_) + " (" +
-                                                         std::to_string(size_) + " bytes)");
-  }
+  if (!ModuleImage::allocate(size_, &content)) return no_memory_for(source_path_, size_);
   direct_content_ = std::move(content);
   return Outcome::success();
 }
