@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/os/failure_reason.h"
 #include "pipeline/outcome.h"
 
 namespace vandrel {
@@ -23,6 +24,13 @@ bool names_standard_output(const std::string& path);
 // terminal, which would take the module's bytes for control codes, nor
 // when it is not open for writing. Fails with OutputCreateFailed and why.
 Outcome standard_output_takes_module();
+
+// The refusal of a module to `path` once standard output has taken the
+// run's lines: the file changed between the run's start and the write.
+inline Outcome standard_output_taken(const std::string& path) {
+  return Outcome::failure(ExitStatus::OutputCreateFailed,
+                          in_quotes(path) + " is now standard output, which holds the run's lines");
+}
 
 }  // namespace vandrel
 

@@ -107,13 +107,6 @@ Outcome write_standard_output(Bytes bytes) {
   return Outcome::success();
 }
 
-// Standard output was taken for the run's lines, so it must not receive the
-// module too: the file changed between the run's start and the write.
-Outcome standard_output_taken(const std::string& path) {
-  return Outcome::failure(ExitStatus::OutputCreateFailed,
-                          in_quotes(path) + " is now standard output, which holds the run's lines");
-}
-
 }  // namespace
 
 Outcome write_output_image(const std::string& path, const ModuleImage& image,
