@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "report/json_writer.h"
+#include "module/decimal_text.h"
 #include "module/module_info.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
@@ -112,12 +113,6 @@ std::string channel_list(const std::vector<int>& channels) {
   return text;
 }
 
-std::string two_decimals(double value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%.2f", value);
-  return digits;
-}
-
 std::string up_or_down(double value) { return value < 0 ? "down" : "up"; }
 
 std::string semitones_text(int count) {
@@ -182,13 +177,13 @@ std::string retuned_sample_text(const RetunedSample& entry, const RateConversion
 
 // The members of a retuned sample that method_lines gives as text.
 void write_methods_json(const RetunedSample& entry, const RateConversion& rate, JsonWriter& json) {
-  json.key("shift_cents").fixed(shift_cents(entry.rate, rate.base_freq), 2);
+  json.key("shift_cents").two_decimals(shift_cents(entry.rate, rate.base_freq));
   const SampleTableFit& fit = entry.by_periods;
   json.key("by_periods").begin_object();
   json.key("notes").number(fit.notes);
   json.key("off_table").number(fit.off_table);
   json.key("worst_cents");
-  fit.notes != 0 ? json.fixed(fit.worst_cents, 2) : json.null();
+  fit.notes != 0 ? json.two_decimals(fit.worst_cents) : json.null();
   json.end_object();
   const SampleNotePlan& plan = entry.by_notes;
   json.key("by_notes").begin_object();
@@ -197,9 +192,8 @@ void write_methods_json(const RetunedSample& entry, const RateConversion& rate, 
   json.key("finetune_after").number(plan.finetune_after);
   json.key("sets_finetune").boolean(plan.sets_finetune);
   json.key("residual_cents")
-      .fixed(residual_cents(entry.rate, rate.base_freq, plan.semitones, plan.finetune_before,
-                            plan.finetune_after),
-             2);
+      .two_decimals(residual_cents(entry.rate, rate.base_freq, plan.semitones, plan.finetune_before,
+                                   plan.finetune_after));
   json.end_object();
 }
 
@@ -227,7 +221,7 @@ void write_retune_json(const CheckReport& report, JsonWriter& json) {
     json.begin_object();
     json.key("sample").number(entry.sample);
     json.key("rate").number(entry.rate);
-    json.key("semitones").fixed(semitones_up(entry.rate, rate.base_freq), 2);
+    json.key("semitones").two_decimals(semitones_up(entry.rate, rate.base_freq));
     json.key("notes_retuned").number(counts.notes_retuned);
     json.key("clamped_low").number(counts.clamped_low);
     json.key("clamped_high").number(counts.clamped_high);
