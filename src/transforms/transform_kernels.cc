@@ -1,8 +1,9 @@
-// Which walks this processor runs: asked of the processor once, on first
-// use, with the two CPUID leaves that tell (the processor's features, and
-// that the operating system saves the wider registers). The compiler's own
-// query would ask some twenty leaves when the program starts, in every run,
-// and each costs microseconds under a hypervisor.
+// Which walks this processor runs, found on first use. The GNU C library
+// asked the processor when it loaded the program, and tells what it found;
+// elsewhere the processor is asked the two CPUID leaves that tell (its
+// features, and that the operating system saves the wider registers). The
+// compiler's own query would ask some twenty leaves when the program
+// starts, in every run, and under a hypervisor each costs microseconds.
 #include "transforms/transform_kernels.h"
 
 #include <array>
@@ -10,8 +11,17 @@
 #include "module/pattern_grid.h"
 
 #if VANDREL_X86_KERNELS
+#if defined(__GLIBC__)
+#if __GLIBC_PREREQ(2, 33)
+#define VANDREL_FEATURES_FROM_LIBC 1
+#endif
+#endif
+#ifdef VANDREL_FEATURES_FROM_LIBC
+#include <sys/platform/x86.h>
+#else
 #include <cpuid.h>
 #include <immintrin.h>
+#endif
 #endif
 
 namespace vandrel {
@@ -51,17 +61,24 @@ constexpr TransformKernels kAvx2 = {"avx2", &retune_rows<retune_avx2>, &periods_
 constexpr TransformKernels kAvx512 = {"avx512", &retune_avx512_rows, &periods_at_rate_avx512,
                                       &remap_rows<remap_avx512>};
 
+struct X86Features {
+  bool avx2 = false;
+  bool avx512 = false;  // its foundation and its byte and word instructions
+};
+
+#ifdef VANDREL_FEATURES_FROM_LIBC
+// "Active": the processor has it, the operating system saves its registers
+// and the C library's tunables leave it on.
+X86Features x86_features() {
+  return {CPU_FEATURE_ACTIVE(AVX2), CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW)};
+}
+#else
 // The register state the operating system saves (XCR0): bits 1 and 2 for
 // the AVX registers, 5 to 7 also for AVX-512's masks and upper halves.
 constexpr unsigned long long kAvxState = 0x06;
 constexpr unsigned long long kAvx512State = 0xE6;
 
 __attribute__((target("xsave"))) unsigned long long saved_state() { return _xgetbv(0); }
-
-struct X86Features {
-  bool avx2 = false;
-  bool avx512 = false;  // its foundation and its byte and word instructions
-};
 
 X86Features x86_features() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -76,6 +93,7 @@ X86Features x86_features() {
                     (ebx & bit_AVX512BW) != 0;
   return features;
 }
+#endif
 #endif
 
 struct Runnable {
