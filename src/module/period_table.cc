@@ -1,7 +1,7 @@
 // Loading a period as a note of the table, by each player's rule.
 #include "module/period_table.h"
 
-#include <cmath>
+#include "module/binary_logarithm.h"
 
 namespace vandrel {
 namespace {
@@ -39,7 +39,7 @@ constexpr std::array<std::uint8_t, 4096> kNearestNotes = [] {
 int nearest_note(std::int32_t period) { return kNearestNotes[static_cast<std::size_t>(period)]; }
 
 int equal_tempered_note(std::int32_t period) {
-  return kNoteC1 + static_cast<int>(std::lround(12.0 * std::log2(856.0 / period)));
+  return kNoteC1 + nearest_integer(12.0 * binary_logarithm(856.0 / period));
 }
 
 bool on_table(std::int32_t period) { return table_period(nearest_note(period)) == period; }

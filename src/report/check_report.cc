@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "report/json_writer.h"
+#include "module/binary_logarithm.h"
 #include "module/decimal_text.h"
 #include "module/module_info.h"
 #include "module/note_walk.h"
@@ -24,7 +25,7 @@ namespace {
 // period by base_freq / rate, so the pitch rises by log2(rate / base_freq)
 // octaves.
 double semitones_up(std::int32_t rate, std::int32_t base_freq) {
-  return 12.0 * std::log2(static_cast<double>(rate) / base_freq);
+  return 12.0 * binary_logarithm(static_cast<double>(rate) / base_freq);
 }
 
 std::vector<RetunedSample> samples_with_other_rates(const RateConversion& rate,

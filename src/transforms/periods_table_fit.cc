@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "module/binary_logarithm.h"
 #include "module/pattern_grid.h"
 #include "module/period_table.h"
 #include "transforms/retune_periods.h"
@@ -36,8 +37,8 @@ struct Extremes {
 };
 
 double cents_of(const Ratio& ratio, std::int32_t rate, std::int32_t base_freq) {
-  return 1200.0 * std::log2(static_cast<double>(ratio.over) * base_freq /
-                            (static_cast<double>(ratio.under) * rate));
+  return 1200.0 * binary_logarithm(static_cast<double>(ratio.over) * base_freq /
+                                   (static_cast<double>(ratio.under) * rate));
 }
 
 }  // namespace
