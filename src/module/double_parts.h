@@ -4,8 +4,8 @@
 #ifndef VANDREL_MODULE_DOUBLE_PARTS_H_
 #define VANDREL_MODULE_DOUBLE_PARTS_H_
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace vandrel {
 
@@ -17,7 +17,8 @@ struct DoubleParts {
 
 // REQUIRES: x is finite
 inline DoubleParts parts_of(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  std::uint64_t bits = 0;  // the browser's C++ library has no std::bit_cast
+  std::memcpy(&bits, &x, sizeof bits);
   const auto biased_exponent = static_cast<int>(bits >> 52 & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased_exponent == 0) return {fraction, -1074};  // zero and the subnormals
