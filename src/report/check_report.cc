@@ -132,9 +132,9 @@ std::string sharp_or_flat(double cents) {
 // error that leaves.
 std::string method_lines(const RetunedSample& entry, const RateConversion& rate) {
   const double cents = shift_cents(entry.rate, rate.base_freq);
-  const double whole = std::trunc(std::fabs(cents) / 100);
+  const int whole = static_cast<int>(std::fabs(cents) / 100);  // toward zero
   std::string text = "     shift: " + two_decimals(std::fabs(cents)) + " cents " +
-                     up_or_down(cents) + " (" + semitones_text(static_cast<int>(whole)) + " and " +
+                     up_or_down(cents) + " (" + semitones_text(whole) + " and " +
                      two_decimals(std::fabs(cents) - 100 * whole) + " cents)\n";
   const SampleTableFit& fit = entry.by_periods;
   text += "     by periods: " + std::to_string(fit.off_table) + " of " + notes_text(fit.notes) +
