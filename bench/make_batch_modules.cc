@@ -1,6 +1,7 @@
 // Writes the batch benchmark's folder: COUNT modules of the sizes a
 // collection holds (mostly four channels, some six to sixteen; 8..64
-// patterns; 20 KiB to 400 KiB of sample data), with realistic cells.
+// patterns; 10 KiB to 130 KiB of sample data: 126 KB on average, as the
+// modules of Debian's game data packages), with realistic cells.
 // Usage: make_batch_modules DIRECTORY COUNT
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   for (int m = 0; m < count; ++m) {
     const int channels = channel_counts[random() % std::size(channel_counts)];
     const int patterns = 8 + static_cast<int>(random() % 57);
-    const std::size_t samples = 20 * 1024 + random() % (380 * 1024);
+    const std::size_t samples = 10 * 1024 + random() % (120 * 1024);
     constexpr std::size_t kHeader = 1084;
     const std::size_t grid =
         static_cast<std::size_t>(patterns) * 64 * static_cast<std::size_t>(channels) * 4;

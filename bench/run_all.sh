@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Every performance figure in one run: the transforms beside memcpy, the
-# whole run beside the least a safe converter can cost (to a new file, in
-# place, and for the static build), peak memory, and a collection converted
-# by --batch beside one process per module and beside cp -r.
-# Usage: bench/run_all.sh [ROUNDS] [MODULES]   (after: cmake --preset bench &&
-#        cmake --build --preset bench && cmake --preset static &&
-#        cmake --build --preset static)
+# Every performance figure in one run, each comparison made side by side in
+# alternating runs: the transforms beside memcpy; start-up beside programs
+# that do nothing; one process per module over a folder of real-sized
+# modules beside the least a safe converter can cost and beside cp; the
+# large module to a new file and in place, with peak memory; and a
+# collection converted by --batch beside one process per module and beside
+# cp -r (bench/batch_bench.sh, MODULES modules).
+# Usage: bench/run_all.sh [ROUNDS] [MODULES]
+#   after  cmake --preset bench && cmake --build --preset bench
+#   and, for the start-up choices beside the chosen one (optional):
+#          cmake --preset static && cmake --build --preset static
+#          cmake --preset bench -B build/bench-shared -DVANDREL_STATIC_RUNTIME=OFF
+#          cmake --build build/bench-shared
+#   VANDREL_REAL_MODULES=DIR times the folder runs on the modules below DIR
+#   (those vandrel takes) instead of generated ones.
 set -euo pipefail
 rounds=${1:-101}
 modules=${2:-10000}
+folder_rounds=$(( rounds / 10 > 5 ? rounds / 10 : 5 ))
 root=$(realpath "$(dirname "$0")/..")
 bench=$root/build/bench
 static=$root/build/static/vandrel
+shared=$root/build/bench-shared
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== Machine"
 grep -m1 'model name' /proc/cpuinfo
-echo "cores: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg); kernel $(uname -r)"
 echo "vector walks: $(grep -o -w -E 'avx2|avx512f' /proc/cpuinfo | sort -u | tr '\n' ' ')"
+echo "file system of the runs: $(df -T "$work" | awk 'NR == 2 { print $2 }')"
 
 echo
 echo "== The transforms beside memcpy (medians over iterations)"
@@ -26,6 +37,59 @@ echo "== The transforms beside memcpy (medians over iterations)"
   | sed -n '/^walk/,$p'
 
 cd "$work"
+cp "$root/examples/double-rate.ini" "$root/examples/copy.ini" .
+# The optional builds, as extra commands of a time_runs call: NAME, then the
+# command with @VANDREL@ for the build's vandrel.
+optional_builds() {
+  local name=$1
+  shift
+  local args=()
+  if [ -x "$static" ]; then args+=(:: "static-$name" "${@//@VANDREL@/$static}"); fi
+  if [ -x "$shared/vandrel" ]; then args+=(:: "shared-runtime-$name" "${@//@VANDREL@/$shared/vandrel}"); fi
+  [ "${#args[@]}" -eq 0 ] || printf '%s\0' "${args[@]}"
+}
+with_optional() {  # COMMAND... -- NAME OPTIONAL-COMMAND...
+  local before=() after=()
+  while [ "$1" != -- ]; do before+=("$1"); shift; done
+  shift
+  mapfile -d '' after < <(optional_builds "$@")
+  "${before[@]}" "${after[@]}"
+}
+
+echo
+echo "== Start-up: $rounds alternating rounds of programs that do next to nothing"
+[ -x "$static" ] || echo "-- no static build at $static"
+[ -x "$shared/vandrel" ] || echo "-- no shared-runtime build at $shared"
+shared_cxx=()
+if [ -x "$shared/bench/empty_cxx" ]; then shared_cxx=(:: shared-runtime-empty-c++ "$shared/bench/empty_cxx"); fi
+with_optional "$bench/bench/time_runs" "$rounds" \
+  empty-c "$bench/bench/empty_c" :: \
+  vandrel-version "$bench/vandrel" --version :: \
+  cp-version cp --version :: \
+  empty-c++ "$bench/bench/empty_cxx" "${shared_cxx[@]}" \
+  -- version @VANDREL@ --version
+
+echo
+mkdir folder
+if [ -n "${VANDREL_REAL_MODULES:-}" ]; then
+  while IFS= read -r -d '' file; do
+    cp "$file" candidate.mod
+    if "$bench/vandrel" --check --quiet candidate.mod double-rate.ini > /dev/null 2>&1; then
+      cp "$file" "folder/$(printf '%04d' "$(ls folder | wc -l)").mod"
+    fi
+  done < <(find "$VANDREL_REAL_MODULES" -type f -iname '*.mod' -print0 | sort -z)
+  rm candidate.mod
+  echo "== $(ls folder | wc -l) modules from $VANDREL_REAL_MODULES ($(du -b folder | cut -f1) bytes), one process per module, $folder_rounds rounds, double-rate.ini"
+else
+  "$bench/bench/make_batch_modules" folder 60
+  echo "== 60 generated modules ($(du -b folder | cut -f1) bytes), one process per module, $folder_rounds rounds, double-rate.ini"
+fi
+with_optional "$bench/bench/time_runs" "$folder_rounds" --each folder \
+  vandrel --fresh out-vandrel.mod "$bench/vandrel" {} out-vandrel.mod double-rate.ini :: \
+  safe-write --fresh out-safe.mod "$bench/bench/safe_write" {} out-safe.mod :: \
+  cp --fresh out-cp.mod cp {} out-cp.mod \
+  -- module --fresh out-other.mod @VANDREL@ {} out-other.mod double-rate.ini
+
 "$bench/bench/make_bench_module" in.mod
 cat > both.ini <<'LIST'
 [SRCONV]
@@ -44,29 +108,25 @@ active=1
 31=32
 32=31
 LIST
-"$bench/vandrel" in.mod out.mod both.ini > /dev/null
+"$bench/vandrel" in.mod out.mod both.ini > /dev/null 2>&1
 cp in.mod vandrel-in-place.mod
 cp in.mod safe-in-place.mod
+cp in.mod cp-over.mod
 echo
-echo "== Whole runs, $rounds alternating rounds; module of $(stat -c %s in.mod) bytes, both transforms"
+echo "== The large module, $rounds alternating rounds; $(stat -c %s in.mod) bytes, both transforms"
 echo "-- to a new file: vandrel / the others (first / this)"
-"$bench/bench/time_runs" "$rounds" \
+with_optional "$bench/bench/time_runs" "$rounds" \
   vandrel --fresh out-vandrel.mod "$bench/vandrel" in.mod out-vandrel.mod both.ini :: \
   safe-write --fresh out-safe.mod "$bench/bench/safe_write" in.mod out-safe.mod :: \
   read+write --fresh out-copy.mod "$bench/bench/copy_whole_file" in.mod out-copy.mod :: \
-  cp --fresh out-cp.mod cp in.mod out-cp.mod
-echo "-- in place, replacing the file (both flush it before renaming)"
+  cp --fresh out-cp.mod cp in.mod out-cp.mod :: \
+  vandrel-nothing --fresh out-nothing.mod "$bench/vandrel" in.mod out-nothing.mod copy.ini \
+  -- new --fresh out-other.mod @VANDREL@ in.mod out-other.mod both.ini
+echo "-- in place, replacing the file (vandrel and safe-write flush it before renaming; cp rewrites it, unflushed)"
 "$bench/bench/time_runs" "$rounds" \
   vandrel "$bench/vandrel" vandrel-in-place.mod vandrel-in-place.mod both.ini :: \
-  safe-write-sync "$bench/bench/safe_write" safe-in-place.mod safe-in-place.mod --sync
-if [ -x "$static" ]; then
-  echo "-- the static build to a new file"
-  "$bench/bench/time_runs" "$rounds" \
-    vandrel-static --fresh out-static.mod "$static" in.mod out-static.mod both.ini :: \
-    safe-write --fresh out-safe.mod "$bench/bench/safe_write" in.mod out-safe.mod
-else
-  echo "-- no static build at $static (cmake --preset static && cmake --build --preset static)"
-fi
+  safe-write-sync "$bench/bench/safe_write" safe-in-place.mod safe-in-place.mod --sync :: \
+  cp-over cp in.mod cp-over.mod
 
 echo
 "$root/bench/batch_bench.sh" "$modules"

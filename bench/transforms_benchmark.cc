@@ -1,4 +1,5 @@
-// Throughput of both transforms, with every walk this processor runs, over
+// Throughput of both transforms, with every walk this processor runs, and
+// of the periods method's table fit, over
 // the largest grid (256 patterns of 32 channels, 2 MiB) and a typical one
 // (64 patterns of 4 channels, 64 KiB). Every iteration also copies the same
 // grid with memcpy, timed apart, so the counter x_memcpy (the median over
@@ -17,6 +18,7 @@
 #include "bench_cells.h"
 #include "module/module_layout.h"
 #include "module/pattern_grid.h"
+#include "transforms/periods_table_fit.h"
 #include "transforms/transform_kernels.h"
 
 namespace {
@@ -210,6 +212,21 @@ void register_walks(const vandrel::TransformKernels& kernels, int patterns, int 
   }
 }
 
+// The periods method's other walk, the same with every set: the fit of its
+// results to the period table, taken before it retunes.
+void register_table_fit(int patterns, int channels) {
+  benchmark::RegisterBenchmark(
+      ("table_fit/" + grid_name(patterns, channels)).c_str(),
+      [=](benchmark::State& state) {
+        Grid grid = make_grid(patterns, channels, Cells::Realistic);
+        const vandrel::RateConversion rate = four_retuned_samples();
+        against_memcpy(state, grid, [&] {
+          benchmark::DoNotOptimize(vandrel::periods_table_fit(grid.image, grid.layout, rate));
+        });
+      })
+      ->UseManualTime();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,6 +237,8 @@ int main(int argc, char** argv) {
     register_walks(kernels, 256, 32);
     register_walks(kernels, 64, 4);
   }
+  register_table_fit(256, 32);
+  register_table_fit(64, 4);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();

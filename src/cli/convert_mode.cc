@@ -33,13 +33,15 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   // same stream.
   const bool module_to_standard_output = names_standard_output(output_path);
   if (module_to_standard_output) console.print_to_error_stream();
-  FileInputs inputs(source_path, orders_name, FileInputs::Operands::WithOutput);
+  FileInputs inputs(source_path, orders_name, FileInputs::Operands::WithOutput, output_path,
+                    module_to_standard_output);
   ConversionRun run;
   if (const Outcome converted = run_conversion(inputs, false, console, &run); !converted.ok()) {
     return converted.status;
   }
-  if (const Outcome written =
-          write_output_image(output_path, *run.resources.image, module_to_standard_output, console);
+  if (const Outcome written = run.streamed ? inputs.finish_output(console)
+                                           : write_output_image(output_path, *run.resources.image,
+                                                                module_to_standard_output, console);
       !written.ok()) {
     release_resources(run.resources);
     report_failure(written, console);

@@ -57,6 +57,11 @@ std::string_view FileInputs::module_list_advice() const {
 }
 
 Outcome FileInputs::load_module(std::optional<ModuleImage>* image) {
+  if (Outcome opened =
+          SourceStream::open(source_path_, output_path_, standard_output_free_, image, &stream_);
+      !opened.ok() || stream_ != nullptr) {
+    return opened;
+  }
   return load_source_image(source_path_, image);
 }
 

@@ -1,5 +1,6 @@
 // The source module held whole in memory: one buffer of exactly the file's
-// length, changed in place and written out whole.
+// length, changed in place and written out whole. A module read in parts
+// is held as its head: its first bytes, with the size of the whole.
 #ifndef VANDREL_MODULE_MODULE_IMAGE_H_
 #define VANDREL_MODULE_MODULE_IMAGE_H_
 
@@ -23,16 +24,34 @@ class ModuleImage {
   // Returns false when no buffer of that size can be had.
   static bool copy_of(std::span<const std::uint8_t> bytes, ModuleImage* out);
 
-  std::size_t size() const { return size_; }
+  // REQUIRES: held <= size
+  // Allocates the head of a module of `size` bytes: its first `held` bytes,
+  // with unspecified contents. Returns false, leaving *out untouched, when
+  // no buffer of that size can be had.
+  static bool allocate_head(std::size_t held, std::size_t size, ModuleImage* out);
 
-  // True when the `count` bytes from `offset` on lie inside the image.
+  // The module's size, whether the image holds all of it or its head.
+  std::size_t size() const { return size_; }
+  // How many of the module's first bytes the image holds: size() unless a
+  // head; every accessor below reaches these alone.
+  std::size_t held() const { return held_; }
+
+  // True when the `count` bytes from `offset` on lie inside the image. A
+  // head asked about bytes of the module that it does not hold notes it
+  // (asked_past_head), so that a caller whose checks needed them reads the
+  // module whole and asks again.
   bool holds(std::size_t offset, std::size_t count) const {
-    return offset <= size_ && count <= size_ - offset;
+    if (offset <= held_ && count <= held_ - offset) return true;
+    if (offset <= size_ && count <= size_ - offset) asked_past_head_ = true;
+    return false;
   }
 
-  // REQUIRES: offset < size()
+  // True when holds() was asked about bytes of the module past the head.
+  bool asked_past_head() const { return asked_past_head_; }
+
+  // REQUIRES: offset < held()
   std::uint8_t byte(std::size_t offset) const {
-    assert(offset < size_);
+    assert(offset < held_);
     return bytes_[offset];
   }
 
@@ -46,12 +65,15 @@ class ModuleImage {
     return {bytes_.get() + offset, count};
   }
 
-  std::span<std::uint8_t> all() { return {bytes_.get(), size_}; }
-  std::span<const std::uint8_t> all() const { return {bytes_.get(), size_}; }
+  // The bytes held: the whole module unless a head.
+  std::span<std::uint8_t> all() { return {bytes_.get(), held_}; }
+  std::span<const std::uint8_t> all() const { return {bytes_.get(), held_}; }
 
  private:
   std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t size_ = 0;
+  std::size_t held_ = 0;
+  mutable bool asked_past_head_ = false;
 };
 
 }  // namespace vandrel

@@ -25,7 +25,9 @@ class PackedBytes {
   // True when the file is at least `length` bytes long.
   bool holds(std::size_t length) const { return image_.size() >= length; }
 
-  int u8(std::size_t at) const { return at < image_.size() ? image_.byte(at) : 0; }
+  // 0 past the file's end, and past a head's bytes, which the head notes
+  // (ModuleImage::holds).
+  int u8(std::size_t at) const { return image_.holds(at, 1) ? image_.byte(at) : 0; }
   int s8(std::size_t at) const { return static_cast<std::int8_t>(u8(at)); }
   int u16(std::size_t at) const { return u8(at) << 8 | u8(at + 1); }
   std::uint32_t u32(std::size_t at) const {

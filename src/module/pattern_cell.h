@@ -35,6 +35,13 @@ class PatternCell {
     b_[1] = static_cast<std::uint8_t>(p & 0xFF);
   }
 
+  // REQUIRES: 0 <= s <= 255
+  // Changes only the sample bits; period, effect and parameter stay.
+  void set_sample(int s) {
+    b_[0] = static_cast<std::uint8_t>((b_[0] & 0x0F) | (s & 0xF0));
+    b_[2] = static_cast<std::uint8_t>((b_[2] & 0x0F) | (s & 0x0F) << 4);
+  }
+
  private:
   std::span<std::uint8_t, 4> b_;
 };

@@ -28,7 +28,9 @@ inline constexpr int kNoteC1 = 24;  // period 856
 inline constexpr int kNoteB3 = 59;  // period 113
 
 // REQUIRES: 0 <= note < kTableNotes
-inline std::int32_t table_period(int note) { return kPeriodTable[static_cast<std::size_t>(note)]; }
+constexpr std::int32_t table_period(int note) {
+  return kPeriodTable[static_cast<std::size_t>(note)];
+}
 
 // REQUIRES: 1 <= period <= 4095
 // The note a period is loaded as: the table note nearest in period, the

@@ -15,7 +15,6 @@
 #include "pipeline/module_as_list.h"
 #include "transforms/channel_fates.h"
 #include "transforms/remap_channels.h"
-#include "transforms/retune_by_method.h"
 #include "transforms/retune_notes.h"
 
 namespace vandrel {
@@ -187,22 +186,39 @@ void print_clamp_warnings(const RetuneReport& report, const RateConversion& rate
 
 }  // namespace
 
-void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
-                       const ConversionOrders& orders, Console& console, RetuneReport* retune) {
+GridConversion::GridConversion(ModuleImage& header, const ModuleLayout& layout,
+                               const ConversionOrders& orders)
+    : rate_(orders.rate_conversion), remap_(orders.channel_conversion) {
+  if (rate_.active) retune_.emplace(header, layout, rate_);
+}
+
+void GridConversion::convert(const GridBlock& block) {
   // Retuning first: it counts channels as they are stored in the source.
-  if (const RateConversion& rate = orders.rate_conversion; rate.active) {
+  if (retune_) retune_->retune(block);
+  if (remap_.active) remap_channels(*block.image, block.layout, remap_);
+}
+
+void GridConversion::report(const ModuleImage& header, Console& console,
+                            RetuneReport* retune) const {
+  if (retune_) {
     console.print(kConvertingPeriods);
     std::vector<std::string> warnings;
-    retune_by_method(image, layout, rate, retune, &warnings);
+    retune_->finish(header, retune, &warnings);
     console.print(retune->out_of_limits ? kPeriodsOutOfLimits : kPeriodsDone);
-    print_clamp_warnings(*retune, rate, console);
+    print_clamp_warnings(*retune, rate_, console);
     for (const std::string& warning : warnings) console.warning(warning);
   }
-  if (orders.channel_conversion.active) {
+  if (remap_.active) {
     console.print(kChannelSwap);
-    remap_channels(image, layout, orders.channel_conversion);
     console.print(kChannelSwapDone);
   }
+}
+
+void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
+                       const ConversionOrders& orders, Console& console, RetuneReport* retune) {
+  GridConversion conversion(image, layout, orders);
+  conversion.convert(whole_grid(image, layout));
+  conversion.report(image, console, retune);
 }
 
 Outcome read_orders(RunInputs& inputs, int channels, Console& console,
@@ -234,29 +250,84 @@ Outcome read_orders(RunInputs& inputs, int channels, Console& console,
 
 namespace {
 
-// The steps after loading; on failure the caller releases and reports.
-Outcome convert_loaded(RunInputs& inputs, Console& console, ConversionRun* run) {
-  ModuleImage& image = *run->resources.image;
-  ConvertedModule& converted = run->converted;
-  if (Outcome described = describe_module(image, inputs.module_name(), console, &converted.layout);
-      !described.ok()) {
-    return described;
+// The grid goes through the conversions in blocks of whole patterns that
+// fit in this many bytes (one pattern at least): small enough to stay in a
+// core's second-level cache.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
+Outcome no_memory_for(std::string_view what, RunInputs& inputs) {
+  return Outcome::failure(ExitStatus::SystemError, "no memory for " + std::string(what) + " of '" +
+                                                       std::string(inputs.module_name()) + "'");
+}
+
+// Makes *head, the head of the stream's module, hold its first `count`
+// bytes, reading those it lacks.
+Outcome hold_first(RunInputs& inputs, ModuleStream& stream, std::size_t count, ModuleImage* head) {
+  if (head->held() >= count) return Outcome::success();
+  ModuleImage longer;
+  if (!ModuleImage::allocate_head(count, head->size(), &longer)) {
+    return no_memory_for("the pattern data", inputs);
   }
-  if (Outcome read = read_orders(inputs, converted.layout.channels, console,
-                                 &run->resources.orders_reader, &converted.orders);
+  const std::span<const std::uint8_t> held = head->all();
+  std::copy(held.begin(), held.end(), longer.all().begin());
+  if (Outcome read = stream.read(held.size(), longer.range(held.size(), count - held.size()));
       !read.ok()) {
     return read;
   }
-  console.print(kOrdersLoaded);
-  apply_conversions(image, converted.layout, converted.orders, console, &converted.retune);
+  *head = std::move(longer);
   return Outcome::success();
 }
 
-// Loads the module and, when asked, keeps a copy of it as loaded.
-Outcome load(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
-  if (Outcome loaded = inputs.load_module(&run->resources.image); !loaded.ok()) return loaded;
-  console.print(kSourceLoaded);
-  if (!keep_source) return Outcome::success();
+// Converts the module that *head begins, handing the converted header and
+// grid to the stream's output and passing the rest on; then prints the
+// conversions' lines as apply_conversions does.
+Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage* head,
+                           Console& console, ConvertedModule* converted) {
+  const ModuleLayout& layout = converted->layout;
+  // Bytes between the tag and the pattern data belong to the header.
+  if (Outcome held = hold_first(inputs, stream, layout.pattern_data_offset, head); !held.ok()) {
+    return held;
+  }
+  GridConversion conversion(*head, layout, converted->orders);
+  if (Outcome written = stream.write(head->range(0, layout.pattern_data_offset)); !written.ok()) {
+    return written;
+  }
+  std::size_t copied_from = layout.pattern_data_offset;
+  if (conversion.changes_grid() && layout.patterns > 0) {
+    const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
+    const int block_patterns = static_cast<int>(std::clamp<std::size_t>(
+        kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
+    ModuleImage buffer;
+    if (!ModuleImage::allocate(static_cast<std::size_t>(block_patterns) * pattern_bytes, &buffer)) {
+      return no_memory_for("the pattern data", inputs);
+    }
+    GridBlock block{&buffer, layout, 0, {}};
+    block.layout.pattern_data_offset = 0;
+    for (int first = 0; first < layout.patterns; first += block_patterns) {
+      block.layout.patterns = std::min(block_patterns, layout.patterns - first);
+      const std::span<std::uint8_t> bytes =
+          buffer.range(0, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
+      if (Outcome read = stream.read(
+              layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes, bytes);
+          !read.ok()) {
+        return read;
+      }
+      const ChannelSamples remembered = remembered_after(block);
+      conversion.convert(block);
+      if (Outcome written = stream.write(bytes); !written.ok()) return written;
+      block.first_row += row_count(block.layout);
+      block.remembered = remembered;
+    }
+    copied_from = grid_end(layout);
+  }
+  if (Outcome passed = stream.pass_rest(copied_from); !passed.ok()) return passed;
+  conversion.report(*head, console, &converted->retune);
+  return Outcome::success();
+}
+
+// A copy of the image as loaded, for the caller to compare the conversion
+// with.
+Outcome keep_copy(RunInputs& inputs, ConversionRun* run) {
   ModuleImage copy;
   if (!ModuleImage::copy_of(run->resources.image->all(), &copy)) {
     return Outcome::failure(ExitStatus::SystemError, "no memory for a copy of '" +
@@ -267,13 +338,85 @@ Outcome load(RunInputs& inputs, bool keep_source, Console& console, ConversionRu
   return Outcome::success();
 }
 
+// What `captured` got, passed on to `console`.
+void replay(const CapturedConsole& captured, Console& console) {
+  console.print(captured.out);
+  for (const std::string& warning : captured.warnings) console.warning(warning);
+  for (const std::string& error : captured.errors) console.error(error);
+}
+
+// describe_module for the loaded image. A streamed module's head is
+// described aside first; when a check asked about bytes past it, the module
+// is read whole and described again, and *whole is set.
+Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, Console& console,
+                        ConversionRun* run, bool* whole) {
+  ModuleImage& image = *run->resources.image;
+  ModuleLayout* layout = &run->converted.layout;
+  *whole = stream == nullptr;
+  if (*whole) return describe_module(image, inputs.module_name(), console, layout);
+  CapturedConsole aside;
+  Outcome described = describe_module(image, inputs.module_name(), aside, layout);
+  if (!image.asked_past_head()) {
+    replay(aside, console);
+    return described;
+  }
+  if (Outcome held = hold_first(inputs, *stream, image.size(), &image); !held.ok()) return held;
+  *whole = true;
+  return describe_module(image, inputs.module_name(), console, layout);
+}
+
+// The steps after loading; on failure the caller releases and reports.
+Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
+  ModuleImage& image = *run->resources.image;
+  ConvertedModule& converted = run->converted;
+  ModuleStream* const stream = inputs.module_stream();
+  bool whole = false;
+  if (Outcome described = describe_loaded(inputs, stream, console, run, &whole); !described.ok()) {
+    return described;
+  }
+  if (Outcome read = read_orders(inputs, converted.layout.channels, console,
+                                 &run->resources.orders_reader, &converted.orders);
+      !read.ok()) {
+    return read;
+  }
+  console.print(kOrdersLoaded);
+  if (!whole && !keep_source) {
+    if (Outcome streamed = stream_conversions(inputs, *stream, &image, console, &converted);
+        !streamed.ok()) {
+      return streamed;
+    }
+    run->resources.image.reset();
+    run->streamed = true;
+    return Outcome::success();
+  }
+  if (stream != nullptr) {
+    // The header and the grid, never the rest, unless it was read whole.
+    if (Outcome held = hold_first(inputs, *stream, grid_end(converted.layout), &image);
+        !held.ok()) {
+      return held;
+    }
+    if (Outcome kept = keep_copy(inputs, run); !kept.ok()) return kept;
+  }
+  apply_conversions(*run->resources.image, converted.layout, converted.orders, console,
+                    &converted.retune);
+  return Outcome::success();
+}
+
+// Loads the module and, when asked, keeps a copy of a module loaded whole.
+Outcome load(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
+  if (Outcome loaded = inputs.load_module(&run->resources.image); !loaded.ok()) return loaded;
+  console.print(kSourceLoaded);
+  if (!keep_source || inputs.module_stream() != nullptr) return Outcome::success();
+  return keep_copy(inputs, run);
+}
+
 }  // namespace
 
 Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
   // Scripts match the banner as it stands; it is kept on purpose.
   console.print(kBanner);
   Outcome outcome = load(inputs, keep_source, console, run);
-  if (outcome.ok()) outcome = convert_loaded(inputs, console, run);
+  if (outcome.ok()) outcome = convert_loaded(inputs, keep_source, console, run);
   if (!outcome.ok()) {
     release_resources(run->resources);
     run->source.reset();

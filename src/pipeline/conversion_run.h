@@ -8,12 +8,15 @@
 #include <optional>
 #include <string_view>
 
+#include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
 #include "orders/orders_list_reader.h"
 #include "pipeline/console.h"
+#include "pipeline/module_stream.h"
 #include "pipeline/outcome.h"
+#include "transforms/retune_by_method.h"
 #include "transforms/retune_periods.h"
 
 namespace vandrel {
@@ -31,8 +34,14 @@ class RunInputs {
   // the end of that refusal; empty when nothing is to be said.
   virtual std::string_view module_list_advice() const { return {}; }
   // REQUIRES: *image is empty
-  // Reads the whole module into *image; on failure *image may be held.
+  // Reads the whole module into *image, or, for inputs that give a
+  // module_stream(), only its head (ModuleImage::allocate_head): the first
+  // kStreamHeadBytes bytes, all of a shorter module. On failure *image may
+  // be held.
   virtual Outcome load_module(std::optional<ModuleImage>* image) = 0;
+  // The rest of the module after load_module loaded its head; null (the
+  // default) when load_module loads the module whole.
+  virtual ModuleStream* module_stream() { return nullptr; }
   // REQUIRES: *reader is empty
   // Opens the orders list into *reader; a failure is OrdersOpenFailed or
   // SystemError with its reason.
@@ -58,10 +67,15 @@ struct ConvertedModule {
 
 // A run that got through every step before the write.
 struct ConversionRun {
-  RunResources resources;  // the converted image held, the reader released
+  // The converted image held, the reader released; nothing held when the
+  // run streamed its output.
+  RunResources resources;
   ConvertedModule converted;
   // The module as it was loaded, when the caller asked for it.
   std::optional<ModuleImage> source;
+  // The converted module went to the inputs' module_stream(), whose output
+  // the caller then completes.
+  bool streamed = false;
 };
 
 // Prints a failed step's message on standard output and its reason and
@@ -79,6 +93,33 @@ Outcome name_module(std::string_view module_name, Outcome outcome);
 // naming its container, when one holds it.
 Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
                         ModuleLayout* layout);
+
+// The conversions the list asks for over a grid taken block by block:
+// retuning by the list's method, then remapping, each only when active.
+class GridConversion {
+ public:
+  // REQUIRES: describe_module succeeded with `layout` for the module whose
+  //           header `header` holds; orders valid for it
+  // Makes in the header what retuning changes there.
+  GridConversion(ModuleImage& header, const ModuleLayout& layout, const ConversionOrders& orders);
+
+  // True when some conversion is active, so that the grid changes.
+  bool changes_grid() const { return retune_.has_value() || remap_.active; }
+
+  // Converts the block, the next in storage order.
+  void convert(const GridBlock& block);
+
+  // REQUIRES: every block converted; `header` as the constructor left it
+  // Prints each active step's lines, a warning for each sample whose notes
+  // were clamped, and the method's warnings on how players will play the
+  // result; fills *retune.
+  void report(const ModuleImage& header, Console& console, RetuneReport* retune) const;
+
+ private:
+  std::optional<MethodRetune> retune_;
+  RateConversion rate_;
+  ChannelConversion remap_;
+};
 
 // REQUIRES: describe_module succeeded for image and layout; orders valid
 // Retunes by the list's method, then remaps channels, each only when active,
@@ -102,8 +143,17 @@ Outcome read_orders(RunInputs& inputs, int channels, Console& console,
 // (printing its warnings, one line for each line of the list, and one for
 // the source channels a remap drops or duplicates), releases the reader,
 // prints "Conversion orders loaded ..." and applies the conversions it asks
-// for, each with its lines and the warnings of clamped notes. On failure
-// everything held is released and the failure reported on `console`.
+// for, each with its lines and the warnings of clamped notes.
+// Inputs with a module_stream() are described from the head (read whole
+// when a check asks about more), and no pattern byte past the head is read
+// before that step. With
+// `keep_source` the header and grid are then read whole (the rest never:
+// the image and the copy end with the grid); otherwise the grid goes
+// through the conversions a block of whole patterns at a time into the
+// stream's output, the rest is passed on, and run->streamed is set. A
+// source that cannot be read, or changed size, ends the run there. On
+// failure everything held is released and the failure reported on
+// `console`.
 Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run);
 
 }  // namespace vandrel

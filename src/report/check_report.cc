@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "report/json_writer.h"
+#include "module/binary_logarithm.h"
+#include "module/decimal_text.h"
 #include "module/module_info.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
@@ -23,7 +25,7 @@ namespace {
 // period by base_freq / rate, so the pitch rises by log2(rate / base_freq)
 // octaves.
 double semitones_up(std::int32_t rate, std::int32_t base_freq) {
-  return 12.0 * std::log2(static_cast<double>(rate) / base_freq);
+  return 12.0 * binary_logarithm(static_cast<double>(rate) / base_freq);
 }
 
 std::vector<RetunedSample> samples_with_other_rates(const RateConversion& rate,
@@ -112,12 +114,6 @@ std::string channel_list(const std::vector<int>& channels) {
   return text;
 }
 
-std::string two_decimals(double value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%.2f", value);
-  return digits;
-}
-
 std::string up_or_down(double value) { return value < 0 ? "down" : "up"; }
 
 std::string semitones_text(int count) {
@@ -136,9 +132,9 @@ std::string sharp_or_flat(double cents) {
 // error that leaves.
 std::string method_lines(const RetunedSample& entry, const RateConversion& rate) {
   const double cents = shift_cents(entry.rate, rate.base_freq);
-  const double whole = std::trunc(std::fabs(cents) / 100);
+  const int whole = static_cast<int>(std::fabs(cents) / 100);  // toward zero
   std::string text = "     shift: " + two_decimals(std::fabs(cents)) + " cents " +
-                     up_or_down(cents) + " (" + semitones_text(static_cast<int>(whole)) + " and " +
+                     up_or_down(cents) + " (" + semitones_text(whole) + " and " +
                      two_decimals(std::fabs(cents) - 100 * whole) + " cents)\n";
   const SampleTableFit& fit = entry.by_periods;
   text += "     by periods: " + std::to_string(fit.off_table) + " of " + notes_text(fit.notes) +
@@ -182,13 +178,13 @@ std::string retuned_sample_text(const RetunedSample& entry, const RateConversion
 
 // The members of a retuned sample that method_lines gives as text.
 void write_methods_json(const RetunedSample& entry, const RateConversion& rate, JsonWriter& json) {
-  json.key("shift_cents").fixed(shift_cents(entry.rate, rate.base_freq), 2);
+  json.key("shift_cents").two_decimals(shift_cents(entry.rate, rate.base_freq));
   const SampleTableFit& fit = entry.by_periods;
   json.key("by_periods").begin_object();
   json.key("notes").number(fit.notes);
   json.key("off_table").number(fit.off_table);
   json.key("worst_cents");
-  fit.notes != 0 ? json.fixed(fit.worst_cents, 2) : json.null();
+  fit.notes != 0 ? json.two_decimals(fit.worst_cents) : json.null();
   json.end_object();
   const SampleNotePlan& plan = entry.by_notes;
   json.key("by_notes").begin_object();
@@ -197,9 +193,8 @@ void write_methods_json(const RetunedSample& entry, const RateConversion& rate, 
   json.key("finetune_after").number(plan.finetune_after);
   json.key("sets_finetune").boolean(plan.sets_finetune);
   json.key("residual_cents")
-      .fixed(residual_cents(entry.rate, rate.base_freq, plan.semitones, plan.finetune_before,
-                            plan.finetune_after),
-             2);
+      .two_decimals(residual_cents(entry.rate, rate.base_freq, plan.semitones, plan.finetune_before,
+                                   plan.finetune_after));
   json.end_object();
 }
 
@@ -227,7 +222,7 @@ void write_retune_json(const CheckReport& report, JsonWriter& json) {
     json.begin_object();
     json.key("sample").number(entry.sample);
     json.key("rate").number(entry.rate);
-    json.key("semitones").fixed(semitones_up(entry.rate, rate.base_freq), 2);
+    json.key("semitones").two_decimals(semitones_up(entry.rate, rate.base_freq));
     json.key("notes_retuned").number(counts.notes_retuned);
     json.key("clamped_low").number(counts.clamped_low);
     json.key("clamped_high").number(counts.clamped_high);

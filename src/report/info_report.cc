@@ -3,7 +3,7 @@
 #include "report/info_report.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 
 #include "module/module_summary.h"
 #include "pipeline/console.h"
@@ -57,33 +57,59 @@ std::string period_range(const SampleUse& use) {
 
 // A quoted 22-byte name of printable bytes fits, with room to spare; names
 // that need escapes widen the column.
-constexpr int kNarrowestNameColumn = 26;
+constexpr std::size_t kNarrowestNameColumn = 26;
 
-// The sample table's rows as printf formats them, the name column `width`
-// characters wide; the heading passes every field as text.
-constexpr char kRowFormat[] = "%4d  %-*s %6zu %4d %4d %8zu %8zu %5s %6u %6u %9u  %-10s %s\n";
-constexpr char kHeadingFormat[] = "%4s  %-*s %6s %4s %4s %8s %8s %5s %6s %6s %9s  %-10s %s\n";
+// The sample table's columns, in order: each one's width, whether its text
+// is pushed to the right (numbers) or to the left, and the spaces before it.
+// The name column's width (`kNameColumn`) is the table's own.
+struct Column {
+  std::size_t width;
+  bool to_the_right;
+  std::size_t spaces_before;
+};
+constexpr std::size_t kNameColumn = 1;
+constexpr Column kColumns[] = {{4, true, 0},  {0, false, 2},  {6, true, 1},  {4, true, 1},
+                               {4, true, 1},  {8, true, 1},   {8, true, 1},  {5, true, 1},
+                               {6, true, 1},  {6, true, 1},   {9, true, 1},  {10, false, 2},
+                               {0, false, 1}};
+constexpr std::size_t kColumnCount = std::size(kColumns);
 
-// One row of the sample table: the record's fields, then its notes.
-std::string sample_row(int number, const InstrumentRecord& record, const SampleUse& use,
-                       int width) {
-  // The widest row: a name of 22 escaped bytes, counts of ten digits, all
-  // 32 channels.
-  char line[400];
-  std::snprintf(line, sizeof line, kRowFormat, number, width,
-                quoted_text(name_without_padding(record)).c_str(), record.length, record.finetune,
-                record.volume, record.loop_start, record.loop_length,
-                record_loops(record) ? "yes" : "no", use.notes, use.notes_played,
-                use.off_table_notes, period_range(use).c_str(),
-                use.notes == 0 ? "-" : number_list(channels_of(use)).c_str());
+// One line of the table: each field padded with spaces to its column's
+// width (a longer field widens its column on this line).
+std::string table_line(const std::array<std::string, kColumnCount>& fields,
+                       std::size_t name_width) {
+  std::string line;
+  for (std::size_t i = 0; i < kColumnCount; ++i) {
+    const Column& column = kColumns[i];
+    const std::size_t width = i == kNameColumn ? name_width : column.width;
+    const std::size_t padding = fields[i].size() < width ? width - fields[i].size() : 0;
+    line.append(column.spaces_before, ' ');
+    if (column.to_the_right) line.append(padding, ' ');
+    line += fields[i];
+    if (!column.to_the_right) line.append(padding, ' ');
+  }
+  line.push_back('\n');
   return line;
 }
 
-std::string sample_table_heading(int width) {
-  char line[400];
-  std::snprintf(line, sizeof line, kHeadingFormat, "#", width, "name", "length", "fine", "vol",
-                "loop", "loop len", "loops", "notes", "played", "off-table", "periods", "channels");
-  return line;
+// One row of the sample table: the record's fields, then its notes.
+std::string sample_row(int number, const InstrumentRecord& record, const SampleUse& use,
+                       std::size_t width) {
+  return table_line(
+      {std::to_string(number), quoted_text(name_without_padding(record)),
+       std::to_string(record.length), std::to_string(record.finetune),
+       std::to_string(record.volume), std::to_string(record.loop_start),
+       std::to_string(record.loop_length), record_loops(record) ? "yes" : "no",
+       std::to_string(use.notes), std::to_string(use.notes_played),
+       std::to_string(use.off_table_notes), period_range(use),
+       use.notes == 0 ? "-" : number_list(channels_of(use))},
+      width);
+}
+
+std::string sample_table_heading(std::size_t width) {
+  return table_line({"#", "name", "length", "fine", "vol", "loop", "loop len", "loops", "notes",
+                     "played", "off-table", "periods", "channels"},
+                    width);
 }
 
 // Notes of a sample number that no record describes.
@@ -113,11 +139,11 @@ bool left_out_of_table(const ModuleInfo& info, int number) {
 // the numbers of the records it leaves out.
 std::string sample_table(const InfoEntry& entry, std::vector<int>* left_out) {
   const ModuleInfo& info = entry.info;
-  int width = kNarrowestNameColumn;
+  std::size_t width = kNarrowestNameColumn;
   for (int number = 1; number <= entry.layout.instruments; ++number) {
     if (left_out_of_table(info, number)) continue;
     const auto& record = info.instruments[static_cast<std::size_t>(number - 1)];
-    width = std::max(width, static_cast<int>(quoted_text(name_without_padding(record)).size()));
+    width = std::max(width, quoted_text(name_without_padding(record)).size());
   }
   std::string text = sample_table_heading(width);
   for (int number = 1; number <= entry.layout.instruments; ++number) {

@@ -2,7 +2,8 @@
 #include "report/json_writer.h"
 
 #include <cassert>
-#include <cstdio>
+
+#include "module/decimal_text.h"
 
 namespace vandrel {
 
@@ -131,12 +132,9 @@ JsonWriter& JsonWriter::number(std::int64_t value) {
   return *this;
 }
 
-JsonWriter& JsonWriter::fixed(double value, int decimals) {
+JsonWriter& JsonWriter::two_decimals(double value) {
   separate();
-  // snprintf, not to_chars: emscripten's libc++ has no floating-point to_chars.
-  char digits[64];
-  const int length = std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
-  out_.append(digits, static_cast<std::size_t>(length));
+  out_ += vandrel::two_decimals(value);
   return *this;
 }
 

@@ -29,8 +29,9 @@ class JsonWriter {
   // os.fsencode gives the exact bytes back.
   JsonWriter& file_name(std::string_view bytes);
   JsonWriter& number(std::int64_t value);
-  // A number with exactly `decimals` digits after the point.
-  JsonWriter& fixed(double value, int decimals);
+  // A number with exactly two digits after the point, rounded as "%.2f".
+  // REQUIRES: `value` is finite and |value| < 2^53 / 100.
+  JsonWriter& two_decimals(double value);
   JsonWriter& boolean(bool value);
   JsonWriter& null();
 

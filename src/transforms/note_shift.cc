@@ -1,7 +1,7 @@
 // The shift and its split, in integer steps wherever a module stores them.
 #include "transforms/note_shift.h"
 
-#include <cmath>
+#include "module/binary_logarithm.h"
 
 namespace vandrel {
 namespace {
@@ -13,13 +13,13 @@ int floor_div(int value, int divisor) {
 }
 
 double octaves_up(std::int32_t rate, std::int32_t base_freq) {
-  return std::log2(static_cast<double>(rate) / static_cast<double>(base_freq));
+  return binary_logarithm(static_cast<double>(rate) / static_cast<double>(base_freq));
 }
 
 }  // namespace
 
 int shift_eighths(std::int32_t rate, std::int32_t base_freq) {
-  return static_cast<int>(std::lround(12.0 * kFinetuneSteps * octaves_up(rate, base_freq)));
+  return nearest_integer(12.0 * kFinetuneSteps * octaves_up(rate, base_freq));
 }
 
 double shift_cents(std::int32_t rate, std::int32_t base_freq) {

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
@@ -27,10 +29,43 @@ struct SampleTableFit {
 // Indexed by sample number; entry 0 and samples at base_freq stay zero.
 using TableFit = std::array<SampleTableFit, kMaxSampleNumber + 1>;
 
+// The fit gathered block by block, each block as it is before retuning:
+// the periods method's rule replayed on every note it would retune, with the
+// same last-sample rule, without changing the block. The walk only counts
+// each retuned sample's notes by period; the rule runs once per period
+// that occurs, when the fit is asked for.
+class TableFitTally {
+ public:
+  // REQUIRES: rate.active
+  explicit TableFitTally(const RateConversion& rate);
+
+  // Takes in the next rows in storage order: those `layout` describes in
+  // `image` (its pattern data offset and pattern count), whose channels
+  // remember `remembered` from the rows before.
+  void add(const ModuleImage& image, const ModuleLayout& layout, const ChannelSamples& remembered);
+
+  // The fit of every block taken in so far.
+  TableFit fit() const;
+
+ private:
+  // add's two orders of the cells.
+  void add_by_channel_groups(const ModuleImage& image, const ModuleLayout& layout,
+                             const ChannelSamples& remembered);
+  void add_by_rows(const ModuleImage& image, const ModuleLayout& layout,
+                   const ChannelSamples& remembered);
+
+  RateConversion rate_;
+  // The row of counts that the notes of each sample number 0..255 go to:
+  // a retuned sample's own, every other number's the row 0, never read.
+  std::array<std::uint8_t, 256> row_of_{};
+  // Rows of 4096 counts, by period: how many notes of a sample have each
+  // period (period 0, no note, is never read either).
+  std::vector<std::uint32_t> notes_by_period_;
+};
+
 // REQUIRES: image_holds_grid(image, layout), rate.active; the image as it is
 //           before retuning
-// Replays the periods method's rule on every note it would retune, with the
-// same last-sample rule, without changing the image.
+// The fit of the whole grid.
 TableFit periods_table_fit(const ModuleImage& image, const ModuleLayout& layout,
                            const RateConversion& rate);
 

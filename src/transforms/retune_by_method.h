@@ -1,22 +1,51 @@
 // Retuning by the method the orders list names, with the warnings that
-// method has about how players will play the result.
+// method has about how players will play the result; over a whole grid, or
+// over a grid taken block by block.
 #ifndef VANDREL_TRANSFORMS_RETUNE_BY_METHOD_H_
 #define VANDREL_TRANSFORMS_RETUNE_BY_METHOD_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
+#include "transforms/periods_table_fit.h"
+#include "transforms/retune_notes.h"
 #include "transforms/retune_periods.h"
 
 namespace vandrel {
 
+class MethodRetune {
+ public:
+  // REQUIRES: image_holds_header(header), rate.active
+  // Makes in the header what the method changes there: the notes method's
+  // finetunes.
+  MethodRetune(ModuleImage& header, const ModuleLayout& layout, const RateConversion& rate);
+
+  // Retunes the block, the next in storage order, by retune_periods' rule
+  // through the walk chosen for this processor or by retune_notes' rule.
+  void retune(const GridBlock& block);
+
+  // REQUIRES: every block of the grid retuned; `header` as the constructor
+  //           left it
+  // Fills *report with the notes retuned and clamped, and sets *warnings
+  // to the method's warnings (transforms/retune_warnings.h).
+  void finish(const ModuleImage& header, RetuneReport* report,
+              std::vector<std::string>* warnings) const;
+
+ private:
+  ModuleLayout layout_;
+  RateConversion rate_;
+  std::optional<NotesRetune> notes_;  // the notes method
+  TableFitTally fit_;                 // the periods method: its fit, taken before it retunes
+  RetuneReport periods_;
+};
+
 // REQUIRES: image_holds_grid(image, layout), rate.active
-// Runs retune_periods or retune_notes as rate.method says, fills *report
-// with the notes retuned and clamped, and sets *warnings to the method's
-// warnings (transforms/retune_warnings.h).
+// MethodRetune over the whole grid.
 void retune_by_method(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
                       RetuneReport* report, std::vector<std::string>* warnings);
 

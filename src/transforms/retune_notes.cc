@@ -74,11 +74,20 @@ NotePlan plan_note_moves(const ModuleImage& image, const ModuleLayout& layout,
   return plan;
 }
 
-void retune_notes(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                  NotesRetuneReport* report) {
-  *report = NotesRetuneReport{};
-  report->plan = plan_note_moves(image, layout, rate);
-  const NoteRange allowed = notes_within(rate);
+NotesRetune::NotesRetune(ModuleImage& header, const ModuleLayout& layout,
+                         const RateConversion& rate)
+    : allowed_(notes_within(rate)) {
+  report_.plan = plan_note_moves(header, layout, rate);
+  for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
+    const SampleNotePlan& entry = report_.plan[static_cast<std::size_t>(sample)];
+    if (entry.retuned && entry.sets_finetune)
+      set_finetune_nibble(header, layout, sample, entry.finetune_after);
+  }
+}
+
+void NotesRetune::retune(const GridBlock& block) {
+  NotesRetuneReport* report = &report_;
+  const NoteRange allowed = allowed_;
   const auto visit = [&](std::size_t row, int channel, std::span<const std::uint8_t, 4> bytes,
                          int sample_number) {
     const std::int32_t period = cell_period(bytes);
@@ -114,19 +123,22 @@ void retune_notes(ModuleImage& image, const ModuleLayout& layout, const RateConv
       counts.first_clamp_period = period;
       counts.first_clamp_retuned = period_of_any_note(target);
     }
-    cell_at(image, layout, row, channel).set_period(table_period(written));
+    cell_at(*block.image, block.layout, row - block.first_row, channel)
+        .set_period(table_period(written));
     note_limits(table_period(written), limits);
     note_whole_grid(table_period(written), report);
   };
-  walk_cells_with_samples(image, layout, visit);
-  for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
-    const SampleNotePlan& entry = report->plan[static_cast<std::size_t>(sample)];
-    if (entry.retuned && entry.sets_finetune)
-      set_finetune_nibble(image, layout, sample, entry.finetune_after);
-    report->counts.out_of_limits =
-        report->counts.out_of_limits ||
-        report->counts.samples[static_cast<std::size_t>(sample)].clamped() != 0;
+  walk_block_with_samples(block, visit);
+  for (const SampleRetuneCounts& counts : report->counts.samples) {
+    report->counts.out_of_limits = report->counts.out_of_limits || counts.clamped() != 0;
   }
+}
+
+void retune_notes(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
+                  NotesRetuneReport* report) {
+  NotesRetune notes(image, layout, rate);
+  notes.retune(whole_grid(image, layout));
+  *report = notes.report();
 }
 
 }  // namespace vandrel

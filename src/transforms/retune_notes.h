@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
@@ -71,14 +72,34 @@ struct NotesRetuneReport {
   bool only_periods_108_to_907 = true;
 };
 
+// The notes method over a grid taken block by block.
+class NotesRetune {
+ public:
+  // REQUIRES: image_holds_header(header), rate.active
+  // Plans every sample's move from the header and sets each planned
+  // finetune there: the low nibble of byte 24 of the sample's record, its
+  // high nibble kept (the walk reads no record).
+  NotesRetune(ModuleImage& header, const ModuleLayout& layout, const RateConversion& rate);
+
+  // Walks the block, the next in storage order, as retune_periods walks
+  // the grid (the same last-sample rule; notes of sample numbers above 31
+  // stay). A note is loaded as its nearest table note
+  // (module/period_table.h), moved by its sample's semitones and written as
+  // that note's period; one that would leave the table, or the limits
+  // min_per..max_per, gets the nearest table note inside both and counts as
+  // clamped.
+  void retune(const GridBlock& block);
+
+  // What the blocks walked so far gave.
+  const NotesRetuneReport& report() const { return report_; }
+
+ private:
+  NoteRange allowed_;
+  NotesRetuneReport report_;
+};
+
 // REQUIRES: image_holds_grid(image, layout), rate.active
-// Walks the grid as retune_periods does (the same last-sample rule; notes of
-// sample numbers above 31 stay). A note is loaded as its nearest table note
-// (module/period_table.h), moved by its sample's semitones and written
-// as that note's period; one that would leave the table, or the limits
-// min_per..max_per, gets the nearest table note inside both and counts as
-// clamped. Then sets each planned finetune: the low nibble of byte 24 of the
-// sample's record, its high nibble kept. Fills *report from scratch.
+// NotesRetune over the whole grid; fills *report from scratch.
 void retune_notes(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
                   NotesRetuneReport* report);
 

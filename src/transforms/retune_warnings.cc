@@ -3,8 +3,8 @@
 #include "transforms/retune_warnings.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "module/decimal_text.h"
 #include "module/instrument_record.h"
 #include "module/module_info.h"
 #include "module/pattern_grid.h"
@@ -14,12 +14,6 @@ namespace vandrel {
 namespace {
 
 std::string sample_text(int sample) { return "sample " + std::to_string(sample) + ": "; }
-
-std::string cents_text(double cents, const char* format) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, format, cents);
-  return digits;
-}
 
 // libopenmpt keeps the limits only for modules a ProTracker could have
 // written: tagged M.K. or M!K!, and no sample with a loop of length 0.
@@ -49,7 +43,7 @@ std::vector<std::string> periods_method_warnings(const TableFit& fit) {
                        notes_text(entry.notes) +
                        " got periods between the notes of the period table, which players "
                        "that load periods as table notes (libopenmpt, libxmp) play up to " +
-                       cents_text(entry.worst_cents, "%+.2f") +
+                       two_decimals(entry.worst_cents, true) +
                        " cents off; method=notes in [SRCONV] moves notes by whole table notes "
                        "and sets the sample's finetune instead");
   }
@@ -73,7 +67,7 @@ std::vector<std::string> notes_method_warnings(const ModuleImage& image, const M
           "a module of 15 instruments has no finetune, so its notes move by "
           "whole semitones (" +
           std::to_string(std::abs(plan.semitones)) + (plan.semitones < 0 ? " down" : " up") +
-          "), which leaves them " + cents_text(std::fabs(residual), "%.2f") + " cents " +
+          "), which leaves them " + two_decimals(std::fabs(residual)) + " cents " +
           (residual < 0 ? "flat" : "sharp") + " of rate " + std::to_string(rate.rate_of(sample)));
     }
     if (openmpt_limits && plan.finetune_after > 0 && limits.at_b3 != 0) {

@@ -20,7 +20,8 @@ namespace vandrel {
 // far off such players play them and the notes method as the remedy.
 std::vector<std::string> periods_method_warnings(const TableFit& fit);
 
-// REQUIRES: `image` is the image that retune_notes filled `report` for
+// REQUIRES: `image` holds the header of the module that the notes method
+//           filled `report` for
 // Each sample of a module without finetune that whole semitones leave off
 // the intended pitch, with the error in cents; and each sample with notes that a player's limits
 // catch: libopenmpt keeps an M.K. module whose notes all lie in C-1..B-3 within periods 113..856,

@@ -270,6 +270,29 @@ const tools::Bytes kNoModule = garbage(270000);
 
 const ErrorText kDenied = reason("cannot open 'out.mod' for writing: Permission denied");
 
+// A list that exchanges the first two channels, so that the pattern data
+// are read and converted.
+const std::string kSwapList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n1=2\n2=1\n";
+const std::string kSwapped = kModulePrefix + kOrdersLoaded + "Channel swap ... done\n";
+
+// The source case converting with kSwapList, run by strace with the
+// injections `inject` (each "CALL:HOW") in the calls on the source (the
+// loader's reads of libraries do not count).
+Prepare swapped_with(std::vector<std::string> inject) {
+  return source_and(
+      [inject](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>&) {
+        dir.write("orders.ini", kSwapList);
+        options.launcher = {"strace", "-qq",
+                            "-o",     "/dev/null",
+                            "-P",     (dir / "in.mod").string(),
+                            "-e",     "trace=pread64,copy_file_range,sendfile"};
+        for (const std::string& how : inject) {
+          options.launcher.push_back("-e");
+          options.launcher.push_back("inject=" + how);
+        }
+      });
+}
+
 const FaultCase kCases[] = {
     {"no arguments",
      [](const ScratchDir& dir, ProcessOptions& options) {
@@ -321,14 +344,17 @@ const FaultCase kCases[] = {
        options.launcher = {"timeout", "20"};
      }),
      7, kHeaderFail, reason("fifo.mod: shorter than a module header: 0 bytes of 1084")},
-    // A sparse file: the size is what counts, not the bytes.
-    {"source larger than the memory limit",
-     source_and([](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>&) {
+    // A sparse file: the size is what counts, not the bytes. A file is
+    // converted without holding it (see StreamedConversion), but a device
+    // gets nothing before the whole module is read, so it is held.
+    {"source larger than the memory limit written to a device",
+     source_and([](const ScratchDir& dir, ProcessOptions& options, std::vector<std::string>& args) {
        fs::resize_file(dir / "in.mod", 16 << 20);
        options.address_space_limit = 12 << 20;
+       args[1] = "/dev/null";
      }),
-     3, kBanner + "System error!\n\n", reason("not enough memory for 'in.mod' (16777216 bytes)"), 0,
-     why_no_memory_limit},
+     3, kModulePrefix + kOrdersLoaded + "System error!\n\n",
+     reason("not enough memory for 'in.mod' (16777216 bytes)"), 0, why_no_memory_limit},
     {"empty source", source({}), 7, kHeaderFail, short_header(0)},
     {"one byte", source({0x4D}), 7, kHeaderFail, short_header(1)},
     {"cut inside the order table", source(cut(kTagged, 1000)), 7, kHeaderFail, short_header(1000)},
@@ -421,6 +447,31 @@ const FaultCase kCases[] = {
      reason("cannot create '': No such file or directory")},
     {"output is a directory", source(kModule, "."), 6, kWriteFailRun,
      reason("cannot open '.' for writing: Is a directory")},
+    // The conversion runs to its end before the output's failure is told,
+    // as when the output was opened after it.
+    {"output in a missing directory after a conversion",
+     source_and([](const ScratchDir& dir, ProcessOptions&, std::vector<std::string>& args) {
+       dir.write("orders.ini", kSwapList);
+       args[1] = "missing/out.mod";
+     }),
+     6, kSwapped + kWriteFailed,
+     reason("cannot create 'missing/out.mod': No such file or directory")},
+    // Reads that find the source shorter than it was when opened (strace
+    // makes a read or copy return 0 bytes): the run ends there, the output
+    // as it was. Read 1 is the header, read 2 the pattern data.
+    {"source cut before its pattern data are read", swapped_with({"pread64:retval=0:when=2"}), 3,
+     kModulePrefix + kOrdersLoaded + "System error!\n\n",
+     reason("'in.mod' changed size while it was read: it ended after 1084 of its 33132 bytes"), 0,
+     why_no_strace},
+    {"source cut before the data after the patterns are copied",
+     swapped_with({"copy_file_range:retval=0", "sendfile:retval=0", "pread64:retval=0:when=3"}), 3,
+     kModulePrefix + kOrdersLoaded + "System error!\n\n",
+     reason("'in.mod' changed size while it was read: it ended after 3132 of its 33132 bytes"), 0,
+     why_no_strace},
+    {"source unreadable after the patterns",
+     swapped_with({"copy_file_range:error=EIO", "sendfile:error=EIO", "pread64:error=EIO:when=3"}),
+     3, kModulePrefix + kOrdersLoaded + "System error!\n\n",
+     reason("cannot read 'in.mod': Input/output error"), 0, why_no_strace},
     {"output to /dev/full", source(kModule, "/dev/full"), 6, kWriteFailRun,
      reason("cannot write '/dev/full': No space left on device")},
     // SIGPIPE is ignored, so the write fails with its status instead of

@@ -54,6 +54,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version field: $(field Version) != $version"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer field"
 grep -q 'libc6' <<<"$(field Depends)" || fail "Depends lacks libc6 (dpkg-shlibdeps not run?)"
+# With the C++ runtime linked in, the program loads the C library alone, as
+# a C program does: no libstdc++, libgcc_s or libm to load at every start.
+if grep -q '^VANDREL_STATIC_RUNTIME:BOOL=ON$' "$build/CMakeCache.txt"; then
+  needed=$(readelf -d "$build/vandrel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v '^ld-linux' | tr '\n' ' ')
+  [ "$needed" = "libc.so.6 " ] || fail "the program loads more than the C library: $needed"
+  [ "$(field Depends | sed 's/ (.*)//')" = libc6 ] || fail "Depends is more than libc6: $(field Depends)"
+fi
 grep -q 'tracker modules' <<<"$(field Description)" || fail "Description field"
 # The listing is taken whole first: grep -q stops reading early, and under
 # pipefail the writer's broken pipe would count as a failure.

@@ -15,8 +15,8 @@ TEST(JsonWriter, SeparatesKeysValuesAndNestedContainers) {
   json.key("a").number(-5);
   json.key("list").begin_array().number(1).null().boolean(true).begin_object().end_object();
   json.begin_array().end_array().end_array();
-  json.key("fixed").fixed(-12.004, 2);
-  json.key("up").fixed(28.7849, 2);
+  json.key("fixed").two_decimals(-12.004);
+  json.key("up").two_decimals(28.7849);
   json.key("text").string("x");
   json.end_object();
   EXPECT_EQ(json.text(),

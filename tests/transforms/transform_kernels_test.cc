@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "module/pattern_grid.h"
+#include "retune_checks.h"
 
 namespace vandrel {
 namespace {
@@ -102,39 +103,6 @@ Grid random_grid(std::mt19937& random, int channels, int patterns, std::size_t d
         static_cast<std::uint8_t>((sample & 0x0F) << 4 | (grid.bytes[at + 2] & 0x0F));
   }
   return grid;
-}
-
-// Limits and rates drawn at random; about a third of the samples keep their
-// notes (rate equal to base_freq). Tame ones pair with periods 113..856:
-// rates of half to twice base_freq give 56..1712, which the limits 54 and
-// 1814 never change, so the walk ends without a clamp.
-RateConversion random_rates(std::mt19937& random, bool tame) {
-  RateConversion rate;
-  rate.active = true;
-  rate.min_per = tame ? 54 : std::uniform_int_distribution<std::int32_t>(20, 108)(random);
-  rate.max_per = tame ? 1814 : std::uniform_int_distribution<std::int32_t>(907, 4095)(random);
-  rate.base_freq = std::uniform_int_distribution<std::int32_t>(8000, 9000)(random);
-  std::uniform_int_distribution<std::int32_t> sample_rate(tame ? rate.base_freq / 2 : 500,
-                                                          tame ? rate.base_freq * 2 : 50000);
-  std::uniform_int_distribution<int> roll(0, 2);
-  for (std::int32_t& r : rate.sample_rate)
-    r = roll(random) == 0 ? rate.base_freq : sample_rate(random);
-  return rate;
-}
-
-void expect_same_report(const RetuneReport& got, const RetuneReport& expected) {
-  EXPECT_EQ(got.out_of_limits, expected.out_of_limits);
-  for (std::size_t s = 0; s < expected.samples.size(); ++s) {
-    const SampleRetuneCounts& g = got.samples[s];
-    const SampleRetuneCounts& e = expected.samples[s];
-    EXPECT_EQ(g.notes_retuned, e.notes_retuned) << "sample " << s;
-    EXPECT_EQ(g.clamped_low, e.clamped_low) << "sample " << s;
-    EXPECT_EQ(g.clamped_high, e.clamped_high) << "sample " << s;
-    EXPECT_EQ(g.first_clamp_row, e.first_clamp_row) << "sample " << s;
-    EXPECT_EQ(g.first_clamp_channel, e.first_clamp_channel) << "sample " << s;
-    EXPECT_EQ(g.first_clamp_period, e.first_clamp_period) << "sample " << s;
-    EXPECT_EQ(g.first_clamp_retuned, e.first_clamp_retuned) << "sample " << s;
-  }
 }
 
 ModuleImage image_of(const std::vector<std::uint8_t>& bytes) {
@@ -334,6 +302,24 @@ TEST(KernelCoverage, EveryBuiltKernelRunsHere) {
                    << " walks; they are not tested here";
   }
   EXPECT_STREQ(chosen_kernels().name, "avx512");
+#else
+  GTEST_SKIP() << "no vector walks are built for this processor";
+#endif
+}
+
+// The walks' own query of the processor agrees with the compiler's, which
+// asks every leaf and checks the saved register state the same way.
+TEST(KernelCoverage, FoundSetsAreThoseTheCompilersQueryReports) {
+#if VANDREL_X86_KERNELS
+  __builtin_cpu_init();
+  std::vector<std::string> expected = {"reference"};
+  if (__builtin_cpu_supports("avx2")) expected.push_back("avx2");
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    expected.push_back("avx512");
+  }
+  std::vector<std::string> found;
+  for (const TransformKernels& kernels : runnable_kernels()) found.push_back(kernels.name);
+  EXPECT_EQ(found, expected);
 #else
   GTEST_SKIP() << "no vector walks are built for this processor";
 #endif

@@ -17,10 +17,11 @@
 #include <new>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/kernel_copy.h"
 #include "cli/os/safe_write_cleanup.h"
-#include "cli/os/safe_write_target.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/temporary_name.h"
+#include "cli/os/write_all.h"
 #include "pipeline/run_messages.h"
 
 namespace vandrel {
@@ -30,20 +31,6 @@ using Bytes = std::span<const std::uint8_t>;
 
 Outcome refused(const std::string& what, int error) {
   return system_failure(ExitStatus::OutputCreateFailed, what, error);
-}
-
-// Writes all of `bytes`; false with errno set when a write fails.
-bool write_all(int fd, Bytes bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = ENOSPC;  // a device that takes no more
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // How many names are tried before the directory is taken to be full.
@@ -69,6 +56,8 @@ void pick_temporary_name(char (&name)[16]) {
   }
   name[kTemporaryPrefix.size() + kTemporaryLetters] = '\0';
 }
+
+}  // namespace
 
 // The temporary file's entry in the target's directory: removed when this
 // goes out of scope unless renamed, and on an interrupting signal before.
@@ -118,6 +107,8 @@ class TemporaryName {
   bool held_ = false;
 };
 
+namespace {
+
 // Copies the extended attributes that the caller may read from `from` to
 // `to`; those the file system or the caller's rights refuse are left out.
 void copy_extended_attributes(int from, int to) {
@@ -159,13 +150,12 @@ mode_t read_creation_mode() {
 }
 const mode_t kCreatedFileMode = read_creation_mode();
 
-// Fills the new file `fd` and gives it its final attributes; an existing
-// file's replacement is then flushed to the disk, so that a crash after
-// the rename leaves the old content or the new, never an empty file.
-// `mode_set` tells that the file was created with its final mode already.
-Outcome fill(int fd, Bytes bytes, const OutputTarget& target, bool mode_set,
-             const std::string& path) {
-  if (!write_all(fd, bytes)) return refused("cannot write " + in_quotes(path), errno);
+// Gives the new file `fd`, which holds the whole content, its final
+// attributes; an existing file's replacement is then flushed to the disk,
+// so that a crash after the rename leaves the old content or the new, never
+// an empty file. `mode_set` tells that the file was created with its final
+// mode already.
+Outcome settle(int fd, const OutputTarget& target, bool mode_set, const std::string& path) {
   if (target.kind == OutputTarget::Kind::Replace) {
     carry_over_attributes(target.file.get(), fd, target.status);
     if (fsync(fd) != 0) return refused("cannot flush " + in_quotes(path) + " to the disk", errno);
@@ -183,42 +173,6 @@ int link_unnamed(int fd, int directory, const char* name) {
   char proc_entry[32];
   std::snprintf(proc_entry, sizeof proc_entry, "/proc/self/fd/%d", fd);
   return linkat(AT_FDCWD, proc_entry, directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-}
-
-Outcome replace_through_temporary(const OutputTarget& target, const std::string& path,
-                                  Bytes bytes) {
-  const bool replacing = target.kind == OutputTarget::Kind::Replace;
-  const int directory = target.directory.get();
-  TemporaryName temporary(directory);
-  // Where the file system has unnamed files, the data go into one and it is
-  // named only once complete, so that even SIGKILL leaves nothing behind.
-  // As an unnamed file is out of everyone's reach, a new output's may take
-  // its final mode at once, which also honours a default ACL.
-  UniqueFd file(openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, replacing ? 0600 : 0666));
-  if (file.held()) {
-    if (Outcome filled = fill(file.get(), bytes, target, true, path); !filled.ok()) return filled;
-    if (temporary.make(
-            [&](const char* name) { return link_unnamed(file.get(), directory, name); }) != 0) {
-      file.reset();  // no name to be had for it: start again with a named file
-    }
-  }
-  if (!file.held()) {
-    const int error = temporary.make([&](const char* name) {
-      file = UniqueFd(
-          openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-      return file.held() ? 0 : errno;
-    });
-    if (error != 0) {
-      return replacing ? refused("cannot make a temporary file beside " + in_quotes(path), error)
-                       : refused("cannot create " + in_quotes(path), error);
-    }
-    if (Outcome filled = fill(file.get(), bytes, target, false, path); !filled.ok()) return filled;
-  }
-  if (!file.close_checked()) return refused("cannot write " + in_quotes(path), errno);
-  if (const int error = temporary.rename_to(target.name); error != 0) {
-    return refused((replacing ? "cannot replace " : "cannot create ") + in_quotes(path), error);
-  }
-  return Outcome::success();
 }
 
 // A pipe, terminal, device or nameless file: written in place. A regular
@@ -241,23 +195,101 @@ Outcome write_standard_output(Bytes bytes) {
 
 }  // namespace
 
+OutputFile::OutputFile() = default;
+OutputFile::~OutputFile() = default;
+
+Outcome OutputFile::open(const std::string& path, bool standard_output_free) {
+  path_ = path;
+  if (path == kStandardStreamName) return through_standard_output(standard_output_free);
+  if (Outcome opened = open_output_target(path, &target_); !opened.ok()) return opened;
+  if (target_.kind != OutputTarget::Kind::Create && is_standard_output(target_.status)) {
+    // Through descriptor 1 itself: a file it holds is written where it
+    // stands (appended to after ">>"), never replaced by name.
+    return through_standard_output(standard_output_free);
+  }
+  if (direct()) return Outcome::success();
+  const bool replacing = target_.kind == OutputTarget::Kind::Replace;
+  const int directory = target_.directory.get();
+  temporary_ = std::make_unique<TemporaryName>(directory);
+  // Where the file system has unnamed files, the data go into one and it is
+  // named only once complete, so that even SIGKILL leaves nothing behind.
+  // As an unnamed file is out of everyone's reach, a new output's may take
+  // its final mode at once, which also honours a default ACL. It is open
+  // for reading too, for the case that it cannot be named in the end.
+  file_ = UniqueFd(openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, replacing ? 0600 : 0666));
+  unnamed_ = file_.held();
+  if (unnamed_) return Outcome::success();
+  return make_named_file();
+}
+
+Outcome OutputFile::through_standard_output(bool standard_output_free) {
+  if (!standard_output_free) return standard_output_taken(path_);
+  standard_output_ = true;
+  return Outcome::success();
+}
+
+Outcome OutputFile::make_named_file() {
+  const int directory = target_.directory.get();
+  const int error = temporary_->make([&](const char* name) {
+    file_ = UniqueFd(
+        openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return file_.held() ? 0 : errno;
+  });
+  if (error == 0) return Outcome::success();
+  return target_.kind == OutputTarget::Kind::Replace
+             ? refused("cannot make a temporary file beside " + in_quotes(path_), error)
+             : refused("cannot create " + in_quotes(path_), error);
+}
+
+Outcome OutputFile::write(std::span<const std::uint8_t> bytes) {
+  if (!write_all(file_.get(), bytes)) return write_failure(errno);
+  return Outcome::success();
+}
+
+Outcome OutputFile::write_failure(int error) const {
+  return refused("cannot write " + in_quotes(path_), error);
+}
+
+Outcome OutputFile::write_direct(std::span<const std::uint8_t> bytes) {
+  if (standard_output_) return write_standard_output(bytes);
+  return write_through(target_, path_, bytes);
+}
+
+Outcome OutputFile::commit() {
+  if (Outcome settled = settle(file_.get(), target_, unnamed_, path_); !settled.ok())
+    return settled;
+  if (unnamed_ && temporary_->make([&](const char* name) {
+        return link_unnamed(file_.get(), target_.directory.get(), name);
+      }) != 0) {
+    // No name to be had for it: its content goes into a named file instead.
+    const UniqueFd unnamed = std::move(file_);
+    struct stat status;
+    if (fstat(unnamed.get(), &status) != 0) return write_failure(errno);
+    if (Outcome made = make_named_file(); !made.ok()) return made;
+    const CopyResult copied =
+        copy_file_bytes(unnamed.get(), 0, file_.get(), static_cast<std::size_t>(status.st_size));
+    if (copied.stop != CopyResult::Stop::Done)
+      return write_failure(copied.error != 0 ? copied.error : EIO);
+    if (Outcome settled = settle(file_.get(), target_, false, path_); !settled.ok()) return settled;
+  }
+  if (!file_.close_checked()) return write_failure(errno);
+  if (const int error = temporary_->rename_to(target_.name); error != 0) {
+    return refused(
+        (target_.kind == OutputTarget::Kind::Replace ? "cannot replace " : "cannot create ") +
+            in_quotes(path_),
+        error);
+  }
+  return Outcome::success();
+}
+
 Outcome write_output_image(const std::string& path, const ModuleImage& image,
                            bool standard_output_free, Console& console) {
   console.print(kWritingOutput);
-  if (path == kStandardStreamName) {
-    if (!standard_output_free) return standard_output_taken(path);
-    return write_standard_output(image.all());
-  }
-  OutputTarget target;
-  if (Outcome opened = open_output_target(path, &target); !opened.ok()) return opened;
-  if (target.kind != OutputTarget::Kind::Create && is_standard_output(target.status)) {
-    // Through descriptor 1 itself: a file it holds is written where it
-    // stands (appended to after ">>"), never replaced by name.
-    if (!standard_output_free) return standard_output_taken(path);
-    return write_standard_output(image.all());
-  }
-  if (target.kind == OutputTarget::Kind::Stream) return write_through(target, path, image.all());
-  return replace_through_temporary(target, path, image.all());
+  OutputFile output;
+  if (Outcome opened = output.open(path, standard_output_free); !opened.ok()) return opened;
+  if (output.direct()) return output.write_direct(image.all());
+  if (Outcome written = output.write(image.all()); !written.ok()) return written;
+  return output.commit();
 }
 
 }  // namespace vandrel

@@ -1,0 +1,126 @@
+// The source read in parts against a file that changes while it is read:
+// cut before its pattern data are read, or grown before the rest is copied,
+// the run ends with status 3 and the output, never completed, leaves the
+// target as it was and no temporary file beside it. Unchanged, the same
+// steps give the output the whole file.
+#include "cli/os/source_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "scratch_dir.h"
+
+namespace vandrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+tools::Bytes numbered(std::size_t size) {
+  tools::Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  return bytes;
+}
+
+const std::string kEarlier = "an earlier conversion";
+
+struct Files {
+  ScratchDir dir;
+  std::string source = dir.write("in.mod", numbered(10000)).string();
+  std::string output = dir.write("out.mod", kEarlier).string();
+};
+
+// The stream of the files' source, its head read and handed on, as a run
+// does first.
+std::unique_ptr<SourceStream> open_and_hand_on_the_head(const Files& files) {
+  std::optional<ModuleImage> head;
+  std::unique_ptr<SourceStream> stream;
+  const Outcome opened = SourceStream::open(files.source, files.output, false, &head, &stream);
+  EXPECT_TRUE(opened.ok()) << opened.reason;
+  if (stream == nullptr || !head) {
+    ADD_FAILURE() << "no stream";
+    return stream;
+  }
+  EXPECT_EQ(stream->size(), 10000u);
+  EXPECT_EQ(head->size(), 10000u);
+  EXPECT_EQ(head->held(), kStreamHeadBytes);
+  EXPECT_TRUE(stream->write(head->all()).ok());
+  return stream;
+}
+
+TEST(SourceStream, HandsTheWholeFileOnWhenNothingChanges) {
+  Files files;
+  {
+    const std::unique_ptr<SourceStream> stream = open_and_hand_on_the_head(files);
+    ASSERT_NE(stream, nullptr);
+    const Outcome passed = stream->pass_rest(kStreamHeadBytes);
+    ASSERT_TRUE(passed.ok()) << passed.reason;
+    CapturedConsole console;
+    const Outcome finished = stream->finish_output(console);
+    EXPECT_TRUE(finished.ok()) << finished.reason;
+    EXPECT_EQ(console.out, "Writting output file ... ");
+  }
+  EXPECT_EQ(testing::read_file(files.output), numbered(10000));
+  EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
+}
+
+TEST(SourceStream, FileCutBeforeItsPatternDataAreReadEndsTheRun) {
+  Files files;
+  {
+    const std::unique_ptr<SourceStream> stream = open_and_hand_on_the_head(files);
+    ASSERT_NE(stream, nullptr);
+    fs::resize_file(files.source, 6000);
+    tools::Bytes grid(4096);
+    const Outcome read = stream->read(kStreamHeadBytes, grid);
+    EXPECT_EQ(read.status, ExitStatus::SystemError);
+    EXPECT_EQ(read.reason,
+              "'" + files.source +
+                  "' changed size while it was read: it ended after 6000 of its 10000 bytes");
+  }
+  EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
+  EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
+}
+
+TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
+  Files files;
+  {
+    const std::unique_ptr<SourceStream> stream = open_and_hand_on_the_head(files);
+    ASSERT_NE(stream, nullptr);
+    std::ofstream(files.source, std::ios::binary | std::ios::app) << "0123456789";
+    const Outcome passed = stream->pass_rest(kStreamHeadBytes);
+    EXPECT_EQ(passed.status, ExitStatus::SystemError);
+    EXPECT_EQ(passed.reason,
+              "'" + files.source +
+                  "' changed size while it was read: 10000 bytes when opened, 10010 now");
+  }
+  EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
+  EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
+}
+
+// What is no regular file is left to load_source_image, and so is "-",
+// standard input, even where a file has that name.
+TEST(SourceStream, LeavesWhatIsNoRegularFileToTheWholeLoad) {
+  ScratchDir dir;
+  fs::create_directory(dir / "folder.mod");
+  dir.write("-", numbered(10000));
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  for (const std::string& path : {(dir / "folder.mod").string(), (dir / "none.mod").string(),
+                                  std::string("/dev/null"), std::string("-")}) {
+    std::optional<ModuleImage> head;
+    std::unique_ptr<SourceStream> stream;
+    EXPECT_TRUE(SourceStream::open(path, "", false, &head, &stream).ok()) << path;
+    EXPECT_EQ(stream, nullptr) << path;
+    EXPECT_FALSE(head.has_value()) << path;
+  }
+  fs::current_path(here);
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,50 @@
+// What the retuning tests share: random limits and rates, and the
+// comparison of two walks' reports field by field.
+#ifndef VANDREL_TESTS_SUPPORT_RETUNE_CHECKS_H_
+#define VANDREL_TESTS_SUPPORT_RETUNE_CHECKS_H_
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "orders/conversion_orders.h"
+#include "transforms/retune_periods.h"
+
+namespace vandrel {
+
+// Limits and rates drawn at random; about a third of the samples keep their
+// notes (rate equal to base_freq). Tame ones pair with periods 113..856:
+// rates of half to twice base_freq give 56..1712, which the limits 54 and
+// 1814 never change, so the walk ends without a clamp.
+inline RateConversion random_rates(std::mt19937& random, bool tame) {
+  RateConversion rate;
+  rate.active = true;
+  rate.min_per = tame ? 54 : std::uniform_int_distribution<std::int32_t>(20, 108)(random);
+  rate.max_per = tame ? 1814 : std::uniform_int_distribution<std::int32_t>(907, 4095)(random);
+  rate.base_freq = std::uniform_int_distribution<std::int32_t>(8000, 9000)(random);
+  std::uniform_int_distribution<std::int32_t> sample_rate(tame ? rate.base_freq / 2 : 500,
+                                                          tame ? rate.base_freq * 2 : 50000);
+  std::uniform_int_distribution<int> roll(0, 2);
+  for (std::int32_t& r : rate.sample_rate)
+    r = roll(random) == 0 ? rate.base_freq : sample_rate(random);
+  return rate;
+}
+
+inline void expect_same_report(const RetuneReport& got, const RetuneReport& expected) {
+  EXPECT_EQ(got.out_of_limits, expected.out_of_limits);
+  for (std::size_t s = 0; s < expected.samples.size(); ++s) {
+    const SampleRetuneCounts& g = got.samples[s];
+    const SampleRetuneCounts& e = expected.samples[s];
+    EXPECT_EQ(g.notes_retuned, e.notes_retuned) << "sample " << s;
+    EXPECT_EQ(g.clamped_low, e.clamped_low) << "sample " << s;
+    EXPECT_EQ(g.clamped_high, e.clamped_high) << "sample " << s;
+    EXPECT_EQ(g.first_clamp_row, e.first_clamp_row) << "sample " << s;
+    EXPECT_EQ(g.first_clamp_channel, e.first_clamp_channel) << "sample " << s;
+    EXPECT_EQ(g.first_clamp_period, e.first_clamp_period) << "sample " << s;
+    EXPECT_EQ(g.first_clamp_retuned, e.first_clamp_retuned) << "sample " << s;
+  }
+}
+
+}  // namespace vandrel
+
+#endif  // VANDREL_TESTS_SUPPORT_RETUNE_CHECKS_H_

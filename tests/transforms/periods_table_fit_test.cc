@@ -1,0 +1,90 @@
+// The table fit, counted by period, against the rule replayed note by note
+// in storage order on random grids (taken whole and in random blocks, rows
+// stored together or as pattern pairs): the same counts and the same
+// furthest error for every sample.
+#include "transforms/periods_table_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "module/note_walk.h"
+#include "module/period_table.h"
+#include "random_grid.h"
+#include "retune_checks.h"
+
+namespace vandrel {
+namespace {
+
+// Every note the periods method retunes without a clamp: its cents off
+// where loaded as table notes, the furthest from 0 kept (the sharper of
+// two equally far), and how many get a period off the table.
+TableFit note_by_note(const ModuleImage& image, const ModuleLayout& layout,
+                      const RateConversion& rate) {
+  TableFit fit{};
+  walk_cells_with_samples(
+      image, layout, [&](std::size_t, int, std::span<const std::uint8_t, 4> cell, int sample) {
+        const std::int32_t period = cell_period(cell);
+        if (sample == 0 || sample > kMaxSampleNumber || period == 0 ||
+            rate.rate_of(sample) == rate.base_freq)
+          return;
+        const std::int32_t retuned = retuned_period(period, rate.rate_of(sample), rate.base_freq);
+        if (retuned < rate.min_per || retuned > rate.max_per) return;
+        SampleTableFit& entry = fit[static_cast<std::size_t>(sample)];
+        const double cents =
+            1200.0 *
+            std::log2(
+                static_cast<double>(table_period(nearest_note(period))) * rate.base_freq /
+                (static_cast<double>(table_period(nearest_note(retuned))) * rate.rate_of(sample)));
+        if (entry.notes == 0 || std::fabs(cents) > std::fabs(entry.worst_cents) ||
+            (std::fabs(cents) == std::fabs(entry.worst_cents) && cents > entry.worst_cents)) {
+          entry.worst_cents = cents;
+        }
+        ++entry.notes;
+        if (table_period(nearest_note(retuned)) != retuned) ++entry.off_table;
+      });
+  return fit;
+}
+
+TEST(TableFit, CountsByPeriodMatchTheRuleNoteByNote) {
+  std::mt19937 random(20261230);
+  int off_table = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Every fourth round stores 8 channels as pattern pairs.
+    const bool pairs = round % 4 == 3;
+    testing::RandomModule module = testing::random_module(random, pairs ? 8 : 4 + round % 9,
+                                                          1 + round % 7, kTaggedInstruments, 5);
+    module.layout.pattern_pairs = pairs;
+    const RateConversion rate = random_rates(random, round % 2 == 0);
+    ModuleImage image;
+    ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &image));
+    const TableFit expected = note_by_note(image, module.layout, rate);
+    const TableFit whole = periods_table_fit(image, module.layout, rate);
+    TableFitTally in_blocks(rate);
+    GridBlock block = whole_grid(image, module.layout);
+    for (const int patterns : testing::random_split(random, module.layout.patterns, 2)) {
+      block.layout.patterns = patterns;
+      in_blocks.add(image, block.layout, block.remembered);
+      const ChannelSamples after = remembered_after(block);
+      block.layout.pattern_data_offset = grid_end(block.layout);
+      block.first_row += row_count(block.layout);
+      block.remembered = after;
+    }
+    for (const TableFit& got : {whole, in_blocks.fit()}) {
+      for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
+        const SampleTableFit& g = got[static_cast<std::size_t>(sample)];
+        const SampleTableFit& e = expected[static_cast<std::size_t>(sample)];
+        EXPECT_EQ(g.notes, e.notes) << "sample " << sample;
+        EXPECT_EQ(g.off_table, e.off_table) << "sample " << sample;
+        EXPECT_NEAR(g.worst_cents, e.worst_cents, 1e-9) << "sample " << sample;
+        off_table += static_cast<int>(e.off_table);
+      }
+    }
+  }
+  EXPECT_GT(off_table, 1000);
+}
+
+}  // namespace
+}  // namespace vandrel
