@@ -17,7 +17,15 @@
 #endif
 #endif
 #ifdef VANDREL_FEATURES_FROM_LIBC
+// The header is written for C: its inline functions return _Bool, which
+// clang's C++ does not know (GCC's takes it as bool).
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #else
 #include <cpuid.h>
 #include <immintrin.h>
