@@ -81,19 +81,37 @@ TEST(BinaryLogarithm, GivesTheMathsLibrarysNotesAndDigits) {
   }
 }
 
-TEST(NearestInteger, RoundsAsLround) {
-  const double values[] = {0.0,  -0.0, 0.5,  -0.5, 1.5,  -1.5, 2.5,  -2.5,
-                           0.49999999999999994,  -0.49999999999999994,
-                           1e9 + 0.5, -1e9 - 0.5, 2147483647.4, -2147483647.4,
-                           std::nextafter(0.5, 0.0), std::nextafter(2.5, 3.0)};
-  for (const double value : values) {
-    EXPECT_EQ(nearest_integer(value), std::lround(value)) << "value " << value;
-  }
+// The definition itself as the oracle: some C libraries' lround (MinGW's)
+// get the largest double below a half wrong.
+TEST(NearestInteger, RoundsToTheNearestWithHalvesAwayFromZero) {
+  const struct {
+    double value;
+    int nearest;
+  } cases[] = {{0.0, 0},
+               {-0.0, 0},
+               {0.5, 1},
+               {-0.5, -1},
+               {1.5, 2},
+               {-1.5, -2},
+               {2.5, 3},
+               {-2.5, -3},
+               {0.49999999999999994, 0},
+               {-0.49999999999999994, 0},
+               {std::nextafter(2.5, 3.0), 3},
+               {std::nextafter(2.5, 2.0), 2},
+               {1e9 + 0.5, 1'000'000'001},
+               {-1e9 - 0.5, -1'000'000'001},
+               {2147483647.4, 2147483647},
+               {-2147483647.4, -2147483647}};
+  for (const auto& c : cases) EXPECT_EQ(nearest_integer(c.value), c.nearest) << c.value;
   std::mt19937_64 random(3);
   std::uniform_real_distribution<double> any(-1e6, 1e6);
   for (int i = 0; i < 100'000; ++i) {
     const double value = any(random);
-    ASSERT_EQ(nearest_integer(value), std::lround(value)) << "value " << value;
+    const int nearest = nearest_integer(value);
+    const double distance = std::fabs(value - nearest);  // exact below 2^31
+    ASSERT_TRUE(distance < 0.5 || (distance == 0.5 && std::fabs(nearest) > std::fabs(value)))
+        << "value " << value << " gave " << nearest;
   }
 }
 
