@@ -6,6 +6,7 @@
 #define VANDREL_MODULE_PATTERN_GRID_H_
 
 #include <cstddef>
+#include <string>
 
 #include "module/module_image.h"
 #include "module/module_layout.h"
@@ -70,6 +71,13 @@ inline std::span<const std::uint8_t, 4> cell_bytes(const ModuleImage& image,
                                                    const ModuleLayout& layout, std::size_t row,
                                                    int channel) {
   return image.range(cell_offset(layout, row, channel), kCellSize).first<4>();
+}
+
+// "pattern P, row R, channel C", as messages name a cell of grid row `row`:
+// patterns and rows counted from 0, channels from 1.
+inline std::string cell_place_text(std::size_t row, int channel) {
+  return "pattern " + std::to_string(row / kRowsPerPattern) + ", row " +
+         std::to_string(row % kRowsPerPattern) + ", channel " + std::to_string(channel + 1);
 }
 
 // True when the image holds all the pattern data the layout announces.

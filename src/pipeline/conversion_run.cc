@@ -7,6 +7,7 @@
 #include "pipeline/run_messages.h"
 #include "module/foreign_format.h"
 #include "module/hidden_patterns.h"
+#include "module/module_info.h"
 #include "module/module_refusal.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"
@@ -140,10 +141,6 @@ void print_channel_fates(const ChannelConversion& channel, int channels,
   console.warning(text);
 }
 
-std::string notes_word(std::uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " note" : " notes");
-}
-
 // "min_per 54" when a clamped note gets the limit itself, else the period
 // it gets: the notes method's nearest table note within the limit.
 std::string limit_text(std::string_view name, std::int32_t limit, std::int32_t written) {
@@ -167,17 +164,16 @@ void print_clamp_warnings(const RetuneReport& report, const RateConversion& rate
     if (counts.clamped() == 0) continue;
     std::string text = "sample " + std::to_string(sample) + ": ";
     if (counts.clamped_low != 0) {
-      text += notes_word(counts.clamped_low) + " raised to " +
+      text += notes_text(counts.clamped_low) + " raised to " +
               limit_text("min_per", rate.min_per, raised_to);
     }
     if (counts.clamped_high != 0) {
       if (counts.clamped_low != 0) text += " and ";
-      text += notes_word(counts.clamped_high) + " lowered to " +
+      text += notes_text(counts.clamped_high) + " lowered to " +
               limit_text("max_per", rate.max_per, lowered_to);
     }
-    text += "; first at pattern " + std::to_string(counts.first_clamp_row / kRowsPerPattern) +
-            ", row " + std::to_string(counts.first_clamp_row % kRowsPerPattern) + ", channel " +
-            std::to_string(counts.first_clamp_channel + 1) + " (period " +
+    text += "; first at " + cell_place_text(counts.first_clamp_row, counts.first_clamp_channel) +
+            " (period " +
             std::to_string(counts.first_clamp_period) + " retuned to " +
             std::to_string(counts.first_clamp_retuned) + ")";
     console.warning(text);

@@ -163,9 +163,8 @@ std::string retuned_sample_text(const RetunedSample& entry, const RateConversion
       " clamped at " + std::to_string(rate.min_per) + ", " + std::to_string(counts.clamped_high) +
       " clamped at " + std::to_string(rate.max_per);
   if (counts.clamped() != 0) {
-    text += " (the first at pattern " + std::to_string(counts.first_clamp_row / kRowsPerPattern) +
-            ", row " + std::to_string(counts.first_clamp_row % kRowsPerPattern) + ", channel " +
-            std::to_string(counts.first_clamp_channel + 1) + ": period " +
+    text += " (the first at " +
+            cell_place_text(counts.first_clamp_row, counts.first_clamp_channel) + ": period " +
             std::to_string(counts.first_clamp_period) + " gave " +
             std::to_string(counts.first_clamp_retuned) + ")";
   }

@@ -27,11 +27,6 @@ bool limited_like_protracker(const ModuleImage& image, const ModuleLayout& layou
   return true;
 }
 
-std::string place_text(std::size_t row, int channel) {
-  return "pattern " + std::to_string(row / kRowsPerPattern) + ", row " +
-         std::to_string(row % kRowsPerPattern) + ", channel " + std::to_string(channel + 1);
-}
-
 }  // namespace
 
 std::vector<std::string> periods_method_warnings(const TableFit& fit) {
@@ -86,7 +81,7 @@ std::vector<std::string> notes_method_warnings(const ModuleImage& image, const M
                          " had periods between two table notes that libopenmpt and libxmp "
                          "load as different notes, and moved from the note libopenmpt loads "
                          "(the first at " +
-                         place_text(limits.first_disputed_row, limits.first_disputed_channel) +
+                         cell_place_text(limits.first_disputed_row, limits.first_disputed_channel) +
                          ": period " + std::to_string(limits.first_disputed_period) + ")");
     }
   }
