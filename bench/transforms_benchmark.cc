@@ -19,7 +19,7 @@
 #include "module/module_layout.h"
 #include "module/pattern_grid.h"
 #include "transforms/periods_table_fit.h"
-#include "transforms/transform_kernels.h"
+#include "transforms/kernels/transform_kernels.h"
 
 namespace {
 

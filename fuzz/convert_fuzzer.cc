@@ -15,7 +15,7 @@
 #include "module/period_table.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/retune_periods.h"
-#include "transforms/transform_kernels.h"
+#include "transforms/kernels/transform_kernels.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The checks after detection, in the order they are made.
 #include "module/module_refusal.h"
 
-#include "module/foreign_format.h"
+#include "module/foreign/foreign_format.h"
 #include "module/order_table.h"
 #include "module/pattern_grid.h"
 #include "module/protracker36_iff.h"

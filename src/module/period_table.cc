@@ -1,7 +1,7 @@
 // Loading a period as a note of the table, by each player's rule.
 #include "module/period_table.h"
 
-#include "module/binary_logarithm.h"
+#include "numbers/binary_logarithm.h"
 
 namespace vandrel {
 namespace {

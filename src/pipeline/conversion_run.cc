@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "pipeline/run_messages.h"
-#include "module/foreign_format.h"
+#include "module/foreign/foreign_format.h"
 #include "module/hidden_patterns.h"
-#include "module/module_info.h"
+#include "analysis/module_info.h"
 #include "module/module_refusal.h"
 #include "module/module_summary.h"
 #include "module/pattern_grid.h"

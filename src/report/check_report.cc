@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "report/json_writer.h"
-#include "module/binary_logarithm.h"
-#include "module/decimal_text.h"
-#include "module/module_info.h"
+#include "numbers/binary_logarithm.h"
+#include "numbers/decimal_text.h"
+#include "analysis/module_info.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
 #include "transforms/note_shift.h"

@@ -13,7 +13,7 @@
 #include "report/json_writer.h"
 #include "pipeline/outcome.h"
 #include "module/module_image.h"
-#include "module/module_info.h"
+#include "analysis/module_info.h"
 #include "module/module_layout.h"
 
 namespace vandrel {

@@ -3,7 +3,7 @@
 
 #include <cassert>
 
-#include "module/decimal_text.h"
+#include "numbers/decimal_text.h"
 
 namespace vandrel {
 

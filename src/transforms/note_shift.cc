@@ -1,7 +1,7 @@
 // The shift and its split, in integer steps wherever a module stores them.
 #include "transforms/note_shift.h"
 
-#include "module/binary_logarithm.h"
+#include "numbers/binary_logarithm.h"
 
 namespace vandrel {
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "module/binary_logarithm.h"
+#include "numbers/binary_logarithm.h"
 #include "module/pattern_grid.h"
 #include "module/period_table.h"
 #include "transforms/retune_periods.h"

@@ -1,7 +1,7 @@
 // The remapping step through the walk chosen for this processor.
 #include "transforms/remap_channels.h"
 
-#include "transforms/transform_kernels.h"
+#include "transforms/kernels/transform_kernels.h"
 
 namespace vandrel {
 

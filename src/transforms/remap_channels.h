@@ -13,7 +13,7 @@ namespace vandrel {
 //           channel_map entry below layout.channels lies in 0..channels-1
 // Each row is saved whole before any of its cells is written, so the result
 // is a gather from the unchanged row for every map, cycles included. Runs
-// the chosen walk of transforms/transform_kernels.h.
+// the chosen walk of transforms/kernels/transform_kernels.h.
 void remap_channels(ModuleImage& image, const ModuleLayout& layout,
                     const ChannelConversion& channel);
 

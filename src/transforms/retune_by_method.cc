@@ -3,7 +3,7 @@
 
 #include "transforms/retune_in_blocks.h"
 #include "transforms/retune_warnings.h"
-#include "transforms/transform_kernels.h"
+#include "transforms/kernels/transform_kernels.h"
 
 namespace vandrel {
 

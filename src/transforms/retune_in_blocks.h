@@ -10,7 +10,7 @@
 #include "module/grid_block.h"
 #include "orders/conversion_orders.h"
 #include "transforms/retune_periods.h"
-#include "transforms/transform_kernels.h"
+#include "transforms/kernels/transform_kernels.h"
 
 namespace vandrel {
 

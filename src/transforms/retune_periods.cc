@@ -2,7 +2,7 @@
 // processor.
 #include "transforms/retune_periods.h"
 
-#include "transforms/transform_kernels.h"
+#include "transforms/kernels/transform_kernels.h"
 
 namespace vandrel {
 

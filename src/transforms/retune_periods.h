@@ -47,7 +47,7 @@ struct RetuneReport {
 // from its two halves), remembering per channel the last sample named, and
 // retunes each note whose sample has a rate other than base_freq. Notes of
 // sample numbers above 31, which have no rate, are left as they are. Fills *report from scratch.
-// Runs the chosen walk of transforms/transform_kernels.h.
+// Runs the chosen walk of transforms/kernels/transform_kernels.h.
 void retune_periods(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
                     RetuneReport* report);
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "module/decimal_text.h"
+#include "numbers/decimal_text.h"
 #include "module/instrument_record.h"
-#include "module/module_info.h"
+#include "analysis/module_info.h"
 #include "module/pattern_grid.h"
 #include "transforms/note_shift.h"
 

@@ -22,7 +22,7 @@
 #include "cli/batch/batch_report.h"
 #include "cli/batch/batch_summary.h"
 #include "cli/os/failure_reason.h"
-#include "cli/os/processors.h"
+#include "cli/os/posix/processors.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_cleanup.h"
 #include "cli/os/safe_write_target.h"

@@ -42,7 +42,7 @@ Outcome write_output_image(const std::string& path, const ModuleImage& image,
 #ifndef _WIN32
 // The POSIX side: the write in parts that a streamed conversion makes.
 #include "cli/os/safe_write_target.h"
-#include "cli/os/unique_fd.h"
+#include "cli/os/posix/unique_fd.h"
 
 namespace vandrel {
 

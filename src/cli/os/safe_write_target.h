@@ -30,7 +30,7 @@ Outcome probe_output_target(const std::string& path);
 // The POSIX side: the target as the kernel resolved it.
 #include <sys/stat.h>
 
-#include "cli/os/unique_fd.h"
+#include "cli/os/posix/unique_fd.h"
 
 namespace vandrel {
 

@@ -1,0 +1,96 @@
+// Opening with an advisory lock (flock), reading, appending with O_APPEND.
+#include "cli/os/posix/journal_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "cli/os/failure_reason.h"
+
+namespace vandrel {
+namespace {
+
+Outcome refused(const std::string& what, int error) {
+  return system_failure(ExitStatus::OutputCreateFailed, what, error);
+}
+
+// Reads from the start to the end; false with errno set on failure.
+bool read_to_end(int fd, std::string* text) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text->append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+Outcome JournalFile::open(const std::string& path, Access access, std::optional<JournalFile>* out,
+                          std::string* text) {
+  text->clear();
+  const bool append = access == Access::Append;
+  const int flags = append ? O_RDWR | O_CREAT | O_APPEND : O_RDONLY;
+  UniqueFd file(::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
+  if (!file.held()) {
+    if (!append && errno == ENOENT) {
+      out->emplace(JournalFile(UniqueFd(), path));
+      return Outcome::success();
+    }
+    return refused("cannot open the journal " + in_quotes(path), errno);
+  }
+  if (flock(file.get(), (append ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      return Outcome::failure(ExitStatus::OutputCreateFailed,
+                              "another run is using the journal " + in_quotes(path));
+    }
+    return refused("cannot lock the journal " + in_quotes(path), errno);
+  }
+  if (!read_to_end(file.get(), text))
+    return refused("cannot read the journal " + in_quotes(path), errno);
+  out->emplace(JournalFile(std::move(file), path));
+  return Outcome::success();
+}
+
+Outcome JournalFile::append(std::string_view line, bool flush) {
+  std::unique_lock<std::mutex> lock(flushes_->mutex);
+  // One write: with O_APPEND, the kernel places it whole at the end.
+  const ssize_t written = write(file_.get(), line.data(), line.size());
+  if (written != static_cast<ssize_t>(line.size())) {
+    return refused("cannot write the journal " + in_quotes(path_), written < 0 ? errno : ENOSPC);
+  }
+  const std::uint64_t number = ++flushes_->written;
+  if (!flush) return Outcome::success();
+  return flush_through(number, lock);
+}
+
+Outcome JournalFile::flush_through(std::uint64_t line, std::unique_lock<std::mutex>& lock) {
+  Flushes& flushes = *flushes_;
+  while (flushes.flushed < line) {
+    if (flushes.flushing) {
+      flushes.done.wait(lock);
+      continue;
+    }
+    flushes.flushing = true;
+    const std::uint64_t through = flushes.written;
+    lock.unlock();
+    const bool flushed = fdatasync(file_.get()) == 0;
+    const int error = errno;
+    lock.lock();
+    flushes.flushing = false;
+    if (flushed) flushes.flushed = std::max(flushes.flushed, through);
+    flushes.done.notify_all();
+    if (!flushed)
+      return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", error);
+  }
+  return Outcome::success();
+}
+
+}  // namespace vandrel

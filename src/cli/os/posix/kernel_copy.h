@@ -1,0 +1,33 @@
+// Copying a range of one file to another by the kernel, so that the bytes
+// never pass through the program: copy_file_range (which shares the data or
+// copies it on the server where the file system can), else sendfile, else
+// reads and writes through a small buffer. A way the kernel or the files
+// refuse hands on to the next from where it stopped; the last one tells
+// whether reading or writing failed.
+#ifndef VANDREL_CLI_OS_POSIX_KERNEL_COPY_H_
+#define VANDREL_CLI_OS_POSIX_KERNEL_COPY_H_
+
+#include <cstddef>
+
+namespace vandrel {
+
+struct CopyResult {
+  enum class Stop {
+    Done,
+    SourceEnded,  // `from` has fewer bytes than asked for
+    ReadFailed,
+    WriteFailed,
+  };
+  Stop stop = Stop::Done;
+  int error = 0;           // ReadFailed, WriteFailed: the errno
+  std::size_t copied = 0;  // the bytes copied before it stopped
+};
+
+// REQUIRES: `from` is open for reading, `to` for writing
+// Copies `count` bytes of `from` from `offset` on to `to` at its file
+// position, which moves past them; `from`'s file position stays.
+CopyResult copy_file_bytes(int from, std::size_t offset, int to, std::size_t count);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CLI_OS_POSIX_KERNEL_COPY_H_

@@ -1,0 +1,212 @@
+// The source read by offset, the output filled in order, and a failure of
+// the output kept for the end of the run while the source is still read to
+// its end.
+#include "cli/os/source_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "cli/os/failure_reason.h"
+#include "cli/os/posix/kernel_copy.h"
+#include "cli/os/safe_write.h"
+#include "cli/os/source_reading.h"
+#include "cli/os/standard_output.h"
+#include "cli/os/posix/unique_fd.h"
+#include "module/module_header.h"
+#include "pipeline/run_messages.h"
+
+namespace vandrel {
+namespace {
+
+class FileStream final : public SourceStream {
+ public:
+  FileStream(const std::string& source_path, std::string output_path, bool standard_output_free)
+      : source_path_(source_path),
+        output_path_(std::move(output_path)),
+        standard_output_free_(standard_output_free) {}
+
+  // REQUIRES: *head is empty; `source_path` outlives the stream
+  // Opens the source and reads its head (see SourceStream::open); sets
+  // *opened to false, nothing held, when the path no longer names a
+  // regular file once opened.
+  Outcome open(std::optional<ModuleImage>* head, bool* opened);
+
+  std::size_t size() const override { return size_; }
+  Outcome read(std::size_t offset, std::span<std::uint8_t> bytes) override;
+  Outcome write(std::span<const std::uint8_t> bytes) override;
+  Outcome pass_rest(std::size_t offset) override;
+
+  Outcome finish_output(Console& console) override;
+
+ private:
+  // The output's first failure from now on; what follows is not written.
+  void fail_output(Outcome failure);
+  // Opens the output at the first part handed on; fails only for want of
+  // memory for a direct output's content.
+  Outcome open_output();
+  // The source ended after `end` bytes, or fstat finds `end` bytes now.
+  Outcome ended_early(std::size_t end) const;
+  Outcome changed_size(std::size_t now) const;
+
+  const std::string& source_path_;
+  const std::string output_path_;
+  const bool standard_output_free_;
+  UniqueFd source_;
+  std::size_t size_ = 0;
+  std::optional<OutputFile> output_;
+  // What a direct output (a pipe, terminal or device) gets, in memory until
+  // the run has all of it; how much of it is filled.
+  std::optional<ModuleImage> direct_content_;
+  std::size_t direct_filled_ = 0;
+  std::optional<Outcome> output_failure_;
+};
+
+}  // namespace
+
+Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
+  // The flags of load_source_image, so that a file that is no longer
+  // regular once opened is left to it too.
+  UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status;
+  *opened = source.held() && fstat(source.get(), &status) == 0 && S_ISREG(status.st_mode);
+  if (!*opened) return Outcome::success();
+  source_ = std::move(source);
+  size_ = static_cast<std::size_t>(status.st_size);
+  ModuleImage bytes;
+  const std::size_t held = std::min(size_, kStreamHeadBytes);
+  if (!ModuleImage::allocate_head(held, size_, &bytes)) return no_memory_for(source_path_, held);
+  *head = std::move(bytes);
+  return read(0, (*head)->all());
+}
+
+Outcome FileStream::ended_early(std::size_t end) const {
+  return Outcome::failure(ExitStatus::SystemError,
+                          in_quotes(source_path_) +
+                              " changed size while it was read: it ended after " +
+                              std::to_string(end) + " of its " + std::to_string(size_) + " bytes");
+}
+
+Outcome FileStream::changed_size(std::size_t now) const {
+  return Outcome::failure(ExitStatus::SystemError,
+                          in_quotes(source_path_) +
+                              " changed size while it was read: " + std::to_string(size_) +
+                              " bytes when opened, " + std::to_string(now) + " now");
+}
+
+Outcome FileStream::read(std::size_t offset, std::span<std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t got =
+        pread(source_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0)
+      return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_),
+                            errno);
+    if (got == 0) return ended_early(offset);
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
+    offset += static_cast<std::size_t>(got);
+  }
+  return Outcome::success();
+}
+
+void FileStream::fail_output(Outcome failure) {
+  if (!output_failure_) output_failure_ = std::move(failure);
+}
+
+Outcome FileStream::open_output() {
+  output_.emplace();
+  if (Outcome opened = output_->open(output_path_, standard_output_free_); !opened.ok()) {
+    fail_output(std::move(opened));
+    return Outcome::success();
+  }
+  if (!output_->direct()) return Outcome::success();
+  // A pipe, terminal or device gets nothing before the whole module was
+  // read, as when it was loaded whole.
+  ModuleImage content;
+  if (!ModuleImage::allocate(size_, &content)) return no_memory_for(source_path_, size_);
+  direct_content_ = std::move(content);
+  return Outcome::success();
+}
+
+Outcome FileStream::write(std::span<const std::uint8_t> bytes) {
+  if (!output_) {
+    if (Outcome opened = open_output(); !opened.ok()) return opened;
+  }
+  if (output_failure_) return Outcome::success();
+  if (direct_content_) {
+    std::copy(bytes.begin(), bytes.end(),
+              direct_content_->range(direct_filled_, bytes.size()).begin());
+    direct_filled_ += bytes.size();
+  } else if (Outcome written = output_->write(bytes); !written.ok()) {
+    fail_output(std::move(written));
+  }
+  return Outcome::success();
+}
+
+Outcome FileStream::pass_rest(std::size_t offset) {
+  if (!output_) {
+    if (Outcome opened = open_output(); !opened.ok()) return opened;
+  }
+  const std::size_t count = size_ - offset;
+  if (output_failure_) {
+    // Nothing more is written, but the source is still checked.
+  } else if (direct_content_) {
+    if (Outcome got = read(offset, direct_content_->range(direct_filled_, count)); !got.ok())
+      return got;
+    direct_filled_ += count;
+  } else {
+    const CopyResult copied = copy_file_bytes(source_.get(), offset, output_->fd(), count);
+    switch (copied.stop) {
+      case CopyResult::Stop::Done:
+        break;
+      case CopyResult::Stop::SourceEnded:
+        return ended_early(offset + copied.copied);
+      case CopyResult::Stop::ReadFailed:
+        return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_),
+                              copied.error);
+      case CopyResult::Stop::WriteFailed:
+        fail_output(output_->write_failure(copied.error));
+        break;
+    }
+  }
+  struct stat status;
+  if (fstat(source_.get(), &status) != 0) {
+    return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_), errno);
+  }
+  if (static_cast<std::size_t>(status.st_size) != size_) {
+    return changed_size(static_cast<std::size_t>(status.st_size));
+  }
+  return Outcome::success();
+}
+
+Outcome FileStream::finish_output(Console& console) {
+  console.print(kWritingOutput);
+  if (output_failure_) return *output_failure_;
+  if (direct_content_) return output_->write_direct(direct_content_->all());
+  return output_->commit();
+}
+
+Outcome SourceStream::open(const std::string& source_path, std::string output_path,
+                           bool standard_output_free, std::optional<ModuleImage>* head,
+                           std::unique_ptr<SourceStream>* stream) {
+  // Only a regular file is opened here: opening and closing a pipe or FIFO
+  // would end a writer's data, which load_source_image reads.
+  struct stat status;
+  if (source_path == kStandardStreamName || stat(source_path.c_str(), &status) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return Outcome::success();
+  }
+  auto file =
+      std::make_unique<FileStream>(source_path, std::move(output_path), standard_output_free);
+  bool opened = false;
+  if (Outcome read = file->open(head, &opened); !read.ok()) return read;
+  if (opened) *stream = std::move(file);
+  return Outcome::success();
+}
+
+}  // namespace vandrel
