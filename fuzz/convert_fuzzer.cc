@@ -10,7 +10,8 @@
 #include "pipeline/conversion_run.h"
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
-#include "pipeline/console.h"
+#include "report/console.h"
+#include "report/run_text.h"
 #include "module/module_header.h"
 #include "module/period_table.h"
 #include "transforms/retune_by_method.h"
@@ -107,7 +108,7 @@ void check_against_reference(const std::vector<std::uint8_t>& source, const Modu
   vandrel::RetuneReport expected_report;
   if (orders.rate_conversion.active) {
     if (retunes_by_notes(orders.rate_conversion)) {
-      std::vector<std::string> unused;
+      vandrel::Findings unused;
       vandrel::retune_by_method(expected, layout, orders.rate_conversion, &expected_report,
                                 &unused);
     } else {
@@ -132,20 +133,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view list(reinterpret_cast<const char*>(data + 2), list_length);
   const std::vector<std::uint8_t> source(data + 2 + list_length, data + size);
 
-  vandrel::CapturedConsole out;  // console messages are not checked here
   ModuleImage image;
   require(ModuleImage::copy_of(source, &image));
-  ModuleLayout layout;
-  if (!vandrel::describe_module(image, {}, out, &layout).ok()) return 0;
+  vandrel::RunReport run;
+  vandrel::ModuleDescription description;
+  run.outcome = vandrel::describe_module(image, {}, &description);
+  run.layout = description.layout;
+  if (!run.outcome.ok()) return 0;
+  const ModuleLayout layout = *description.layout;
+  run.layout_findings = std::move(description.findings);
 
   vandrel::ConversionOrders orders;
   const vandrel::OrdersListReader reader = vandrel::OrdersListReader::from_text(list);
   vandrel::ListNotes warnings;
   if (vandrel::validate_conversion_orders(reader, layout.channels, &orders, &warnings)) return 0;
 
-  // The conversions as a run applies them.
+  // The conversions as a run applies them, and the words of what they found
+  // (made, not checked here).
   vandrel::RetuneReport report;
-  vandrel::apply_conversions(image, layout, orders, out, &report);
+  vandrel::apply_conversions(image, layout, orders, &run, &report);
+  vandrel::CapturedConsole words;
+  vandrel::print_run(run, {"module", "list"}, words);
   check_against_reference(source, image, layout, orders, report);
   check_outside_grid(source, image, layout, retunes_by_notes(orders.rate_conversion));
   const auto& rate = orders.rate_conversion;
@@ -159,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ModuleImage retuned;
     require(ModuleImage::copy_of(source, &retuned));
     if (rate.active) {
-      std::vector<std::string> unused;
+      vandrel::Findings unused;
       vandrel::retune_by_method(retuned, layout, rate, &report, &unused);
       check_retuned(source, retuned, layout, rate);
     }

@@ -1,5 +1,6 @@
 // The health checks, a small function for each kind or two, reading the
 // analysis and, where they must, the image through the layout's addressing.
+#include "words/counted_words.h"
 #include "analysis/module_health.h"
 
 #include <algorithm>

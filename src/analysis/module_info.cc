@@ -1,6 +1,7 @@
 // The analysis behind --info: one walk over the grid with the retuning's
 // sample memory, the header's title and records, the file's length against
 // them, then the warnings and the health checks.
+#include "words/counted_words.h"
 #include "analysis/module_info.h"
 
 #include <algorithm>
@@ -102,10 +103,6 @@ void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
 }
 
 }  // namespace
-
-std::string notes_text(std::uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " note" : " notes");
-}
 
 std::string outside_classic_text(int number, const SampleUse& use) {
   const auto text = [](auto value) { return std::to_string(value); };

@@ -57,8 +57,6 @@ struct ModuleInfo {
   std::vector<HealthProblem> health;
 };
 
-// "1 note", "2 notes": a count of notes in words.
-std::string notes_text(std::uint32_t count);
 
 // "sample 2: 3 of its 8 notes outside the periods 113..856 (lowest 100,
 // highest 900)", for a sample with such notes.

@@ -7,6 +7,7 @@
 #include "cli/os/safe_write_target.h"
 #include "pipeline/run_messages.h"
 #include "report/check_report.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
@@ -31,9 +32,9 @@ ExitStatus check_conversion(const CheckOperands& operands, Console& console, Che
                     operands.output_path != nullptr ? FileInputs::Operands::WithOutput
                                                     : FileInputs::Operands::WithoutOutput);
   ConversionRun run;
-  if (const Outcome converted = run_conversion(inputs, true, console, &run); !converted.ok()) {
-    return converted.status;
-  }
+  const Outcome converted = run_conversion(inputs, true, &run);
+  print_run(run.report, {operands.source_path, operands.orders_name}, console);
+  if (!converted.ok()) return converted.status;
   const bool reported =
       make_check_report(run.source->all(), *run.resources.image, run.converted, report);
   release_resources(run.resources);

@@ -7,6 +7,7 @@
 #include "cli/os/safe_write.h"
 #include "cli/os/standard_output.h"
 #include "pipeline/run_messages.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 
@@ -36,12 +37,14 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   FileInputs inputs(source_path, orders_name, FileInputs::Operands::WithOutput, output_path,
                     module_to_standard_output);
   ConversionRun run;
-  if (const Outcome converted = run_conversion(inputs, false, console, &run); !converted.ok()) {
-    return converted.status;
-  }
-  if (const Outcome written = run.streamed ? inputs.finish_output(console)
-                                           : write_output_image(output_path, *run.resources.image,
-                                                                module_to_standard_output, console);
+  const Outcome converted = run_conversion(inputs, false, &run);
+  print_run(run.report, {source_path, orders_name}, console);
+  if (!converted.ok()) return converted.status;
+  console.print(kWritingOutput);
+  if (const Outcome written = run.streamed ? inputs.finish_output()
+                                           : write_output(output_path,
+                                                          std::as_bytes(run.resources.image->all()),
+                                                          module_to_standard_output);
       !written.ok()) {
     release_resources(run.resources);
     report_failure(written, console);

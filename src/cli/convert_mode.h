@@ -8,7 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/os/descriptor_console.h"
-#include "pipeline/console.h"
+#include "report/console.h"
 #include "pipeline/exit_status.h"
 
 namespace vandrel {

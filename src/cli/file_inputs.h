@@ -20,7 +20,7 @@ class FileInputs final : public RunInputs {
 
   // REQUIRES: the source and list names outlive the inputs
   // `output_path` is where a conversion streamed from a file goes
-  // (cli/os/source_stream.h), written as write_output_image writes it with
+  // (cli/os/source_stream.h), written as write_output writes it with
   // `standard_output_free`; empty for a run that writes nothing.
   FileInputs(const std::string& source_path, const std::string& orders_name, Operands operands,
              std::string output_path = {}, bool standard_output_free = false)
@@ -45,7 +45,7 @@ class FileInputs final : public RunInputs {
 
   // REQUIRES: the run streamed
   // Completes the output (SourceStream::finish_output).
-  Outcome finish_output(Console& console) { return stream_->finish_output(console); }
+  Outcome finish_output() { return stream_->finish_output(); }
 
  private:
   const std::string& source_path_;

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "pipeline/console.h"
+#include "report/console.h"
 #include "pipeline/exit_status.h"
 
 namespace vandrel {

@@ -118,10 +118,9 @@ PatternComparison compare_or_throw(std::span<const std::uint8_t> module,
                                    std::string_view orders_text, std::string_view orders_name,
                                    int pattern) {
   PatternComparison result;
-  CapturedConsole console;  // the conversion's lines are convert()'s to give
   MemoryInputs inputs(module, orders_text, orders_name);
   ConversionRun run;
-  if (const Outcome outcome = run_conversion(inputs, true, console, &run); !outcome.ok()) {
+  if (const Outcome outcome = run_conversion(inputs, true, &run); !outcome.ok()) {
     result.status = library_status(outcome.status);
     result.reason = outcome.reason;
     return result;

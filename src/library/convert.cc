@@ -9,6 +9,7 @@
 #include "pipeline/run_messages.h"
 #include "report/check_report.h"
 #include "report/escaped_text.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
@@ -27,12 +28,12 @@ Conversion finish(const CapturedConsole& console, ExitStatus status) {
 
 Conversion convert_or_throw(std::span<const std::uint8_t> module, std::string_view orders_text,
                             std::string_view orders_name) {
-  CapturedConsole console;
   MemoryInputs inputs(module, orders_text, orders_name);
   ConversionRun run;
-  if (const Outcome outcome = run_conversion(inputs, false, console, &run); !outcome.ok()) {
-    return finish(console, outcome.status);
-  }
+  const Outcome outcome = run_conversion(inputs, false, &run);
+  CapturedConsole console;
+  print_run(run.report, {inputs.module_name(), orders_name}, console);
+  if (!outcome.ok()) return finish(console, outcome.status);
   CheckReport report;
   std::string checked;
   const ModuleImage& image = *run.resources.image;

@@ -18,13 +18,13 @@ SampleData sample_data_or_throw(std::span<const std::uint8_t> module) {
     result.status = Status::kNoMemory;
     return result;
   }
-  CapturedConsole summary;  // the layout is what is wanted, not its lines
-  ModuleLayout layout;
-  if (const Outcome outcome = describe_module(image, {}, summary, &layout); !outcome.ok()) {
+  ModuleDescription description;
+  if (const Outcome outcome = describe_module(image, {}, &description); !outcome.ok()) {
     result.status = library_status(outcome.status);
     result.reason = outcome.reason;
     return result;
   }
+  const ModuleLayout& layout = *description.layout;
   std::size_t at = grid_end(layout);
   for (int number = 1; number <= layout.instruments; ++number) {
     const std::size_t start = std::min(at, module.size());

@@ -6,8 +6,8 @@
 #define VANDREL_MODULE_PATTERN_GRID_H_
 
 #include <cstddef>
-#include <string>
 
+#include "findings/finding.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "module/pattern_cell.h"
@@ -73,11 +73,9 @@ inline std::span<const std::uint8_t, 4> cell_bytes(const ModuleImage& image,
   return image.range(cell_offset(layout, row, channel), kCellSize).first<4>();
 }
 
-// "pattern P, row R, channel C", as messages name a cell of grid row `row`:
-// patterns and rows counted from 0, channels from 1.
-inline std::string cell_place_text(std::size_t row, int channel) {
-  return "pattern " + std::to_string(row / kRowsPerPattern) + ", row " +
-         std::to_string(row % kRowsPerPattern) + ", channel " + std::to_string(channel + 1);
+// The place of the cell of grid row `row` and channel `channel`.
+inline CellPlace cell_place(std::size_t row, int channel) {
+  return CellPlace{row / kRowsPerPattern, static_cast<int>(row % kRowsPerPattern), channel};
 }
 
 // True when the image holds all the pattern data the layout announces.

@@ -1,34 +1,23 @@
-// The run sequence: each step with its console lines, and the one failure
-// procedure that releases what is held and reports.
+// The run sequence: each step recorded as it is reached, and the one
+// failure procedure that releases what is held.
 #include "pipeline/conversion_run.h"
 
 #include <algorithm>
 
-#include "pipeline/run_messages.h"
 #include "module/foreign/foreign_format.h"
-#include "module/hidden_patterns.h"
-#include "analysis/module_info.h"
+#include "words/place_text.h"
 #include "module/module_refusal.h"
-#include "module/module_summary.h"
 #include "module/pattern_grid.h"
 #include "orders/read_conversion_orders.h"
-#include "module/period_table.h"
 #include "pipeline/module_as_list.h"
 #include "transforms/channel_fates.h"
 #include "transforms/remap_channels.h"
-#include "transforms/retune_notes.h"
 
 namespace vandrel {
 
 void release_resources(RunResources& resources) {
   resources.image.reset();
   resources.orders_reader.reset();
-}
-
-void report_failure(const Outcome& outcome, Console& console) {
-  console.print(failure_message(outcome.status));
-  console.error(outcome.reason);
-  if (!outcome.hint.empty()) console.hint(outcome.hint);
 }
 
 Outcome name_module(std::string_view module_name, Outcome outcome) {
@@ -38,18 +27,17 @@ Outcome name_module(std::string_view module_name, Outcome outcome) {
 
 namespace {
 
-// The layout and its summary, or why the image is no module; a refused file
-// is named as what it looks like, when a signature says so.
-Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layout) {
+// The layout, or why the image is no module; a refused file is named as
+// what it looks like, when a signature says so.
+Outcome layout_of(const ModuleImage& image, std::optional<ModuleLayout>* layout) {
   const auto refused = [&image](bool tagged, std::string reason) {
     return Outcome::failure(ExitStatus::SourceInvalid,
                             refusal_text(image, tagged, std::move(reason)));
   };
   if (!image_holds_header(image)) return refused(false, missing_header_reason(image));
-  *layout = detect_layout(image);
-  console.print(module_summary(*layout));
-  if (std::optional<std::string> reason = refusal_reason(image, *layout)) {
-    return refused(layout->instruments == kTaggedInstruments, std::move(*reason));
+  layout->emplace(detect_layout(image));
+  if (std::optional<std::string> reason = refusal_reason(image, **layout)) {
+    return refused((*layout)->instruments == kTaggedInstruments, std::move(*reason));
   }
   return Outcome::success();
 }
@@ -57,127 +45,73 @@ Outcome layout_of(const ModuleImage& image, Console& console, ModuleLayout* layo
 // What a user should know about the layout before the module is
 // converted: where it lies when a container holds it, and the patterns
 // left out.
-void print_layout_notes(const ModuleLayout& layout, std::string_view module_name,
-                        Console& console) {
-  const std::string place = module_name.empty() ? "" : std::string(module_name) + ": ";
-  if (layout.container != ModuleContainer::None) console.warning(place + container_note(layout));
-  if (layout.hidden_patterns != 0) console.warning(place + hidden_patterns_text(layout));
+Findings layout_findings(const ModuleLayout& layout) {
+  Findings findings;
+  if (layout.container != ModuleContainer::None) {
+    findings.push_back(finding_about(Subject::kModule, InContainer{layout.module_offset}));
+  }
+  if (layout.hidden_patterns != 0) {
+    findings.push_back(finding_about(
+        Subject::kModule,
+        HiddenPatterns{layout.patterns, layout.patterns + layout.hidden_patterns - 1}));
+  }
+  return findings;
 }
 
 }  // namespace
 
-Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
-                        ModuleLayout* layout) {
-  Outcome outcome = layout_of(image, console, layout);
+Outcome describe_module(const ModuleImage& image, std::string_view module_name,
+                        ModuleDescription* description) {
+  Outcome outcome = layout_of(image, &description->layout);
   if (!outcome.ok()) return name_module(module_name, std::move(outcome));
-  print_layout_notes(*layout, module_name, console);
+  description->findings = layout_findings(*description->layout);
   return outcome;
+}
+
+Findings RunReport::findings() const {
+  Findings all = layout_findings;
+  all.insert(all.end(), list_findings.begin(), list_findings.end());
+  all.insert(all.end(), conversion_findings.begin(), conversion_findings.end());
+  return all;
 }
 
 namespace {
 
-// "LIST:LINE: " before what is said about a line of the list.
-std::string list_place(std::string_view orders_name, std::uint32_t line) {
-  std::string place(orders_name);
-  if (line != 0) place += ":" + std::to_string(line);
-  return place + ": ";
-}
-
-// The list's warnings in line order, what is said about one line in one
-// warning, and how many were left unsaid.
-void print_list_warnings(ListNotes notes, std::string_view orders_name, Console& console) {
+// The list's notes in line order, what is said about one line in one
+// finding, each thing once, and how many were left unsaid.
+void add_list_notes(ListNotes notes, Findings* findings) {
   std::vector<ListNote> kept = notes.kept();
   std::stable_sort(kept.begin(), kept.end(),
                    [](const ListNote& a, const ListNote& b) { return a.line < b.line; });
   for (std::size_t first = 0; first < kept.size();) {
-    std::vector<std::string_view> said = {kept[first].text};
-    std::string text = kept[first].text;
+    ListLineNotes line{kept[first].line, {kept[first].text}};
     std::size_t next = first + 1;
     for (; next < kept.size() && kept[first].line != 0 && kept[next].line == kept[first].line;
          ++next) {
-      if (std::find(said.begin(), said.end(), kept[next].text) != said.end()) continue;
-      said.push_back(kept[next].text);
-      text += "; " + kept[next].text;
+      if (std::find(line.texts.begin(), line.texts.end(), kept[next].text) != line.texts.end()) {
+        continue;
+      }
+      line.texts.push_back(kept[next].text);
     }
-    console.warning(list_place(orders_name, kept[first].line) + text);
+    findings->push_back(finding_about(Subject::kList, std::move(line)));
     first = next;
   }
   if (notes.dropped() != 0) {
-    console.warning(list_place(orders_name, 0) + std::to_string(notes.dropped()) +
-                    " more warnings not shown");
+    findings->push_back(finding_about(Subject::kList, ListNotesNotShown{notes.dropped()}));
   }
 }
 
-// "1", "1 and 2", "1, 2 and 3": channels counted from 1.
-std::string channel_numbers(const std::vector<int>& channels) {
-  std::string text;
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    if (i != 0) text += i + 1 == channels.size() ? " and " : ", ";
-    text += std::to_string(channels[i] + 1);
-  }
-  return text;
-}
-
-// One warning for the source channels that the remap leaves out or copies
-// into several output channels: the list may say what was meant, but a
-// file converted in place keeps no trace of a dropped channel.
-void print_channel_fates(const ChannelConversion& channel, int channels,
-                         std::string_view orders_name, Console& console) {
+// The source channels that the remap leaves out or copies into several
+// output channels: the list may say what was meant, but a file converted
+// in place keeps no trace of a dropped channel.
+void add_channel_fates(const ChannelConversion& channel, int channels, Findings* findings) {
   const ChannelFates fates = channel_fates(channel, channels);
-  std::vector<std::string> parts;
-  if (!fates.dropped.empty()) {
-    parts.push_back((fates.dropped.size() == 1 ? "channel " : "channels ") +
-                    channel_numbers(fates.dropped) + " of the source " +
-                    (fates.dropped.size() == 1 ? "is" : "are") + " dropped");
-  }
+  if (fates.dropped.empty() && fates.duplicated.empty()) return;
+  RemapFates found{fates.dropped, {}};
   for (const int source : fates.duplicated) {
-    const int takers = fates.takers[static_cast<std::size_t>(source)];
-    parts.push_back("channel " + std::to_string(source + 1) + " is used " +
-                    (takers == 2 ? "twice" : std::to_string(takers) + " times"));
+    found.duplicated.push_back({source, fates.takers[static_cast<std::size_t>(source)]});
   }
-  if (parts.empty()) return;
-  std::string text = list_place(orders_name, 0) + parts.front();
-  for (std::size_t i = 1; i < parts.size(); ++i) text += "; " + parts[i];
-  console.warning(text);
-}
-
-// "min_per 54" when a clamped note gets the limit itself, else the period
-// it gets: the notes method's nearest table note within the limit.
-std::string limit_text(std::string_view name, std::int32_t limit, std::int32_t written) {
-  std::string text = std::string(name) + " " + std::to_string(limit);
-  return written == limit ? text : std::to_string(written) + ", the nearest note within " + text;
-}
-
-// One line per sample whose notes were clamped: how many, to which limit,
-// and where the first one is, with the period it had and would have got.
-void print_clamp_warnings(const RetuneReport& report, const RateConversion& rate,
-                          Console& console) {
-  std::int32_t raised_to = rate.min_per;
-  std::int32_t lowered_to = rate.max_per;
-  if (rate.method == RetuneMethod::Notes) {
-    const NoteRange allowed = notes_within(rate);
-    raised_to = table_period(allowed.highest);
-    lowered_to = table_period(allowed.lowest);
-  }
-  for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
-    const SampleRetuneCounts& counts = report.samples[static_cast<std::size_t>(sample)];
-    if (counts.clamped() == 0) continue;
-    std::string text = "sample " + std::to_string(sample) + ": ";
-    if (counts.clamped_low != 0) {
-      text += notes_text(counts.clamped_low) + " raised to " +
-              limit_text("min_per", rate.min_per, raised_to);
-    }
-    if (counts.clamped_high != 0) {
-      if (counts.clamped_low != 0) text += " and ";
-      text += notes_text(counts.clamped_high) + " lowered to " +
-              limit_text("max_per", rate.max_per, lowered_to);
-    }
-    text += "; first at " + cell_place_text(counts.first_clamp_row, counts.first_clamp_channel) +
-            " (period " +
-            std::to_string(counts.first_clamp_period) + " retuned to " +
-            std::to_string(counts.first_clamp_retuned) + ")";
-    console.warning(text);
-  }
+  findings->push_back(finding_about(Subject::kList, std::move(found)));
 }
 
 }  // namespace
@@ -194,56 +128,47 @@ void GridConversion::convert(const GridBlock& block) {
   if (remap_.active) remap_channels(*block.image, block.layout, remap_);
 }
 
-void GridConversion::report(const ModuleImage& header, Console& console,
+void GridConversion::finish(const ModuleImage& header, RunReport* report,
                             RetuneReport* retune) const {
   if (retune_) {
-    console.print(kConvertingPeriods);
-    std::vector<std::string> warnings;
-    retune_->finish(header, retune, &warnings);
-    console.print(retune->out_of_limits ? kPeriodsOutOfLimits : kPeriodsDone);
-    print_clamp_warnings(*retune, rate_, console);
-    for (const std::string& warning : warnings) console.warning(warning);
+    retune_->finish(header, retune, &report->conversion_findings);
+    report->retuned_out_of_limits = retune->out_of_limits;
   }
-  if (remap_.active) {
-    console.print(kChannelSwap);
-    console.print(kChannelSwapDone);
-  }
+  report->remapped = remap_.active;
 }
 
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
-                       const ConversionOrders& orders, Console& console, RetuneReport* retune) {
+                       const ConversionOrders& orders, RunReport* report, RetuneReport* retune) {
   GridConversion conversion(image, layout, orders);
   conversion.convert(whole_grid(image, layout));
-  conversion.report(image, console, retune);
+  conversion.finish(image, report, retune);
 }
 
-Outcome read_orders(RunInputs& inputs, int channels, Console& console,
-                    std::optional<OrdersListReader>* reader, ConversionOrders* orders) {
+Outcome load_orders(RunInputs& inputs, int channels, std::optional<OrdersListReader>* reader,
+                    ConversionOrders* orders, Findings* findings) {
   if (Outcome opened = inputs.open_orders(reader); !opened.ok()) return opened;
   // Read as a list, a module gives a warning for nearly every "line".
   if (looks_like_module((*reader)->text())) {
-    std::string reason =
-        list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
     if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
       reason += ": " + std::string(advice);
     }
     return Outcome::failure(ExitStatus::OrdersInvalid, std::move(reason));
   }
-  ListNotes warnings;
+  ListNotes notes;
   const std::optional<OrdersProblem> problem =
-      validate_conversion_orders(**reader, channels, orders, &warnings);
-  print_list_warnings(std::move(warnings), inputs.orders_name(), console);
+      validate_conversion_orders(**reader, channels, orders, &notes);
+  add_list_notes(std::move(notes), findings);
   if (problem) {
     return Outcome::failure(ExitStatus::OrdersInvalid,
                             list_place(inputs.orders_name(), problem->line) + problem->describe());
   }
   if (orders->channel_conversion.active) {
-    print_channel_fates(orders->channel_conversion, channels, inputs.orders_name(), console);
+    add_channel_fates(orders->channel_conversion, channels, findings);
   }
   reader->reset();
   return Outcome::success();
 }
-
 namespace {
 
 // The grid goes through the conversions in blocks of whole patterns that
@@ -275,10 +200,10 @@ Outcome hold_first(RunInputs& inputs, ModuleStream& stream, std::size_t count, M
 }
 
 // Converts the module that *head begins, handing the converted header and
-// grid to the stream's output and passing the rest on; then prints the
-// conversions' lines as apply_conversions does.
+// grid to the stream's output and passing the rest on; then records the
+// conversions in *report as apply_conversions does.
 Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage* head,
-                           Console& console, ConvertedModule* converted) {
+                           RunReport* report, ConvertedModule* converted) {
   const ModuleLayout& layout = converted->layout;
   // Bytes between the tag and the pattern data belong to the header.
   if (Outcome held = hold_first(inputs, stream, layout.pattern_data_offset, head); !held.ok()) {
@@ -317,7 +242,7 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
     copied_from = grid_end(layout);
   }
   if (Outcome passed = stream.pass_rest(copied_from); !passed.ok()) return passed;
-  conversion.report(*head, console, &converted->retune);
+  conversion.finish(*head, report, &converted->retune);
   return Outcome::success();
 }
 
@@ -334,50 +259,44 @@ Outcome keep_copy(RunInputs& inputs, ConversionRun* run) {
   return Outcome::success();
 }
 
-// What `captured` got, passed on to `console`.
-void replay(const CapturedConsole& captured, Console& console) {
-  console.print(captured.out);
-  for (const std::string& warning : captured.warnings) console.warning(warning);
-  for (const std::string& error : captured.errors) console.error(error);
-}
-
-// describe_module for the loaded image. A streamed module's head is
-// described aside first; when a check asked about bytes past it, the module
-// is read whole and described again, and *whole is set.
-Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, Console& console,
-                        ConversionRun* run, bool* whole) {
+// describe_module for the loaded image, recorded in run->report. A
+// streamed module's head is described first; when a check asked about bytes
+// past it, the module is read whole and described again, and *whole is set.
+Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, ConversionRun* run,
+                        bool* whole) {
   ModuleImage& image = *run->resources.image;
-  ModuleLayout* layout = &run->converted.layout;
+  ModuleDescription description;
+  Outcome described = describe_module(image, inputs.module_name(), &description);
   *whole = stream == nullptr;
-  if (*whole) return describe_module(image, inputs.module_name(), console, layout);
-  CapturedConsole aside;
-  Outcome described = describe_module(image, inputs.module_name(), aside, layout);
-  if (!image.asked_past_head()) {
-    replay(aside, console);
-    return described;
+  if (!*whole && image.asked_past_head()) {
+    if (Outcome held = hold_first(inputs, *stream, image.size(), &image); !held.ok()) return held;
+    *whole = true;
+    description = {};
+    described = describe_module(image, inputs.module_name(), &description);
   }
-  if (Outcome held = hold_first(inputs, *stream, image.size(), &image); !held.ok()) return held;
-  *whole = true;
-  return describe_module(image, inputs.module_name(), console, layout);
+  run->report.layout = description.layout;
+  if (description.layout) run->converted.layout = *description.layout;
+  run->report.layout_findings = std::move(description.findings);
+  return described;
 }
 
-// The steps after loading; on failure the caller releases and reports.
-Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
+// The steps after loading; on failure the caller releases and records.
+Outcome convert_loaded(RunInputs& inputs, bool keep_source, ConversionRun* run) {
   ModuleImage& image = *run->resources.image;
   ConvertedModule& converted = run->converted;
   ModuleStream* const stream = inputs.module_stream();
   bool whole = false;
-  if (Outcome described = describe_loaded(inputs, stream, console, run, &whole); !described.ok()) {
+  if (Outcome described = describe_loaded(inputs, stream, run, &whole); !described.ok()) {
     return described;
   }
-  if (Outcome read = read_orders(inputs, converted.layout.channels, console,
-                                 &run->resources.orders_reader, &converted.orders);
+  if (Outcome read = load_orders(inputs, converted.layout.channels, &run->resources.orders_reader,
+                                 &converted.orders, &run->report.list_findings);
       !read.ok()) {
     return read;
   }
-  console.print(kOrdersLoaded);
+  run->report.orders_loaded = true;
   if (!whole && !keep_source) {
-    if (Outcome streamed = stream_conversions(inputs, *stream, &image, console, &converted);
+    if (Outcome streamed = stream_conversions(inputs, *stream, &image, &run->report, &converted);
         !streamed.ok()) {
       return streamed;
     }
@@ -393,31 +312,29 @@ Outcome convert_loaded(RunInputs& inputs, bool keep_source, Console& console, Co
     }
     if (Outcome kept = keep_copy(inputs, run); !kept.ok()) return kept;
   }
-  apply_conversions(*run->resources.image, converted.layout, converted.orders, console,
+  apply_conversions(*run->resources.image, converted.layout, converted.orders, &run->report,
                     &converted.retune);
   return Outcome::success();
 }
 
 // Loads the module and, when asked, keeps a copy of a module loaded whole.
-Outcome load(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
+Outcome load(RunInputs& inputs, bool keep_source, ConversionRun* run) {
   if (Outcome loaded = inputs.load_module(&run->resources.image); !loaded.ok()) return loaded;
-  console.print(kSourceLoaded);
+  run->report.loaded = true;
   if (!keep_source || inputs.module_stream() != nullptr) return Outcome::success();
   return keep_copy(inputs, run);
 }
 
 }  // namespace
 
-Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run) {
-  // Scripts match the banner as it stands; it is kept on purpose.
-  console.print(kBanner);
-  Outcome outcome = load(inputs, keep_source, console, run);
-  if (outcome.ok()) outcome = convert_loaded(inputs, keep_source, console, run);
+Outcome run_conversion(RunInputs& inputs, bool keep_source, ConversionRun* run) {
+  Outcome outcome = load(inputs, keep_source, run);
+  if (outcome.ok()) outcome = convert_loaded(inputs, keep_source, run);
   if (!outcome.ok()) {
     release_resources(run->resources);
     run->source.reset();
-    report_failure(outcome, console);
   }
+  run->report.outcome = outcome;
   return outcome;
 }
 

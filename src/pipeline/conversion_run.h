@@ -1,19 +1,20 @@
 // The run sequence of a conversion, written once for every mode and caller:
-// banner, loading, description, orders list, conversions. Where the module
-// and the list come from is the caller's: files for the command line, bytes
-// in memory for the library.
+// loading, description, orders list, conversions, each step recorded as
+// data for the words made at the edge. Where the module and the list come
+// from is the caller's: files for the command line, bytes in memory for
+// the library.
 #ifndef VANDREL_PIPELINE_CONVERSION_RUN_H_
 #define VANDREL_PIPELINE_CONVERSION_RUN_H_
 
 #include <optional>
 #include <string_view>
 
+#include "findings/finding.h"
 #include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
 #include "orders/orders_list_reader.h"
-#include "pipeline/console.h"
 #include "pipeline/module_stream.h"
 #include "pipeline/outcome.h"
 #include "transforms/retune_by_method.h"
@@ -65,12 +66,33 @@ struct ConvertedModule {
   RetuneReport retune;  // all zero unless retuning ran
 };
 
+// What a run did and found, step by step, for its words to be made at the
+// edge (report/run_text.h): each member is set as its step is reached.
+struct RunReport {
+  bool loaded = false;  // the module was loaded
+  // The module's header was read: its layout, whose summary a run prints,
+  // also when the module is refused after it.
+  std::optional<ModuleLayout> layout;
+  Findings layout_findings;  // where the module lies, patterns left out
+  Findings list_findings;    // the orders list's, once it was read
+  bool orders_loaded = false;
+  // Retuning ran; true when a clamp changed a retuned period.
+  std::optional<bool> retuned_out_of_limits;
+  bool remapped = false;
+  Findings conversion_findings;  // the clamps and the retuning method's findings
+  Outcome outcome;               // how the run ended
+
+  // Every finding, in the order the steps made them.
+  Findings findings() const;
+};
+
 // A run that got through every step before the write.
 struct ConversionRun {
   // The converted image held, the reader released; nothing held when the
   // run streamed its output.
   RunResources resources;
   ConvertedModule converted;
+  RunReport report;
   // The module as it was loaded, when the caller asked for it.
   std::optional<ModuleImage> source;
   // The converted module went to the inputs' module_stream(), whose output
@@ -78,21 +100,24 @@ struct ConversionRun {
   bool streamed = false;
 };
 
-// Prints a failed step's message on standard output and its reason and
-// hint on the error stream.
-void report_failure(const Outcome& outcome, Console& console);
-
 // A refusal of the module named `module_name` (see RunInputs), naming it.
 Outcome name_module(std::string_view module_name, Outcome outcome);
 
-// Detects the layout and prints the summary. Fails with SourceInvalid,
-// before the summary, when the image holds no module header, and after it
-// for the reasons of module/module_refusal.h; a refused file that carries
+// What describe_module finds.
+struct ModuleDescription {
+  // The layout, set when the image holds a module header, also when the
+  // module is refused after that.
+  std::optional<ModuleLayout> layout;
+  Findings findings;  // where a container holds it, patterns left out
+};
+
+// Detects the layout into *description. Fails with SourceInvalid, with no
+// layout, when the image holds no module header, and with the layout for
+// the reasons of module/module_refusal.h; a refused file that carries
 // another format's signature is named as that format, and the reason names
-// the module (see name_module). A module that is taken gets a warning
-// naming its container, when one holds it.
-Outcome describe_module(const ModuleImage& image, std::string_view module_name, Console& console,
-                        ModuleLayout* layout);
+// the module (see name_module).
+Outcome describe_module(const ModuleImage& image, std::string_view module_name,
+                        ModuleDescription* description);
 
 // The conversions the list asks for over a grid taken block by block:
 // retuning by the list's method, then remapping, each only when active.
@@ -110,10 +135,10 @@ class GridConversion {
   void convert(const GridBlock& block);
 
   // REQUIRES: every block converted; `header` as the constructor left it
-  // Prints each active step's lines, a warning for each sample whose notes
-  // were clamped, and the method's warnings on how players will play the
-  // result; fills *retune.
-  void report(const ModuleImage& header, Console& console, RetuneReport* retune) const;
+  // Records in *report which steps ran and what they found (each sample
+  // whose notes were clamped, and how players will play the result), and
+  // fills *retune.
+  void finish(const ModuleImage& header, RunReport* report, RetuneReport* retune) const;
 
  private:
   std::optional<MethodRetune> retune_;
@@ -123,38 +148,35 @@ class GridConversion {
 
 // REQUIRES: describe_module succeeded for image and layout; orders valid
 // Retunes by the list's method, then remaps channels, each only when active,
-// printing each step's lines, a warning for each sample whose notes were
-// clamped, and the method's warnings on how players will play the result.
+// recording them in *report as GridConversion::finish does.
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
-                       const ConversionOrders& orders, Console& console, RetuneReport* retune);
+                       const ConversionOrders& orders, RunReport* report, RetuneReport* retune);
 
 // REQUIRES: *reader is empty; kMinChannels <= channels <= kMaxChannels
 // Opens the list through `inputs` into *reader, validates it for a module
-// of `channels` channels into *orders, prints its warnings and releases the
-// reader. Fails with what open_orders gives, or with OrdersInvalid and the
-// list's name and line; *reader may then be held, for the caller to release.
-Outcome read_orders(RunInputs& inputs, int channels, Console& console,
-                    std::optional<OrdersListReader>* reader, ConversionOrders* orders);
+// of `channels` channels into *orders, adds its findings to *findings (what
+// is said of each line, and the source channels a remap drops or
+// duplicates) and releases the reader. Fails with what open_orders gives,
+// or with OrdersInvalid and the list's name and line; *reader may then be
+// held, for the caller to release.
+Outcome load_orders(RunInputs& inputs, int channels, std::optional<OrdersListReader>* reader,
+                    ConversionOrders* orders, Findings* findings);
 
-// The whole run up to the write: prints the banner, loads the module,
-// prints "Source ProTracker file loaded ...", keeps a copy of it in
-// run->source when `keep_source`, describes it, opens the orders list and
-// refuses one that looks like a module (OrdersInvalid), validates it
-// (printing its warnings, one line for each line of the list, and one for
-// the source channels a remap drops or duplicates), releases the reader,
-// prints "Conversion orders loaded ..." and applies the conversions it asks
-// for, each with its lines and the warnings of clamped notes.
+// The whole run up to the write, recorded step by step in run->report:
+// loads the module, keeps a copy of it in run->source when `keep_source`,
+// describes it, opens the orders list and refuses one that looks like a
+// module (OrdersInvalid), validates it, releases the reader and applies the
+// conversions it asks for.
 // Inputs with a module_stream() are described from the head (read whole
 // when a check asks about more), and no pattern byte past the head is read
-// before that step. With
-// `keep_source` the header and grid are then read whole (the rest never:
-// the image and the copy end with the grid); otherwise the grid goes
-// through the conversions a block of whole patterns at a time into the
-// stream's output, the rest is passed on, and run->streamed is set. A
-// source that cannot be read, or changed size, ends the run there. On
-// failure everything held is released and the failure reported on
-// `console`.
-Outcome run_conversion(RunInputs& inputs, bool keep_source, Console& console, ConversionRun* run);
+// before that step. With `keep_source` the header and grid are then read
+// whole (the rest never: the image and the copy end with the grid);
+// otherwise the grid goes through the conversions a block of whole patterns
+// at a time into the stream's output, the rest is passed on, and
+// run->streamed is set. A source that cannot be read, or changed size, ends
+// the run there. On failure everything held is released and the failure
+// recorded in run->report.outcome as well as returned.
+Outcome run_conversion(RunInputs& inputs, bool keep_source, ConversionRun* run);
 
 }  // namespace vandrel
 

@@ -17,6 +17,8 @@
 #include "transforms/note_shift.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/channel_fates.h"
+#include "words/counted_words.h"
+#include "words/place_text.h"
 
 namespace vandrel {
 namespace {
@@ -64,8 +66,8 @@ bool find_period_ranges(std::span<const std::uint8_t> source, const ModuleLayout
     entry.by_notes = plan[static_cast<std::size_t>(entry.sample)];
   }
   RetuneReport unused;
-  std::vector<std::string> unused_warnings;
-  retune_by_method(replay, layout, rate, &unused, &unused_warnings);
+  Findings unused_findings;
+  retune_by_method(replay, layout, rate, &unused, &unused_findings);
   std::array<RetunedSample*, kMaxSampleNumber + 1> by_number{};
   for (RetunedSample& entry : samples) by_number[static_cast<std::size_t>(entry.sample)] = &entry;
   const auto visit = [&by_number](std::size_t, int, std::span<const std::uint8_t, 4> cell,
@@ -117,7 +119,7 @@ std::string channel_list(const std::vector<int>& channels) {
 std::string up_or_down(double value) { return value < 0 ? "down" : "up"; }
 
 std::string semitones_text(int count) {
-  return std::to_string(count) + (count == 1 ? " semitone" : " semitones");
+  return counted(static_cast<std::uint64_t>(count), "semitone", "semitones");
 }
 
 // "3.42 cents flat"; "in tune" for what rounds to 0.00.
@@ -164,7 +166,7 @@ std::string retuned_sample_text(const RetunedSample& entry, const RateConversion
       " clamped at " + std::to_string(rate.max_per);
   if (counts.clamped() != 0) {
     text += " (the first at " +
-            cell_place_text(counts.first_clamp_row, counts.first_clamp_channel) + ": period " +
+            cell_place_text(cell_place(counts.first_clamp_row, counts.first_clamp_channel)) + ": period " +
             std::to_string(counts.first_clamp_period) + " gave " +
             std::to_string(counts.first_clamp_retuned) + ")";
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/console.h"
+#include "report/console.h"
 #include "report/json_writer.h"
 #include "pipeline/conversion_run.h"
 #include "pipeline/exit_status.h"

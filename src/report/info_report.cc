@@ -1,12 +1,13 @@
 // The text and JSON forms of a described module. Channels are counted from
 // 1 here, as the orders list counts them.
+#include "words/counted_words.h"
 #include "report/info_report.h"
 
 #include <algorithm>
 #include <array>
 
-#include "module/module_summary.h"
-#include "pipeline/console.h"
+#include "report/module_summary.h"
+#include "report/console.h"
 #include "pipeline/conversion_run.h"
 #include "report/escaped_text.h"
 
@@ -240,9 +241,11 @@ std::string description_text(const InfoEntry& entry) {
 
 void describe_entry(const ModuleImage& image, std::string_view module_name, InfoEntry* entry) {
   entry->size = image.size();
-  CapturedConsole summary_lines;  // the text form prints them only for a described module
-  entry->outcome = describe_module(image, module_name, summary_lines, &entry->layout);
-  if (entry->outcome.ok()) entry->info = analyse_module(image, entry->layout);
+  ModuleDescription description;
+  entry->outcome = describe_module(image, module_name, &description);
+  if (!entry->outcome.ok()) return;
+  entry->layout = *description.layout;
+  entry->info = analyse_module(image, entry->layout);
 }
 
 std::string info_text(const InfoEntry& entry) {

@@ -2,8 +2,8 @@
 #include "transforms/retune_by_method.h"
 
 #include "transforms/retune_in_blocks.h"
-#include "transforms/retune_warnings.h"
 #include "transforms/kernels/transform_kernels.h"
+#include "transforms/retune_findings.h"
 
 namespace vandrel {
 
@@ -23,21 +23,19 @@ void MethodRetune::retune(const GridBlock& block) {
 }
 
 void MethodRetune::finish(const ModuleImage& header, RetuneReport* report,
-                          std::vector<std::string>* warnings) const {
-  if (notes_) {
-    *report = notes_->report().counts;
-    *warnings = notes_method_warnings(header, layout_, rate_, notes_->report());
-  } else {
-    *report = periods_;
-    *warnings = periods_method_warnings(fit_.fit());
-  }
+                          Findings* findings) const {
+  *report = notes_ ? notes_->report().counts : periods_;
+  *findings = clamp_findings(*report, rate_);
+  const Findings method = notes_ ? notes_method_findings(header, layout_, rate_, notes_->report())
+                                 : periods_method_findings(fit_.fit());
+  findings->insert(findings->end(), method.begin(), method.end());
 }
 
 void retune_by_method(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                      RetuneReport* report, std::vector<std::string>* warnings) {
+                      RetuneReport* report, Findings* findings) {
   MethodRetune retune(image, layout, rate);
   retune.retune(whole_grid(image, layout));
-  retune.finish(image, report, warnings);
+  retune.finish(image, report, findings);
 }
 
 }  // namespace vandrel

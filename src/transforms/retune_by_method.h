@@ -1,13 +1,12 @@
-// Retuning by the method the orders list names, with the warnings that
-// method has about how players will play the result; over a whole grid, or
-// over a grid taken block by block.
+// Retuning by the method the orders list names, with what it finds: the
+// notes clamped and how players will play the result; over a whole grid,
+// or over a grid taken block by block.
 #ifndef VANDREL_TRANSFORMS_RETUNE_BY_METHOD_H_
 #define VANDREL_TRANSFORMS_RETUNE_BY_METHOD_H_
 
 #include <optional>
-#include <string>
-#include <vector>
 
+#include "findings/finding.h"
 #include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
@@ -31,10 +30,9 @@ class MethodRetune {
 
   // REQUIRES: every block of the grid retuned; `header` as the constructor
   //           left it
-  // Fills *report with the notes retuned and clamped, and sets *warnings
-  // to the method's warnings (transforms/retune_warnings.h).
-  void finish(const ModuleImage& header, RetuneReport* report,
-              std::vector<std::string>* warnings) const;
+  // Fills *report with the notes retuned and clamped, and sets *findings
+  // to the clamps, then the method's findings (transforms/retune_findings.h).
+  void finish(const ModuleImage& header, RetuneReport* report, Findings* findings) const;
 
  private:
   ModuleLayout layout_;
@@ -47,7 +45,7 @@ class MethodRetune {
 // REQUIRES: image_holds_grid(image, layout), rate.active
 // MethodRetune over the whole grid.
 void retune_by_method(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                      RetuneReport* report, std::vector<std::string>* warnings);
+                      RetuneReport* report, Findings* findings);
 
 }  // namespace vandrel
 

@@ -61,10 +61,8 @@ TEST(SourceStream, HandsTheWholeFileOnWhenNothingChanges) {
     ASSERT_NE(stream, nullptr);
     const Outcome passed = stream->pass_rest(kStreamHeadBytes);
     ASSERT_TRUE(passed.ok()) << passed.reason;
-    CapturedConsole console;
-    const Outcome finished = stream->finish_output(console);
+    const Outcome finished = stream->finish_output();
     EXPECT_TRUE(finished.ok()) << finished.reason;
-    EXPECT_EQ(console.out, "Writting output file ... ");
   }
   EXPECT_EQ(testing::read_file(files.output), numbered(10000));
   EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));

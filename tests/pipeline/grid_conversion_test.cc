@@ -1,8 +1,8 @@
 // The conversions taken block by block as the command line takes the grid,
 // against apply_conversions over the whole image: for both retuning methods,
 // remapping and both at once, with blocks of random sizes copied into
-// buffers of their own, the converted header and grid, the console text and
-// every warning are the same.
+// buffers of their own, the converted header and grid, the steps recorded
+// and every finding are the same.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -37,7 +37,7 @@ ConversionOrders random_orders(std::mt19937& random, int channels, bool retune, 
 
 struct Converted {
   std::vector<std::uint8_t> bytes;
-  CapturedConsole console;
+  RunReport report;
   RetuneReport retune;
 };
 
@@ -45,7 +45,7 @@ Converted whole_run(const RandomModule& module, const ConversionOrders& orders) 
   Converted run;
   ModuleImage image;
   EXPECT_TRUE(ModuleImage::copy_of(module.bytes, &image));
-  apply_conversions(image, module.layout, orders, run.console, &run.retune);
+  apply_conversions(image, module.layout, orders, &run.report, &run.retune);
   run.bytes.assign(image.all().begin(), image.all().end());
   return run;
 }
@@ -76,7 +76,7 @@ Converted run_in_blocks(const RandomModule& module, const ConversionOrders& orde
     block.first_row += row_count(block.layout);
     block.remembered = after;
   }
-  conversion.report(header, run.console, &run.retune);
+  conversion.finish(header, &run.report, &run.retune);
   const auto header_bytes = header.all().first(module.layout.pattern_data_offset);
   std::copy(header_bytes.begin(), header_bytes.end(), run.bytes.begin());
   return run;
@@ -99,12 +99,13 @@ TEST(GridConversion, RandomSplitsGiveTheWholeImagesConversion) {
         const Converted got =
             run_in_blocks(module, orders, testing::random_split(random, module.layout.patterns, 4));
         EXPECT_EQ(got.bytes, expected.bytes);
-        EXPECT_EQ(got.console.out, expected.console.out);
-        EXPECT_EQ(got.console.warnings, expected.console.warnings);
+        EXPECT_EQ(got.report.retuned_out_of_limits, expected.report.retuned_out_of_limits);
+        EXPECT_EQ(got.report.remapped, expected.report.remapped);
+        EXPECT_EQ(got.report.conversion_findings, expected.report.conversion_findings);
         EXPECT_EQ(got.retune.out_of_limits, expected.retune.out_of_limits);
         notes_runs +=
             orders.rate_conversion.active && orders.rate_conversion.method == RetuneMethod::Notes;
-        warned += !expected.console.warnings.empty();
+        warned += !expected.report.conversion_findings.empty();
       }
     }
   }

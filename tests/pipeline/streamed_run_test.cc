@@ -12,6 +12,7 @@
 #include "module_builder.h"
 #include "pipeline/conversion_run.h"
 #include "pipeline/run_messages.h"
+#include "report/run_text.h"
 #include "random_grid.h"
 #include "vandrel/vandrel.h"
 
@@ -87,7 +88,8 @@ struct Streamed {
 
 Streamed run_streamed(StreamedInputs& inputs) {
   Streamed result;
-  result.outcome = run_conversion(inputs, false, result.console, &result.run);
+  result.outcome = run_conversion(inputs, false, &result.run);
+  print_run(result.run.report, {inputs.module_name(), inputs.orders_name()}, result.console);
   return result;
 }
 

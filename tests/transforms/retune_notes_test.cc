@@ -10,7 +10,8 @@
 #include "module/pattern_grid.h"
 #include "module_builder.h"
 #include "module/period_table.h"
-#include "transforms/retune_warnings.h"
+#include "report/run_text.h"
+#include "transforms/retune_findings.h"
 
 namespace vandrel {
 namespace {
@@ -47,7 +48,9 @@ Retuned retune(const Bytes& source, const RateConversion& rate) {
   EXPECT_TRUE(ModuleImage::copy_of(source, &image));
   Retuned r{source, {}, detect_layout(image), {}, {}};
   retune_notes(image, r.layout, rate, &r.report);
-  r.warnings = notes_method_warnings(image, r.layout, rate, r.report);
+  for (const Finding& finding : notes_method_findings(image, r.layout, rate, r.report)) {
+    r.warnings.push_back(finding_text(finding, {}));
+  }
   r.bytes.assign(image.all().begin(), image.all().end());
   return r;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/os/source_file.h"
 #include "module/pattern_grid.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
@@ -18,21 +19,19 @@ constexpr int kCounts = kMaxChannels - kMinChannels + 1;
 // What the run's orders step gives for one channel count.
 struct CountCheck {
   Outcome outcome;
-  std::vector<std::string> warnings;
+  Findings findings;
 };
 
 CountCheck check_for(BatchInputs& inputs, int channels) {
-  CapturedConsole console;
   std::optional<OrdersListReader> reader;
   ConversionOrders orders;
   CountCheck check;
-  check.outcome = read_orders(inputs, channels, console, &reader, &orders);
-  check.warnings = std::move(console.warnings);
+  check.outcome = load_orders(inputs, channels, &reader, &orders, &check.findings);
   return check;
 }
 
-bool holds(const std::vector<std::string>& warnings, const std::string& warning) {
-  return std::find(warnings.begin(), warnings.end(), warning) != warnings.end();
+bool holds(const Findings& findings, const Finding& finding) {
+  return std::find(findings.begin(), findings.end(), finding) != findings.end();
 }
 
 }  // namespace
@@ -58,26 +57,25 @@ Outcome BatchList::read(const std::string& path, Console& console, std::optional
     check = check_for(inputs, channels);
     usable = usable || check.outcome.ok();
   }
+  const RunNames names{{}, read.name_};
   if (!usable) {
     CountCheck& widest = checks.back();
-    for (const std::string& warning : widest.warnings) console.warning(warning);
+    for (const Finding& finding : widest.findings) console.warning(finding_text(finding, names));
     return widest.outcome;
   }
-  for (const std::string& warning : checks.front().warnings) {
+  for (const Finding& finding : checks.front().findings) {
     bool everywhere = true;
     for (const CountCheck& check : checks)
-      everywhere = everywhere && holds(check.warnings, warning);
-    if (!everywhere || read.printed_.contains(warning)) continue;
-    console.warning(warning);
-    read.printed_.insert(warning);
+      everywhere = everywhere && holds(check.findings, finding);
+    if (!everywhere || holds(read.printed_, finding)) continue;
+    console.warning(finding_text(finding, names));
+    read.printed_.push_back(finding);
   }
   list->emplace(std::move(read));
   return Outcome::success();
 }
 
-bool BatchList::is_about_the_list(std::string_view warning) const {
-  return warning.starts_with(name_) && warning.substr(name_.size()).starts_with(':');
-}
+bool BatchList::printed_before(const Finding& finding) const { return holds(printed_, finding); }
 
 Outcome BatchInputs::load_module(std::optional<ModuleImage>* image) {
   return load_source_image(load_path_, image);

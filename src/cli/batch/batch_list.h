@@ -6,11 +6,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
-#include "pipeline/console.h"
+#include "report/console.h"
 #include "pipeline/conversion_run.h"
 
 namespace vandrel {
@@ -28,20 +27,16 @@ class BatchList {
   const std::string& name() const { return name_; }
   std::string_view text() const { return text_; }
 
-  // True when a run's warning is about the list, not the module: it starts
-  // with the list's name and a colon, as the run writes them.
-  bool is_about_the_list(std::string_view warning) const;
-  // True when `warning` was printed before the run, for every module.
-  bool printed_before(std::string_view warning) const {
-    return printed_.contains(std::string(warning));
-  }
+  // True when `finding`, about the list, was printed before the run, for
+  // every module.
+  bool printed_before(const Finding& finding) const;
 
  private:
   BatchList(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
 
   std::string name_;
   std::string text_;
-  std::set<std::string> printed_;
+  Findings printed_;
 };
 
 // One module's inputs in a batch: the module read from `load_path` (the

@@ -158,14 +158,7 @@ void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& ru
 
 // Writes the report through the same safe replacement as the modules.
 Outcome write_report(const std::string& path, const std::string& text) {
-  ModuleImage bytes;
-  if (!ModuleImage::allocate(text.size(), &bytes)) {
-    return Outcome::failure(ExitStatus::SystemError, "no memory for the report " + in_quotes(path));
-  }
-  std::ranges::transform(text, bytes.all().begin(),
-                         [](char c) { return static_cast<std::uint8_t>(c); });
-  CapturedConsole unused;
-  return write_output_image(path, bytes, false, unused);
+  return write_output(path, std::as_bytes(std::span(text)), false);
 }
 
 }  // namespace

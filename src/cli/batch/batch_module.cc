@@ -12,15 +12,16 @@
 #include "cli/os/posix/leftover_temporaries.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/source_file.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
 
 using State = JournalRecord::State;
 
-// A conversion in memory through the run sequence, with what it printed.
+// A conversion in memory through the run sequence; its standard output is
+// not shown in a batch.
 struct Conversion {
-  CapturedConsole console;  // standard output is not shown in a batch
   ConversionRun run;
   Outcome outcome;
 };
@@ -28,7 +29,7 @@ struct Conversion {
 void convert_from(const BatchModule& module, const std::string& load_path, const BatchList& list,
                   Conversion* conversion) {
   BatchInputs inputs(module.found.path, load_path, list);
-  conversion->outcome = run_conversion(inputs, true, conversion->console, &conversion->run);
+  conversion->outcome = run_conversion(inputs, true, &conversion->run);
 }
 
 const ModuleImage& converted_image(const Conversion& conversion) {
@@ -64,11 +65,13 @@ class Steps {
   // on success, what it changed. False when the module was refused.
   bool convert(const std::string& load_path, Conversion* conversion) {
     convert_from(module_, load_path, run_.list, conversion);
-    for (std::string& warning : conversion->console.warnings) {
-      if (!run_.list.is_about_the_list(warning)) {
-        result_.warnings.push_back(std::move(warning));
-      } else if (!run_.list.printed_before(warning)) {
-        result_.list_warnings.push_back(std::move(warning));
+    // The summary names the module before its own findings.
+    const RunNames names{{}, run_.list.name()};
+    for (const Finding& finding : conversion->run.report.findings()) {
+      if (finding.subject != Subject::kList) {
+        result_.warnings.push_back(finding_text(finding, names));
+      } else if (!run_.list.printed_before(finding)) {
+        result_.list_warnings.push_back(finding_text(finding, names));
       }
     }
     if (!conversion->outcome.ok()) return false;
@@ -90,8 +93,7 @@ class Steps {
   // folders on the way.
   Outcome write(const std::string& path, const ModuleImage& image) {
     if (Outcome made = make_folders(path); !made.ok()) return made;
-    CapturedConsole unused;  // "Writting output file ..." is not shown in a batch
-    return write_output_image(path, image, false, unused);
+    return write_output(path, std::as_bytes(image.all()), false);
   }
 
   // Creates the folders that lead to `path`.

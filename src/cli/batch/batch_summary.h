@@ -9,7 +9,7 @@
 #include "cli/batch/batch_module.h"
 #include "cli/batch/batch_options.h"
 #include "cli/batch/batch_plan.h"
-#include "pipeline/console.h"
+#include "report/console.h"
 #include "pipeline/exit_status.h"
 
 namespace vandrel {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "pipeline/console.h"
+#include "report/console.h"
 
 namespace vandrel {
 

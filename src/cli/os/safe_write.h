@@ -8,13 +8,12 @@
 #include <span>
 #include <string>
 
-#include "pipeline/console.h"
 #include "pipeline/outcome.h"
 #include "module/module_image.h"
 
 namespace vandrel {
 
-// Prints "Writting output file ... " and writes the image's bytes to `path`,
+// Writes `content` to `path`,
 // resolved by the kernel (see output_target.h).
 // - A regular file, or a path where nothing exists yet, is only ever
 //   replaced through a new file in the same directory, renamed over the
@@ -34,8 +33,8 @@ namespace vandrel {
 //   lines never mix. A terminal there is refused too.
 // Fails with OutputCreateFailed and a reason naming `path` as given; a file
 // that was there then stays as it was and no temporary file remains.
-Outcome write_output_image(const std::string& path, const ModuleImage& image,
-                           bool standard_output_free, Console& console);
+Outcome write_output(const std::string& path, std::span<const std::byte> content,
+                     bool standard_output_free);
 
 }  // namespace vandrel
 
@@ -48,7 +47,7 @@ namespace vandrel {
 
 class TemporaryName;
 
-// The output of write_output_image, opened before its content is known and
+// The output of write_output, opened before its content is known and
 // filled in order, with the same guarantees: a regular file or a new name is
 // filled through fd(), a new file beside it, which commit() puts in place;
 // anything else is written by write_direct() whole, so that nothing reaches
@@ -62,7 +61,7 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens the target at `path` and, unless direct(), makes the new file;
-  // fails as write_output_image does.
+  // fails as write_output does.
   Outcome open(const std::string& path, bool standard_output_free);
 
   // REQUIRES: open succeeded
@@ -76,7 +75,7 @@ class OutputFile {
 
   // REQUIRES: open succeeded, !direct()
   // Appends `bytes` to the new file.
-  Outcome write(std::span<const std::uint8_t> bytes);
+  Outcome write(std::span<const std::byte> bytes);
 
   // The failure of a write to fd() with errno `error`, naming the output.
   Outcome write_failure(int error) const;
@@ -88,7 +87,7 @@ class OutputFile {
 
   // REQUIRES: open succeeded, direct()
   // Writes the whole content to the target and closes it.
-  Outcome write_direct(std::span<const std::uint8_t> bytes);
+  Outcome write_direct(std::span<const std::byte> bytes);
 
  private:
   // Makes the named new file, where no unnamed one can be had or named.

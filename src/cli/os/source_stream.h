@@ -10,7 +10,6 @@
 #include <string>
 
 #include "module/module_image.h"
-#include "pipeline/console.h"
 #include "pipeline/module_stream.h"
 
 namespace vandrel {
@@ -23,7 +22,7 @@ class SourceStream : public ModuleStream {
   // system, its first kStreamHeadBytes bytes (all of a shorter file) read
   // into *head, and *stream set to read the rest and hand the conversion on
   // to `output_path` (empty for a run that writes nothing), written as
-  // write_output_image writes it with `standard_output_free`. Anything else
+  // write_output writes it with `standard_output_free`. Anything else
   // is not opened and leaves *stream empty, for load_source_image to load
   // whole with its reasons: a file that cannot be opened, a directory, a
   // pipe, a device, and on Windows every source so far. Fails with
@@ -33,11 +32,10 @@ class SourceStream : public ModuleStream {
                       std::unique_ptr<SourceStream>* stream);
 
   // REQUIRES: the whole module was handed on (the run streamed)
-  // Prints "Writting output file ... " and reports the output's first
-  // failure, or completes it: a new file put in place with every guarantee
-  // of write_output_image, or the content written to a pipe, a device or
+  // Reports the output's first failure, or completes it: a new file put in place with every guarantee
+  // of write_output, or the content written to a pipe, a device or
   // standard output.
-  virtual Outcome finish_output(Console& console) = 0;
+  virtual Outcome finish_output() = 0;
 };
 
 }  // namespace vandrel

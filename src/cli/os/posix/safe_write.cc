@@ -22,12 +22,11 @@
 #include "cli/os/standard_output.h"
 #include "cli/os/temporary_name.h"
 #include "cli/os/posix/write_all.h"
-#include "pipeline/run_messages.h"
 
 namespace vandrel {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using Bytes = std::span<const std::byte>;
 
 Outcome refused(const std::string& what, int error) {
   return system_failure(ExitStatus::OutputCreateFailed, what, error);
@@ -241,7 +240,7 @@ Outcome OutputFile::make_named_file() {
              : refused("cannot create " + in_quotes(path_), error);
 }
 
-Outcome OutputFile::write(std::span<const std::uint8_t> bytes) {
+Outcome OutputFile::write(Bytes bytes) {
   if (!write_all(file_.get(), bytes)) return write_failure(errno);
   return Outcome::success();
 }
@@ -250,7 +249,7 @@ Outcome OutputFile::write_failure(int error) const {
   return refused("cannot write " + in_quotes(path_), error);
 }
 
-Outcome OutputFile::write_direct(std::span<const std::uint8_t> bytes) {
+Outcome OutputFile::write_direct(Bytes bytes) {
   if (standard_output_) return write_standard_output(bytes);
   return write_through(target_, path_, bytes);
 }
@@ -282,13 +281,12 @@ Outcome OutputFile::commit() {
   return Outcome::success();
 }
 
-Outcome write_output_image(const std::string& path, const ModuleImage& image,
-                           bool standard_output_free, Console& console) {
-  console.print(kWritingOutput);
+Outcome write_output(const std::string& path, std::span<const std::byte> content,
+                     bool standard_output_free) {
   OutputFile output;
   if (Outcome opened = output.open(path, standard_output_free); !opened.ok()) return opened;
-  if (output.direct()) return output.write_direct(image.all());
-  if (Outcome written = output.write(image.all()); !written.ok()) return written;
+  if (output.direct()) return output.write_direct(content);
+  if (Outcome written = output.write(content); !written.ok()) return written;
   return output.commit();
 }
 

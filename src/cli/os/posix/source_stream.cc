@@ -19,7 +19,6 @@
 #include "cli/os/standard_output.h"
 #include "cli/os/posix/unique_fd.h"
 #include "module/module_header.h"
-#include "pipeline/run_messages.h"
 
 namespace vandrel {
 namespace {
@@ -42,7 +41,7 @@ class FileStream final : public SourceStream {
   Outcome write(std::span<const std::uint8_t> bytes) override;
   Outcome pass_rest(std::size_t offset) override;
 
-  Outcome finish_output(Console& console) override;
+  Outcome finish_output() override;
 
  private:
   // The output's first failure from now on; what follows is not written.
@@ -142,7 +141,7 @@ Outcome FileStream::write(std::span<const std::uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(),
               direct_content_->range(direct_filled_, bytes.size()).begin());
     direct_filled_ += bytes.size();
-  } else if (Outcome written = output_->write(bytes); !written.ok()) {
+  } else if (Outcome written = output_->write(std::as_bytes(bytes)); !written.ok()) {
     fail_output(std::move(written));
   }
   return Outcome::success();
@@ -184,10 +183,9 @@ Outcome FileStream::pass_rest(std::size_t offset) {
   return Outcome::success();
 }
 
-Outcome FileStream::finish_output(Console& console) {
-  console.print(kWritingOutput);
+Outcome FileStream::finish_output() {
   if (output_failure_) return *output_failure_;
-  if (direct_content_) return output_->write_direct(direct_content_->all());
+  if (direct_content_) return output_->write_direct(std::as_bytes(direct_content_->all()));
   return output_->commit();
 }
 

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <cstddef>
 #include <span>
 
 namespace vandrel {
 
 // Writes all of `bytes`; false with errno set when a write fails.
-inline bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+inline bool write_all(int fd, std::span<const std::byte> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;

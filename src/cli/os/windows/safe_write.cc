@@ -12,12 +12,11 @@
 #include "cli/os/windows/output_target.h"
 #include "cli/os/windows/temporary_file.h"
 #include "cli/os/windows/windows_error.h"
-#include "pipeline/run_messages.h"
 
 namespace vandrel {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using Bytes = std::span<const std::byte>;
 
 Outcome refused(const std::string& what, DWORD error) {
   return windows_failure(ExitStatus::OutputCreateFailed, what, error);
@@ -109,21 +108,20 @@ Outcome write_standard_output(Bytes bytes) {
 
 }  // namespace
 
-Outcome write_output_image(const std::string& path, const ModuleImage& image,
-                           bool standard_output_free, Console& console) {
-  console.print(kWritingOutput);
+Outcome write_output(const std::string& path, std::span<const std::byte> content,
+                     bool standard_output_free) {
   // Through standard output's own handle: a file it holds is written where
   // it stands (appended to after ">>"), never replaced by name. It is asked
   // before the file is opened for writing, which the program that opened
   // standard output may not share.
   if (names_standard_output(path)) {
     if (!standard_output_free) return standard_output_taken(path);
-    return write_standard_output(image.all());
+    return write_standard_output(content);
   }
   OutputTarget target;
   if (Outcome opened = open_output_target(path, &target); !opened.ok()) return opened;
-  if (target.kind == OutputTarget::Kind::Stream) return write_through(target, path, image.all());
-  return replace_through_temporary(target, path, image.all());
+  if (target.kind == OutputTarget::Kind::Stream) return write_through(target, path, content);
+  return replace_through_temporary(target, path, content);
 }
 
 }  // namespace vandrel

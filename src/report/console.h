@@ -1,7 +1,7 @@
 // Where a run's messages go: the standard-output text that scripts parse,
 // and the error-stream lines (reasons, hints and warnings) meant for people.
-#ifndef VANDREL_PIPELINE_CONSOLE_H_
-#define VANDREL_PIPELINE_CONSOLE_H_
+#ifndef VANDREL_REPORT_CONSOLE_H_
+#define VANDREL_REPORT_CONSOLE_H_
 
 #include <string>
 #include <string_view>
@@ -41,4 +41,4 @@ class CapturedConsole final : public Console {
 
 }  // namespace vandrel
 
-#endif  // VANDREL_PIPELINE_CONSOLE_H_
+#endif  // VANDREL_REPORT_CONSOLE_H_

@@ -1,5 +1,5 @@
 // Summary lines; the tag bytes are printed raw, one character each.
-#include "module/module_summary.h"
+#include "report/module_summary.h"
 
 #include "module/pattern_grid.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 constexpr std::string_view kProTracker36Iff = "ProTracker 3.6 (IFF)";
 
-std::string chunk_place(const ModuleLayout& layout) {
-  return "the PTDT chunk from byte " + std::to_string(layout.module_offset);
+std::string chunk_place(std::size_t module_offset) {
+  return "the PTDT chunk from byte " + std::to_string(module_offset);
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ std::string format_description(const ModuleLayout& layout) {
                                 header_field_at(layout, pattern_data_at(kTaggedInstruments))) {
     text += ", " + std::to_string(extra) + " bytes after the tag";
   }
-  if (contained) text += ", in " + chunk_place(layout);
+  if (contained) text += ", in " + chunk_place(layout.module_offset);
   return text + ")";
 }
 
-std::string container_note(const ModuleLayout& layout) {
-  return std::string(kProTracker36Iff) + ": the module in " + chunk_place(layout) +
+std::string container_note(std::size_t module_offset) {
+  return std::string(kProTracker36Iff) + ": the module in " + chunk_place(module_offset) +
          " is converted where it lies; the other chunks and every chunk size stay as they are";
 }
 

@@ -1,9 +1,10 @@
 // The three summary lines printed after a module has been loaded, the
 // format in words for the module's description, and what a run says about
 // a module kept in a container.
-#ifndef VANDREL_MODULE_MODULE_SUMMARY_H_
-#define VANDREL_MODULE_MODULE_SUMMARY_H_
+#ifndef VANDREL_REPORT_MODULE_SUMMARY_H_
+#define VANDREL_REPORT_MODULE_SUMMARY_H_
 
+#include <cstddef>
 #include <string>
 
 #include "module/module_layout.h"
@@ -22,11 +23,11 @@ std::string module_summary(const ModuleLayout& layout);
 // from byte 110)".
 std::string format_description(const ModuleLayout& layout);
 
-// REQUIRES: layout.container != ModuleContainer::None
-// That the module in the container is converted where it lies and that
-// the rest of the file is copied as it is.
-std::string container_note(const ModuleLayout& layout);
+// That the module in a ProTracker 3.6 IFF file, from byte `module_offset`,
+// is converted where it lies and that the rest of the file is copied as it
+// is.
+std::string container_note(std::size_t module_offset);
 
 }  // namespace vandrel
 
-#endif  // VANDREL_MODULE_MODULE_SUMMARY_H_
+#endif  // VANDREL_REPORT_MODULE_SUMMARY_H_

@@ -1,5 +1,5 @@
 // The summary lines, with and without a tag.
-#include "module/module_summary.h"
+#include "report/module_summary.h"
 
 #include <gtest/gtest.h>
 

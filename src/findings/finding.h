@@ -1,0 +1,175 @@
+// What a run found that its user should know, as data: what it is about,
+// where it lies, its kind and the values the words are made of. The words
+// themselves are made at the edge (report/run_text.h), never here.
+#ifndef VANDREL_FINDINGS_FINDING_H_
+#define VANDREL_FINDINGS_FINDING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vandrel {
+
+// What a finding is about.
+enum class Subject {
+  kModule,  // the module being converted
+  kList,    // the conversion orders list, whatever module it is applied to
+  kOutput,  // what is written
+};
+
+// A cell of the grid, as stored in the source: its pattern (in the order
+// patterns are stored), row and channel, each counted from 0.
+struct CellPlace {
+  std::size_t pattern = 0;
+  int row = 0;
+  int channel = 0;
+
+  bool operator==(const CellPlace&) const = default;
+};
+
+// The module lies inside a ProTracker 3.6 IFF file, whose PTDT chunk holds
+// it from `module_offset`.
+struct InContainer {
+  std::size_t module_offset = 0;
+
+  bool operator==(const InContainer&) const = default;
+};
+
+// The order table names patterns first..last only past the song's end and
+// the file has no room for them, so they are taken as not stored.
+struct HiddenPatterns {
+  int first = 0;
+  int last = 0;
+
+  bool operator==(const HiddenPatterns&) const = default;
+};
+
+// Notes of a sample that retuning clamped at a limit. `raised_to` and
+// `lowered_to` are the periods those notes got: the limits themselves, or
+// the notes method's nearest table notes within them.
+struct ClampedNotes {
+  int sample = 0;
+  std::uint32_t raised = 0;  // raised to min_per
+  std::uint32_t lowered = 0;  // lowered to max_per
+  std::int32_t min_per = 0, raised_to = 0;
+  std::int32_t max_per = 0, lowered_to = 0;
+  CellPlace first;            // the first clamped note in storage order
+  std::int32_t first_period = 0;   // its period before retuning
+  std::int32_t first_retuned = 0;  // what retuning gave it before clamping
+
+  bool operator==(const ClampedNotes&) const = default;
+};
+
+// The periods method gave `off_table` of a sample's `notes` notes periods
+// between table notes, which players that load periods as table notes play
+// up to `worst_cents` off.
+struct PeriodsBetweenNotes {
+  int sample = 0;
+  std::uint32_t off_table = 0;
+  std::uint32_t notes = 0;
+  double worst_cents = 0;
+
+  bool operator==(const PeriodsBetweenNotes&) const = default;
+};
+
+// A module of 15 instruments has no finetune, so the notes method moved the
+// sample's notes by whole semitones, `residual_cents` off its rate.
+struct WholeSemitonesOnly {
+  int sample = 0;
+  int semitones = 0;  // negative: down
+  double residual_cents = 0;
+  std::int32_t rate = 0;
+
+  bool operator==(const WholeSemitonesOnly&) const = default;
+};
+
+// libopenmpt plays `notes` notes at B-3 flat: the module keeps its limits
+// and finetune `finetune` takes B-3 below period 113.
+struct FlatAtB3 {
+  int sample = 0;
+  std::uint32_t notes = 0;
+  int finetune = 0;
+
+  bool operator==(const FlatAtB3&) const = default;
+};
+
+// libxmp plays `notes` notes at B-0 as C-1, keeping the module within
+// C-1..B-3.
+struct B0AsC1 {
+  int sample = 0;
+  std::uint32_t notes = 0;
+
+  bool operator==(const B0AsC1&) const = default;
+};
+
+// `notes` notes had periods between two table notes that libopenmpt and
+// libxmp load as different notes, and moved from the note libopenmpt loads.
+struct DisputedNotes {
+  int sample = 0;
+  std::uint32_t notes = 0;
+  CellPlace first;
+  std::int32_t first_period = 0;
+
+  bool operator==(const DisputedNotes&) const = default;
+};
+
+// What the orders list reader says about one line of the list (0: the list
+// as a whole): what it passes over or reads otherwise than it looks, each
+// thing once, in the order it was said.
+struct ListLineNotes {
+  std::uint32_t line = 0;
+  std::vector<std::string> texts;
+
+  bool operator==(const ListLineNotes&) const = default;
+};
+
+// More notes about the list than are shown.
+struct ListNotesNotShown {
+  std::size_t count = 0;
+
+  bool operator==(const ListNotesNotShown&) const = default;
+};
+
+// Source channels (from 0) that the remap leaves out, and those that it
+// copies into several output channels, with how many take each.
+struct RemapFates {
+  std::vector<int> dropped;
+  struct Duplicated {
+    int channel = 0;
+    int takers = 0;
+
+    bool operator==(const Duplicated&) const = default;
+  };
+  std::vector<Duplicated> duplicated;
+
+  bool operator==(const RemapFates&) const = default;
+};
+
+// One finding: its kind is the alternative it holds.
+using FindingValues =
+    std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes,
+                 WholeSemitonesOnly, FlatAtB3, B0AsC1, DisputedNotes, ListLineNotes,
+                 ListNotesNotShown, RemapFates>;
+
+struct Finding {
+  Subject subject = Subject::kModule;
+  FindingValues values;
+
+  bool operator==(const Finding&) const = default;
+};
+
+// The findings of one step, in the order it made them.
+using Findings = std::vector<Finding>;
+
+// Finding{subject, values}.
+template <typename Values>
+Finding finding_about(Subject subject, Values values) {
+  return Finding{subject, FindingValues(std::move(values))};
+}
+
+}  // namespace vandrel
+
+#endif  // VANDREL_FINDINGS_FINDING_H_
