@@ -142,7 +142,9 @@ EMSCRIPTEN_KEEPALIVE WebRun* vandrel_convert(const std::uint8_t* module, std::si
   web->reason = view_of(web->run.reason);
   web->output = view_of(web->run.output);
   web->check_json = view_of(web->run.check_json);
-  for (const std::string& warning : web->run.warnings) web->warnings.push_back(view_of(warning));
+  for (const vandrel::Warning& warning : web->run.warnings) {
+    web->warnings.push_back(view_of(warning.text));
+  }
   return web;
 }
 

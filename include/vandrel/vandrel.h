@@ -41,6 +41,25 @@ enum class Status {
 // would.
 int command_exit_status(Status status);
 
+// One warning of a conversion.
+struct Warning {
+  // What it is about.
+  enum class Subject {
+    kModule,  // the module: how it lies in the file, its clamped notes, how players play it
+    kList,    // the orders list, whatever module it is applied to
+  };
+  Subject subject = Subject::kModule;
+  // Its kind, one word to sort warnings by: "in_container",
+  // "hidden_patterns", "clamped_notes", "periods_between_notes",
+  // "whole_semitones_only", "flat_at_b3", "b0_as_c1", "disputed_notes"
+  // (the module's); "list_line", "list_notes_not_shown", "remap_fates"
+  // (the list's).
+  std::string kind;
+  // What the command prints after "vandrel: warning: ", escaped as
+  // Conversion::reason is.
+  std::string text;
+};
+
 // The outcome of convert().
 struct Conversion {
   Status status = Status::kOk;
@@ -52,9 +71,8 @@ struct Conversion {
   // name or of the list outside printable ASCII as \xNN and a backslash as
   // \\, so it is printable ASCII whatever the input.
   std::string reason;
-  // Each warning (what the command prints after "vandrel: warning: "), in
-  // the order it prints them, escaped as `reason` is.
-  std::vector<std::string> warnings;
+  // Each warning, in the order the command prints them.
+  std::vector<Warning> warnings;
   // The converted module, of the source's length; empty unless kOk.
   std::vector<std::uint8_t> output;
   // The JSON object that `vandrel --check --json` prints for this module

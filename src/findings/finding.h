@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -148,11 +149,25 @@ struct RemapFates {
   bool operator==(const RemapFates&) const = default;
 };
 
+// A collection's module changed after an earlier run converted it, so it
+// is converted again.
+struct ChangedSinceConverted {
+  bool operator==(const ChangedSinceConverted&) const = default;
+};
+
+// The output that an earlier run wrote for a collection's module was
+// changed or removed since, so the module is converted again.
+struct OutputChangedSinceWritten {
+  std::string output;  // as the run names it
+
+  bool operator==(const OutputChangedSinceWritten&) const = default;
+};
+
 // One finding: its kind is the alternative it holds.
 using FindingValues =
     std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes,
                  WholeSemitonesOnly, FlatAtB3, B0AsC1, DisputedNotes, ListLineNotes,
-                 ListNotesNotShown, RemapFates>;
+                 ListNotesNotShown, RemapFates, ChangedSinceConverted, OutputChangedSinceWritten>;
 
 struct Finding {
   Subject subject = Subject::kModule;
@@ -160,6 +175,10 @@ struct Finding {
 
   bool operator==(const Finding&) const = default;
 };
+
+// The kind's name, one word for programs to sort findings by:
+// "clamped_notes", "periods_between_notes", ...
+std::string_view finding_kind(const Finding& finding);
 
 // The findings of one step, in the order it made them.
 using Findings = std::vector<Finding>;

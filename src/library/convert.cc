@@ -14,14 +14,26 @@
 namespace vandrel {
 namespace {
 
-Conversion finish(const CapturedConsole& console, ExitStatus status) {
+// The run's findings as the public warnings.
+std::vector<Warning> warnings_of(const RunReport& report, const RunNames& names) {
+  std::vector<Warning> warnings;
+  for (const Finding& finding : report.findings()) {
+    const Warning::Subject subject =
+        finding.subject == Subject::kList ? Warning::Subject::kList : Warning::Subject::kModule;
+    // As the command shows them, outside bytes escaped.
+    warnings.push_back({subject, std::string(finding_kind(finding)),
+                        escaped_text(finding_text(finding, names))});
+  }
+  return warnings;
+}
+
+Conversion finish(const CapturedConsole& console, const RunReport& report, const RunNames& names,
+                  ExitStatus status) {
   Conversion result;
   result.status = library_status(status);
   result.console = console.out;
-  // As the command shows them, outside bytes escaped.
-  for (const std::string& warning : console.warnings)
-    result.warnings.push_back(escaped_text(warning));
-  if (!console.errors.empty()) result.reason = escaped_text(console.errors.front());
+  result.warnings = warnings_of(report, names);
+  if (!report.outcome.ok()) result.reason = escaped_text(report.outcome.reason);
   if (status != ExitStatus::Success) result.check_json = check_json(status, console, nullptr);
   return result;
 }
@@ -31,9 +43,10 @@ Conversion convert_or_throw(std::span<const std::uint8_t> module, std::string_vi
   MemoryInputs inputs(module, orders_text, orders_name);
   ConversionRun run;
   const Outcome outcome = run_conversion(inputs, false, &run);
+  const RunNames names{inputs.module_name(), orders_name};
   CapturedConsole console;
-  print_run(run.report, {inputs.module_name(), orders_name}, console);
-  if (!outcome.ok()) return finish(console, outcome.status);
+  print_run(run.report, names, console);
+  if (!outcome.ok()) return finish(console, run.report, names, outcome.status);
   CheckReport report;
   std::string checked;
   const ModuleImage& image = *run.resources.image;
@@ -42,7 +55,7 @@ Conversion convert_or_throw(std::span<const std::uint8_t> module, std::string_vi
   }
   console.print(kWritingOutput);
   console.print(kOutputWritten);
-  Conversion result = finish(console, ExitStatus::Success);
+  Conversion result = finish(console, run.report, names, ExitStatus::Success);
   result.check_json = std::move(checked);
   result.output.assign(image.all().begin(), image.all().end());
   return result;

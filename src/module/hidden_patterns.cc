@@ -32,15 +32,4 @@ int patterns_without_hidden(const ModuleImage& image, const ModuleLayout& layout
   return song.patterns;
 }
 
-std::string hidden_patterns_text(const ModuleLayout& layout) {
-  const int first = layout.patterns;
-  const int last = layout.patterns + layout.hidden_patterns - 1;
-  const std::string named = first == last
-                                ? "pattern " + std::to_string(first)
-                                : "patterns " + std::to_string(first) + ".." + std::to_string(last);
-  return "the order table names " + named +
-         " only past the song's end, and the file has no room for " +
-         (first == last ? "it" : "them") + ": taken as not stored";
-}
-
 }  // namespace vandrel

@@ -6,8 +6,6 @@
 #ifndef VANDREL_MODULE_HIDDEN_PATTERNS_H_
 #define VANDREL_MODULE_HIDDEN_PATTERNS_H_
 
-#include <string>
-
 #include "module/module_image.h"
 #include "module/module_layout.h"
 
@@ -20,12 +18,6 @@ namespace vandrel {
 // pattern the table names and the size rule of untagged_header.h holds
 // for the song's patterns alone; else layout.patterns.
 int patterns_without_hidden(const ModuleImage& image, const ModuleLayout& layout);
-
-// REQUIRES: layout.hidden_patterns > 0
-// What was left out, in words: "the order table names patterns 3..4 only
-// past the song's end, and the file has no room for them: they are taken
-// as not stored".
-std::string hidden_patterns_text(const ModuleLayout& layout);
 
 }  // namespace vandrel
 

@@ -11,22 +11,13 @@
 #include "pipeline/run_messages.h"
 #include "report/module_summary.h"
 #include "words/counted_words.h"
+#include "words/layout_notes.h"
 #include "words/place_text.h"
 
 namespace vandrel {
 namespace {
 
 std::string sample_text(int sample) { return "sample " + std::to_string(sample) + ": "; }
-
-std::string hidden_patterns_text(const HiddenPatterns& hidden) {
-  const std::string named = hidden.first == hidden.last
-                                ? "pattern " + std::to_string(hidden.first)
-                                : "patterns " + std::to_string(hidden.first) + ".." +
-                                      std::to_string(hidden.last);
-  return "the order table names " + named +
-         " only past the song's end, and the file has no room for " +
-         (hidden.first == hidden.last ? "it" : "them") + ": taken as not stored";
-}
 
 // "min_per 54" when a clamped note gets the limit itself, else the period
 // it gets: the notes method's nearest table note within the limit.
@@ -136,7 +127,7 @@ std::string values_text(const FindingValues& values) {
         if constexpr (std::is_same_v<Kind, InContainer>) {
           return container_note(found.module_offset);
         } else if constexpr (std::is_same_v<Kind, HiddenPatterns>) {
-          return hidden_patterns_text(found);
+          return hidden_patterns_text(found.first, found.last);
         } else if constexpr (std::is_same_v<Kind, ClampedNotes>) {
           return clamped_text(found);
         } else if constexpr (std::is_same_v<Kind, PeriodsBetweenNotes>) {
@@ -153,9 +144,14 @@ std::string values_text(const FindingValues& values) {
           return line_notes_text(found);
         } else if constexpr (std::is_same_v<Kind, ListNotesNotShown>) {
           return std::to_string(found.count) + " more warnings not shown";
-        } else {
-          static_assert(std::is_same_v<Kind, RemapFates>);
+        } else if constexpr (std::is_same_v<Kind, RemapFates>) {
           return remap_fates_text(found);
+        } else if constexpr (std::is_same_v<Kind, ChangedSinceConverted>) {
+          return "changed after an earlier run converted it; converted again";
+        } else {
+          static_assert(std::is_same_v<Kind, OutputChangedSinceWritten>);
+          return "its output '" + found.output +
+                 "' was changed or removed after an earlier run wrote it; converted again";
         }
       },
       values);

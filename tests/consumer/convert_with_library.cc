@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
       vandrel::convert({reinterpret_cast<const std::uint8_t*>(module.data()), module.size()},
                        {orders.data(), orders.size()}, argv[2]);
   std::cout << result.console;
-  for (const std::string& warning : result.warnings) std::cerr << "warning: " << warning << '\n';
+  for (const vandrel::Warning& warning : result.warnings) {
+    std::cerr << "warning: " << warning.text << '\n';
+  }
   if (result.status != vandrel::Status::kOk) {
     std::cerr << result.reason << '\n';
     return vandrel::command_exit_status(result.status);

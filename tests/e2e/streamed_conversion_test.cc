@@ -66,8 +66,8 @@ const std::string kByNotes =
 // What the command prints on the error stream for the library's warnings.
 std::string warning_lines(const Conversion& conversion) {
   std::string lines;
-  for (const std::string& warning : conversion.warnings)
-    lines += "vandrel: warning: " + warning + "\n";
+  for (const Warning& warning : conversion.warnings)
+    lines += "vandrel: warning: " + warning.text + "\n";
   return lines;
 }
 

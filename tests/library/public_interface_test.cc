@@ -66,6 +66,35 @@ TEST(PublicInterface, ConversionRetunesTheNoteAndKeepsTheLength) {
   EXPECT_TRUE(result.console.ends_with("Writting output file ... done\n\n"));
 }
 
+// A caller sorts warnings by subject and kind, whatever their words.
+TEST(PublicInterface, WarningsSayWhatTheyAreAboutAndOfWhatKind) {
+  // Period 428 at a quarter of the base rate gives 1712, above max_per
+  // 1000; the list has a stray key and drops channels 3 and 4.
+  const Conversion result = convert(four_channel_song(),
+                                    "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1000\n"
+                                    "base_freq=8363\n1=2090\nbase_frq=1\n"
+                                    "[CHCONV]\nactive=1\n3=1\n4=2\n",
+                                    "list.ini");
+  ASSERT_EQ(result.status, Status::kOk) << result.reason;
+  struct Expected {
+    Warning::Subject subject;
+    std::string_view kind;
+    std::string_view text_begins;
+  };
+  const Expected expected[] = {
+      {Warning::Subject::kList, "list_line", "list.ini:7: "},
+      {Warning::Subject::kList, "remap_fates", "list.ini: channels 3 and 4 of the source"},
+      {Warning::Subject::kModule, "clamped_notes", "sample 1: 1 note lowered to max_per 1000"},
+  };
+  ASSERT_EQ(result.warnings.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(result.warnings[i].text);
+    EXPECT_EQ(result.warnings[i].subject, expected[i].subject);
+    EXPECT_EQ(result.warnings[i].kind, expected[i].kind);
+    EXPECT_TRUE(result.warnings[i].text.starts_with(expected[i].text_begins));
+  }
+}
+
 TEST(PublicInterface, InspectionOfARefusedModuleSaysWhy) {
   const Inspection refused = inspect(tools::Bytes(100), "short.mod");
   EXPECT_EQ(refused.status, Status::kModuleInvalid);

@@ -99,7 +99,9 @@ void expect_as_whole(const std::vector<std::uint8_t>& module, const Streamed& go
   std::string console = got.console.out;
   if (got.outcome.ok()) console += std::string(kWritingOutput) + std::string(kOutputWritten);
   EXPECT_EQ(console, expected.console);
-  EXPECT_EQ(got.console.warnings, expected.warnings);
+  std::vector<std::string> expected_warnings;
+  for (const Warning& warning : expected.warnings) expected_warnings.push_back(warning.text);
+  EXPECT_EQ(got.console.warnings, expected_warnings);
   EXPECT_EQ(got.outcome.ok(), expected.status == Status::kOk) << got.outcome.reason;
   if (got.outcome.ok()) {
     EXPECT_EQ(output, expected.output);

@@ -12,7 +12,6 @@
 #include "cli/os/posix/leftover_temporaries.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/source_file.h"
-#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
@@ -59,19 +58,20 @@ class Steps {
     return std::move(result_);
   }
 
-  void warn(std::string text) { result_.warnings.push_back(std::move(text)); }
+  template <typename Values>
+  void warn(Subject subject, Values values) {
+    result_.findings.push_back(finding_about(subject, std::move(values)));
+  }
 
   // Converts the module read from `load_path`; sorts out its warnings and,
   // on success, what it changed. False when the module was refused.
   bool convert(const std::string& load_path, Conversion* conversion) {
     convert_from(module_, load_path, run_.list, conversion);
-    // The summary names the module before its own findings.
-    const RunNames names{{}, run_.list.name()};
-    for (const Finding& finding : conversion->run.report.findings()) {
+    for (Finding& finding : conversion->run.report.findings()) {
       if (finding.subject != Subject::kList) {
-        result_.warnings.push_back(finding_text(finding, names));
+        result_.findings.push_back(std::move(finding));
       } else if (!run_.list.printed_before(finding)) {
-        result_.list_warnings.push_back(finding_text(finding, names));
+        result_.list_findings.push_back(std::move(finding));
       }
     }
     if (!conversion->outcome.ok()) return false;
@@ -150,10 +150,11 @@ ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
       const std::optional<FileIdentity> output = identity_of(module.output);
       const bool source_kept = source && last->source.same_state(*source);
       if (source_kept && output && last->output.same_state(*output)) return steps.done_before();
-      steps.warn(source_kept ? "its output '" + module.output +
-                                   "' was changed or removed after an earlier run wrote it; "
-                                   "converted again"
-                             : "changed after an earlier run converted it; converted again");
+      if (source_kept) {
+        steps.warn(Subject::kOutput, OutputChangedSinceWritten{module.output});
+      } else {
+        steps.warn(Subject::kModule, ChangedSinceConverted{});
+      }
     } else if (!steps.dry_run()) {
       remove_leftover_temporaries(folder_of(module.output));
     }

@@ -28,12 +28,12 @@ enum class ModuleFate {
 struct ModuleResult {
   ModuleFate fate = ModuleFate::NotStarted;
   Outcome outcome;  // Refused: the status and the reason
-  // The run's warnings about the list that were not printed before the
+  // The run's findings about the list that were not printed before the
   // run: those of this module's channel count alone.
-  std::vector<std::string> list_warnings;
-  // The warnings about the module itself: clamped notes, and what taking
-  // up an earlier run found.
-  std::vector<std::string> warnings;
+  Findings list_findings;
+  // The findings about the module itself and its output: clamped notes,
+  // and what taking up an earlier run found.
+  Findings findings;
   bool clamped = false;               // a clamp changed a retuned period
   std::optional<CheckReport> report;  // when figures are asked for
 };

@@ -3,6 +3,7 @@
 
 #include "cli/batch/batch_summary.h"
 #include "report/json_writer.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
@@ -23,7 +24,8 @@ const char* result_word(ModuleFate fate) {
   return "not started";
 }
 
-std::string module_line(const BatchModule& module, const ModuleResult& result) {
+std::string module_line(const BatchModule& module, const ModuleResult& result,
+                        const RunNames& names) {
   JsonWriter json;
   json.begin_object();
   json.key("path").file_name(module.found.path);
@@ -38,8 +40,8 @@ std::string module_line(const BatchModule& module, const ModuleResult& result) {
       ? json.string(naming_module(module.found.path, result.outcome.reason))
       : json.null();
   json.key("warnings").begin_array();
-  for (const std::string& warning : result.list_warnings) json.string(warning);
-  for (const std::string& warning : result.warnings) json.string(warning);
+  for (const Finding& finding : result.list_findings) json.string(finding_text(finding, names));
+  for (const Finding& finding : result.findings) json.string(finding_text(finding, names));
   json.end_array();
   write_check_figures(result.report ? &*result.report : nullptr, json);
   json.end_object();
@@ -49,9 +51,10 @@ std::string module_line(const BatchModule& module, const ModuleResult& result) {
 }  // namespace
 
 std::string batch_report(const std::vector<BatchModule>& modules,
-                         const std::vector<ModuleResult>& results) {
+                         const std::vector<ModuleResult>& results, std::string_view orders_name) {
+  const RunNames names{{}, orders_name};
   std::string text;
-  for (std::size_t i = 0; i < modules.size(); ++i) text += module_line(modules[i], results[i]);
+  for (std::size_t i = 0; i < modules.size(); ++i) text += module_line(modules[i], results[i], names);
   return text;
 }
 

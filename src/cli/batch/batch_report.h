@@ -4,6 +4,7 @@
 #define VANDREL_CLI_BATCH_BATCH_REPORT_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/batch/batch_module.h"
@@ -17,9 +18,10 @@ namespace vandrel {
 // started), reason (null unless refused), warnings (the module's, with the
 // list's warnings that only its channel count gets), and the figures of
 // --check (rate_conversion, retune, remap, cells_changed, bytes_changed),
-// null where no conversion ran.
+// null where no conversion ran. Warnings about the list name it
+// `orders_name`.
 std::string batch_report(const std::vector<BatchModule>& modules,
-                         const std::vector<ModuleResult>& results);
+                         const std::vector<ModuleResult>& results, std::string_view orders_name);
 
 }  // namespace vandrel
 

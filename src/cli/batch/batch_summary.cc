@@ -2,10 +2,11 @@
 // their sorted order, whatever order the jobs finished them in.
 #include "cli/batch/batch_summary.h"
 
+#include <algorithm>
 #include <map>
-#include <set>
 
 #include "cli/os/safe_write_cleanup.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
@@ -27,17 +28,24 @@ std::string target_text(const BatchOptions& options) {
 }
 
 // The error stream's lines, in the modules' order.
-void print_module_lines(const std::vector<BatchModule>& modules,
+void print_module_lines(const BatchOptions& options, const std::vector<BatchModule>& modules,
                         const std::vector<ModuleResult>& results, Console& console) {
-  std::set<std::string> list_warnings_shown;
+  Findings list_findings_shown;
   for (const ModuleResult& result : results) {
-    for (const std::string& warning : result.list_warnings) {
-      if (list_warnings_shown.insert(warning).second) console.warning(warning);
+    for (const Finding& finding : result.list_findings) {
+      if (std::find(list_findings_shown.begin(), list_findings_shown.end(), finding) !=
+          list_findings_shown.end()) {
+        continue;
+      }
+      list_findings_shown.push_back(finding);
+      console.warning(finding_text(finding, {{}, options.orders}));
     }
   }
   for (std::size_t i = 0; i < results.size(); ++i) {
     const std::string& path = modules[i].found.path;
-    for (const std::string& warning : results[i].warnings) console.warning(path + ": " + warning);
+    for (const Finding& finding : results[i].findings) {
+      console.warning(path + ": " + finding_text(finding, {{}, options.orders}));
+    }
     if (results[i].fate == ModuleFate::Refused) {
       console.error(naming_module(path, results[i].outcome.reason));
     }
@@ -70,7 +78,7 @@ std::string_view failure_headline(ExitStatus status) {
 void print_batch_summary(const BatchOptions& options, const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, int stopped_by,
                          Console& console) {
-  print_module_lines(modules, results, console);
+  print_module_lines(options, modules, results, console);
   std::map<ModuleFate, std::size_t> counts;
   std::size_t clamped = 0;
   std::size_t warned = 0;
@@ -80,7 +88,7 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
     const ModuleResult& result = results[i];
     ++counts[result.fate];
     clamped += result.clamped ? 1 : 0;
-    warned += result.warnings.empty() && result.list_warnings.empty() ? 0 : 1;
+    warned += result.findings.empty() && result.list_findings.empty() ? 0 : 1;
     if (result.fate == ModuleFate::Refused) {
       refused[static_cast<int>(result.outcome.status)].push_back(&modules[i].found.path);
     }
