@@ -106,6 +106,23 @@ TEST(ProTracker36Run, InfoAndCheckDescribeTheModuleInsideTheContainer) {
   EXPECT_EQ(check.out, bare_check.out);
 }
 
+// In a collection the summary names each module once, before what is said
+// of where it lies.
+TEST(ProTracker36Run, ABatchNamesTheModuleOnceBeforeWhereItLies) {
+  const Bytes file = tools::protracker36_file(song_module());
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "songs");
+  dir.write("songs/song.mod", file);
+  dir.write("list.ini", kBothList);
+  const ProcessResult batch =
+      run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "songs"});
+  EXPECT_EQ(batch.exit_code, 0) << batch.err;
+  EXPECT_NE(batch.err.find("vandrel: warning: songs/song.mod: ProTracker 3.6 (IFF): the module in "
+                           "the PTDT chunk from byte 110 is converted where it lies"),
+            std::string::npos)
+      << batch.err;
+}
+
 TEST(ProTracker36Run, FilesWhosePtdtChunkHoldsNoModuleAreRefused) {
   const Bytes file = tools::protracker36_file(song_module());
   Bytes renamed = file;
