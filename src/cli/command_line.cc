@@ -127,4 +127,11 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
   return run_converter(line.operands, console);
 }
 
+ExitStatus finish_standard_output(ExitStatus status, DescriptorConsole& console) {
+  const std::string& failure = console.close_output();
+  if (failure.empty()) return status;
+  console.error("standard output: " + failure);
+  return status == ExitStatus::Success ? ExitStatus::OutputCreateFailed : status;
+}
+
 }  // namespace vandrel

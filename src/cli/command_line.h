@@ -36,6 +36,13 @@ CommandLine parse_command_line(std::span<const std::string> args);
 // standard output; help and version go to standard output, with status 0.
 ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole& console);
 
+// REQUIRES: the run is over
+// Closes standard output and gives the run's exit status, unless a write to
+// standard output failed: that is said on the error stream ("standard
+// output: No space left on device"), and a run that had succeeded ends with
+// OutputCreateFailed instead.
+ExitStatus finish_standard_output(ExitStatus status, DescriptorConsole& console);
+
 }  // namespace vandrel
 
 #endif  // VANDREL_CLI_COMMAND_LINE_H_

@@ -40,6 +40,8 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   const Outcome converted = run_conversion(inputs, false, &run);
   print_run(run.report, {source_path, orders_name}, console);
   if (!converted.ok()) return converted.status;
+  // The run's lines did not reach standard output: nothing is written.
+  if (!console.output_failure().empty()) return ExitStatus::OutputCreateFailed;
   console.print(kWritingOutput);
   if (const Outcome written = run.streamed ? inputs.finish_output()
                                            : write_output(output_path,

@@ -92,7 +92,8 @@ Exit status:
   4  the conversion orders list cannot be opened
   5  the conversion orders list is incomplete, holds an invalid value or is
      a module
-  6  the output cannot be created or written; an existing file is kept
+  6  the output cannot be created or written, or standard output cannot
+     be written (in every mode); an existing file is kept
   7  the source is not a module this tool converts: another format, a
      packed module, too short for its header or its patterns, or no tag
      and no 15-instrument header

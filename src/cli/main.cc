@@ -42,11 +42,13 @@ int main(int argc, char** argv) {
   vandrel::install_interrupt_cleanup();
   try {
     std::vector<std::string> args;
+    vandrel::ExitStatus status;
     if (std::string problem; !vandrel::program_arguments(argc, argv, &args, &problem)) {
-      return static_cast<int>(
-          vandrel::refuse_command_line(problem, vandrel::CommandLine::Mode::Convert, console));
+      status = vandrel::refuse_command_line(problem, vandrel::CommandLine::Mode::Convert, console);
+    } else {
+      status = vandrel::run_command_line(args, console);
     }
-    return static_cast<int>(vandrel::run_command_line(args, console));
+    return static_cast<int>(vandrel::finish_standard_output(status, console));
   } catch (const std::bad_alloc&) {
     return system_error(console, "out of memory");
   } catch (const std::exception& failure) {

@@ -215,7 +215,8 @@ TEST(OutputSafety, DeletedFileDescriptorIsWrittenInPlace) {
 // The system calls of a run, one per line, as strace logs them.
 std::vector<std::string> traced_calls(const ScratchDir& dir, const std::vector<std::string>& args,
                                       const std::string& calls, const std::string& inject = "",
-                                      std::vector<int> closed_descriptors = {}) {
+                                      std::vector<int> closed_descriptors = {},
+                                      int status = 0) {
   const fs::path log = dir / "trace.log";
   ProcessOptions options;
   options.closed_descriptors = std::move(closed_descriptors);
@@ -225,7 +226,7 @@ std::vector<std::string> traced_calls(const ScratchDir& dir, const std::vector<s
     options.launcher.push_back("inject=" + inject);
   }
   const ProcessResult run = run_vandrel(dir, args, options);
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.exit_code, status) << run.err;
   std::ifstream in(log);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -242,13 +243,15 @@ bool starts_with_any(const std::string& line, std::initializer_list<const char*>
 
 // With descriptors 0, 1 and 2 closed at the start, they are opened on
 // /dev/null first, so no file the run opens takes their numbers (and so
-// no console text can reach one): the output holds the module alone.
+// no console text can reach one). The run's lines cannot be shown, so it
+// ends with status 6 and the output is left as it was.
 TEST(OutputSafety, ClosedStandardDescriptorsAreNeverTakenByFiles) {
   if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
   if (const std::string why = why_emulated_calls_mix(); !why.empty()) GTEST_SKIP() << why;
   CopySetup setup;
-  const std::vector<std::string> opens =
-      traced_calls(setup.dir, {"in.mod", "out.mod", "orders.ini"}, "open,openat", "", {0, 1, 2});
+  const tools::Bytes before = read_file(setup.dir / "out.mod");
+  const std::vector<std::string> opens = traced_calls(
+      setup.dir, {"in.mod", "out.mod", "orders.ini"}, "open,openat", "", {0, 1, 2}, 6);
   int files = 0;
   for (const std::string& line : opens) {
     if (line.find("\"/dev/null\"") != std::string::npos || line.find("/lib") != std::string::npos ||
@@ -260,7 +263,7 @@ TEST(OutputSafety, ClosedStandardDescriptorsAreNeverTakenByFiles) {
     ++files;
   }
   EXPECT_GE(files, 4);  // source, list, output, its directory
-  EXPECT_EQ(read_file(setup.dir / "out.mod"), setup.module);
+  EXPECT_EQ(read_file(setup.dir / "out.mod"), before);
   EXPECT_EQ(setup.dir.entries(), (std::vector<std::string>{"in.mod", "orders.ini", "out.mod"}));
 }
 

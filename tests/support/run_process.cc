@@ -68,6 +68,11 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       close(in_pipe[1]);
     }
     if (options.descriptor_3) dup2(*options.descriptor_3, 3);
+    if (options.stdout_path) {
+      const int fd = open(options.stdout_path->c_str(), O_WRONLY);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+      close(fd);
+    }
     for (const int fd : options.closed_descriptors) close(fd);
     if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(127);
     for (int signal_number = 1; signal_number < NSIG; ++signal_number)

@@ -20,6 +20,9 @@ struct ProcessOptions {
   std::optional<std::string> stdin_pipe;    // fed to the child through a pipe
   std::vector<int> closed_descriptors;      // of 0, 1 and 2: closed in the child
   std::optional<int> descriptor_3;          // given to the child as descriptor 3
+  // Opened for writing as the child's standard output (/dev/full, say),
+  // instead of the file that captures it.
+  std::optional<std::string> stdout_path;
   std::vector<std::string> launcher;        // runs the rest: setpriv, strace
   std::vector<std::string> wrapper;         // after the launcher: valgrind
   std::vector<std::string> emulator;        // right before the program: qemu-user

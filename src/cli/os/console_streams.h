@@ -3,6 +3,7 @@
 #ifndef VANDREL_CLI_OS_CONSOLE_STREAMS_H_
 #define VANDREL_CLI_OS_CONSOLE_STREAMS_H_
 
+#include <string>
 #include <string_view>
 
 namespace vandrel {
@@ -11,9 +12,15 @@ enum class ConsoleStream { Output, Error };
 
 // Writes all of `text` to `stream` at once, going on after interruptions
 // and partial writes, with every byte as given (no line-end translation).
-// A stream that cannot be written to has no status of its own: the run's
-// exit status still tells the outcome.
-void write_console_stream(ConsoleStream stream, std::string_view text);
+// Returns empty, or the words for the error that stopped it ("No space
+// left on device"). A standard output that was closed when the program
+// started takes nothing: "Bad file descriptor".
+std::string write_console_stream(ConsoleStream stream, std::string_view text);
+
+// Closes standard output, so that an error the system reports only then
+// (a full disk behind a network file system) is known. Returns empty, or
+// the words for the error. Nothing is written to standard output after.
+std::string close_console_output();
 
 // Whether `stream` is a terminal (a console window on Windows), where a
 // line may be redrawn.

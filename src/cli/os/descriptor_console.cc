@@ -3,6 +3,7 @@
 #include "cli/os/descriptor_console.h"
 
 #include <string>
+#include <utility>
 
 #include "cli/os/console_streams.h"
 #include "report/escaped_text.h"
@@ -24,7 +25,17 @@ void write_line(std::string_view prefix, std::string_view text) {
 void DescriptorConsole::print_to_error_stream() { print_to_error_stream_ = true; }
 
 void DescriptorConsole::print(std::string_view text) {
-  write_console_stream(print_to_error_stream_ ? ConsoleStream::Error : ConsoleStream::Output, text);
+  if (print_to_error_stream_) {
+    write_console_stream(ConsoleStream::Error, text);
+  } else if (output_failure_.empty()) {
+    output_failure_ = write_console_stream(ConsoleStream::Output, text);
+  }
+}
+
+const std::string& DescriptorConsole::close_output() {
+  std::string failure = close_console_output();
+  if (output_failure_.empty()) output_failure_ = std::move(failure);
+  return output_failure_;
 }
 
 void DescriptorConsole::warning(std::string_view text) {

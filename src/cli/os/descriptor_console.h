@@ -3,6 +3,7 @@
 #ifndef VANDREL_CLI_OS_DESCRIPTOR_CONSOLE_H_
 #define VANDREL_CLI_OS_DESCRIPTOR_CONSOLE_H_
 
+#include <string>
 #include <string_view>
 
 #include "report/console.h"
@@ -30,6 +31,14 @@ class DescriptorConsole final : public Console {
   void error(std::string_view text) override;
   void hint(std::string_view text) override;
 
+  // Empty while every write to standard output went through; else the
+  // words for the first error, after which nothing more is written there.
+  const std::string& output_failure() const { return output_failure_; }
+  // REQUIRES: nothing is printed after
+  // Closes standard output and returns output_failure(), set by the close
+  // when it fails.
+  const std::string& close_output();
+
   // Whether the error stream is a terminal, where a line can be redrawn.
   bool error_stream_is_terminal() const;
   // REQUIRES: error_stream_is_terminal()
@@ -40,6 +49,7 @@ class DescriptorConsole final : public Console {
  private:
   bool quiet_;
   bool print_to_error_stream_ = false;
+  std::string output_failure_;
 };
 
 }  // namespace vandrel

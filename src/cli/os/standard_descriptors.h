@@ -11,6 +11,10 @@ namespace vandrel {
 // standard streams without a handle get NUL where it can be opened.
 bool open_closed_standard_descriptors();
 
+// True when open_closed_standard_descriptors found standard output closed:
+// what the run writes there would be lost, so it is refused.
+bool standard_output_was_closed();
+
 }  // namespace vandrel
 
 #endif  // VANDREL_CLI_OS_STANDARD_DESCRIPTORS_H_

@@ -4,19 +4,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "cli/os/standard_descriptors.h"
 
 namespace vandrel {
 
-void write_console_stream(ConsoleStream stream, std::string_view text) {
-  const int fd = stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+std::string write_console_stream(ConsoleStream stream, std::string_view text) {
+  const bool output = stream == ConsoleStream::Output;
+  if (output && standard_output_was_closed()) return std::strerror(EBADF);
+  const int fd = output ? STDOUT_FILENO : STDERR_FILENO;
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return std::strerror(written == 0 ? ENOSPC : errno);
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return {};
+}
+
+std::string close_console_output() {
+  if (close(STDOUT_FILENO) != 0 && errno != EINTR) return std::strerror(errno);
+  return {};
 }
 
 bool console_stream_is_terminal(ConsoleStream stream) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/standard_descriptors.h"
 
 namespace vandrel {
 
@@ -25,6 +26,9 @@ bool names_standard_output(const std::string& path) {
 
 Outcome standard_output_takes_module() {
   const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (standard_output_was_closed()) {
+    return system_failure(ExitStatus::OutputCreateFailed, "cannot write standard output", EBADF);
+  }
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
     return system_failure(ExitStatus::OutputCreateFailed, "cannot write standard output",
                           flags < 0 ? errno : EBADF);

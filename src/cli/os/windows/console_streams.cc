@@ -5,9 +5,13 @@
 
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "cli/os/standard_descriptors.h"
 #include "cli/os/windows/handle_io.h"
+#include "cli/os/windows/windows_error.h"
 #include "cli/os/windows/wide_text.h"
 
 namespace vandrel {
@@ -27,7 +31,7 @@ std::size_t console_piece(std::string_view text) {
   return end;
 }
 
-void write_console_window(HANDLE console, std::string_view text) {
+std::string write_console_window(HANDLE console, std::string_view text) {
   while (!text.empty()) {
     const std::size_t piece = console_piece(text);
     const std::wstring wide = utf16_from_utf8(text.substr(0, piece));
@@ -35,28 +39,37 @@ void write_console_window(HANDLE console, std::string_view text) {
     while (!rest.empty()) {
       DWORD written = 0;
       if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &written,
-                         nullptr) ||
-          written == 0) {
-        return;
+                         nullptr)) {
+        return windows_error_words(GetLastError());
       }
+      if (written == 0) return windows_error_words(ERROR_HANDLE_DISK_FULL);
       rest.remove_prefix(written);
     }
     text.remove_prefix(piece);
   }
+  return {};
 }
 
 }  // namespace
 
-void write_console_stream(ConsoleStream stream, std::string_view text) {
-  const HANDLE handle =
-      GetStdHandle(stream == ConsoleStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode)) {
-    write_console_window(handle, text);
-  } else {
-    write_all(handle, text.data(), text.size());
+std::string write_console_stream(ConsoleStream stream, std::string_view text) {
+  const bool output = stream == ConsoleStream::Output;
+  const HANDLE handle = GetStdHandle(output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || (output && standard_output_was_closed())) {
+    return std::strerror(EBADF);
   }
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) return write_console_window(handle, text);
+  if (!write_all(handle, text.data(), text.size())) return windows_error_words(GetLastError());
+  return {};
+}
+
+std::string close_console_output() {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
+  SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+  if (!CloseHandle(handle)) return windows_error_words(GetLastError());
+  return {};
 }
 
 bool console_stream_is_terminal(ConsoleStream stream) {

@@ -6,6 +6,9 @@
 #include <initializer_list>
 
 namespace vandrel {
+namespace {
+bool output_was_closed = false;
+}  // namespace
 
 // No handle the run opens can take a standard stream's place on Windows, so
 // this cannot fail there; a stream the caller left without a handle (a
@@ -15,6 +18,7 @@ bool open_closed_standard_descriptors() {
   for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = GetStdHandle(stream);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    output_was_closed = output_was_closed || stream == STD_OUTPUT_HANDLE;
     const HANDLE null_device =
         CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -22,5 +26,7 @@ bool open_closed_standard_descriptors() {
   }
   return true;
 }
+
+bool standard_output_was_closed() { return output_was_closed; }
 
 }  // namespace vandrel

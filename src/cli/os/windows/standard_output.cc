@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/standard_descriptors.h"
 #include "cli/os/windows/unique_handle.h"
 #include "cli/os/windows/wide_path.h"
 
@@ -49,7 +50,7 @@ bool names_standard_output(const std::string& path) {
 // handle: a handle that refuses writes fails the write itself, status 6.
 Outcome standard_output_takes_module() {
   const HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) {
+  if (standard == nullptr || standard == INVALID_HANDLE_VALUE || standard_output_was_closed()) {
     return system_failure(ExitStatus::OutputCreateFailed, "cannot write standard output", EBADF);
   }
   if (is_console_window(standard)) {
