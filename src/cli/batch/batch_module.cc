@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cli/os/posix/backup_file.h"
+#include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
-#include "cli/os/posix/leftover_temporaries.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/source_file.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "cli/os/safe_write_cleanup.h"
+#include "cli/os/batch_system.h"
 
 namespace vandrel {
 namespace {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/standard_output_file.h"
 
 namespace vandrel {
 
