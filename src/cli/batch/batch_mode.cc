@@ -26,7 +26,6 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_target.h"
-#include "cli/help_text.h"
 
 namespace vandrel {
 namespace {
@@ -86,13 +85,6 @@ class Progress {
   std::size_t done_before_ = 0;
   std::size_t refused_ = 0;
 };
-
-ExitStatus refuse_command_line(const std::string& problem, Console& console) {
-  console.error(problem);
-  console.hint("Usage: " + std::string(synopsis(CommandLine::Mode::Batch)));
-  console.hint("Try 'vandrel --help' for more information.");
-  return ExitStatus::InvalidParameterCount;
-}
 
 // Ends a run before any module: in a batch, standard output holds the
 // summary alone, so only the reason is shown.
@@ -174,7 +166,7 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
   }
   std::string problem;
   std::optional<BatchOptions> options = parse_batch_options(args, &problem);
-  if (!options) return refuse_command_line(problem, console);
+  if (!options) return refuse_usage(problem, CommandLine::Mode::Batch, console);
   options->quiet = options->quiet || quiet;
   console.set_quiet(options->quiet);
 
