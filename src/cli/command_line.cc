@@ -1,9 +1,7 @@
 // Option parsing and the choice of mode.
 #include "cli/command_line.h"
 
-#ifndef _WIN32
 #include "cli/batch/batch_mode.h"
-#endif
 #include "cli/check_mode.h"
 #include "cli/help_text.h"
 #include "cli/info_mode.h"
@@ -113,14 +111,7 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
     case CommandLine::Mode::Check:
       return run_check_mode(line.operands, line.json, console);
     case CommandLine::Mode::Batch:
-#ifdef _WIN32
-      // The journal, backups and folder identities are written for POSIX
-      // systems alone so far.
-      return refuse_command_line("--batch is not built for Windows yet", CommandLine::Mode::Batch,
-                                 console);
-#else
       return run_batch_mode(line.operands, line.quiet, console);
-#endif
     case CommandLine::Mode::Convert:
       break;
   }

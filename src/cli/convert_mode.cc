@@ -15,6 +15,10 @@ ExitStatus refuse_command_line(const std::string& reason, CommandLine::Mode mode
                                Console& console) {
   console.print(kBanner);
   console.print(failure_message(ExitStatus::InvalidParameterCount));
+  return refuse_usage(reason, mode, console);
+}
+
+ExitStatus refuse_usage(const std::string& reason, CommandLine::Mode mode, Console& console) {
   console.error(reason);
   console.hint("Usage: " + std::string(synopsis(mode)));
   console.hint("Try 'vandrel --help' for more information.");

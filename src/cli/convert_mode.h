@@ -22,9 +22,14 @@ namespace vandrel {
 ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& console);
 
 // Ends a run whose command line cannot be used as a conversion would: the
-// banner and the parameter-count failure on standard output, `reason` and
-// the usage of `mode` on the error stream. Returns InvalidParameterCount.
+// banner and the parameter-count failure on standard output, then as
+// refuse_usage. Returns InvalidParameterCount.
 ExitStatus refuse_command_line(const std::string& reason, CommandLine::Mode mode, Console& console);
+
+// Ends a run whose arguments cannot be used, with nothing on standard
+// output (a batch keeps it for its summary): `reason` and the usage of
+// `mode` on the error stream. Returns InvalidParameterCount.
+ExitStatus refuse_usage(const std::string& reason, CommandLine::Mode mode, Console& console);
 
 }  // namespace vandrel
 

@@ -1,7 +1,7 @@
 // What open_output_target makes of each kind of path: the kind of target,
 // and for files to replace or create, the directory entry the kernel
 // reached, found from the opened file and never by reading links.
-#include "cli/os/safe_write_target.h"
+#include "cli/os/posix/output_target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // The command line on Windows, run as a Windows program runs it: names in
 // UTF-16 (non-ASCII and past the classic 260 characters), read-only files,
 // missing folders, files that another program holds, in-place replacement,
-// the binary standard streams, NUL. Each refused run leaves the folder as it
-// was, with no temporary file behind.
+// the binary standard streams, NUL, and the batch, refused so far. Each
+// refused run leaves the folder as it was, with no temporary file behind.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -322,6 +322,32 @@ TEST(WindowsNames, ListByItsFullNameGetsTheRelativeName) {
       run_built(VANDREL_BINARY, {"in.mod", "out.mod", "..\\lists\\x.ini"}, options);
   EXPECT_EQ(hinted.exit_code, 0) << hinted.err;
   EXPECT_EQ(read_file(dir / "work" / "out.mod"), convert(kModule, kRetune, "x").output);
+}
+
+// A batch is not built for Windows yet: it is refused as a command line
+// that cannot be used, before its own options, its list or its modules are
+// read, and nothing in the folder changes.
+TEST(WindowsBatch, IsRefusedBeforeAnythingIsRead) {
+  for (const std::vector<std::string>& args : {
+           std::vector<std::string>{"--batch", "list.ini", "--output-dir", "done", "."},
+           std::vector<std::string>{"--batch", "list.ini", "--in-place", "--backup", "kept",
+                                    "in.mod"},
+           std::vector<std::string>{"-q", "--batch", "list.ini", "--in-place", "--no-backup",
+                                    "in.mod"},
+           std::vector<std::string>{"--batch", "--jobs", "none"},
+       }) {
+    std::string command;
+    for (const std::string& arg : args) command += " " + arg;
+    SCOPED_TRACE(command);
+    Folder folder;
+    const ProcessResult run = run_vandrel(folder.dir, args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, kBanner + "Invalid parameter count!\n\n");
+    EXPECT_EQ(run.err,
+              "vandrel: --batch is not built for Windows yet\n" + usage_hint(kBatchSynopsis));
+    EXPECT_EQ(read_file(folder.dir / "in.mod"), kModule);
+    EXPECT_EQ(folder.dir.entries(), (std::vector<std::string>{"in.mod", "list.ini", "out.mod"}));
+  }
 }
 
 // Control codes in a wide argument arrive as their UTF-8 and are shown

@@ -13,8 +13,7 @@
 #include <utility>
 
 #include "cli/batch/batch_options.h"
-#include "cli/os/posix/file_identity.h"
-#include "cli/os/posix/journal_file.h"
+#include "cli/os/batch_system.h"
 #include "pipeline/outcome.h"
 
 namespace vandrel {

@@ -21,12 +21,11 @@
 #include "cli/batch/batch_plan.h"
 #include "cli/batch/batch_report.h"
 #include "cli/batch/batch_summary.h"
+#include "cli/convert_mode.h"
+#include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
-#include "cli/os/posix/processors.h"
 #include "cli/os/safe_write.h"
-#include "cli/os/safe_write_cleanup.h"
 #include "cli/os/safe_write_target.h"
-#include "cli/help_text.h"
 
 namespace vandrel {
 namespace {
@@ -87,13 +86,6 @@ class Progress {
   std::size_t refused_ = 0;
 };
 
-ExitStatus refuse_command_line(const std::string& problem, Console& console) {
-  console.error(problem);
-  console.hint("Usage: " + std::string(synopsis(CommandLine::Mode::Batch)));
-  console.hint("Try 'vandrel --help' for more information.");
-  return ExitStatus::InvalidParameterCount;
-}
-
 // Ends a run before any module: in a batch, standard output holds the
 // summary alone, so only the reason is shown.
 ExitStatus refuse(const Outcome& outcome, Console& console) {
@@ -102,10 +94,7 @@ ExitStatus refuse(const Outcome& outcome, Console& console) {
 }
 
 // The report's path can be written: known before the run, not after it.
-Outcome check_report_path(const std::string& path) {
-  OutputTarget target;
-  return open_output_target(path, &target);
-}
+Outcome check_report_path(const std::string& path) { return try_open_output_target(path); }
 
 // One job per processor; in place, where a module's job spends most of its
 // time waiting for its flushes to reach the disk, four.
@@ -165,9 +154,12 @@ Outcome write_report(const std::string& path, const std::string& text) {
 
 ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
                           DescriptorConsole& console) {
+  if (Outcome available = batch_available(); !available.ok()) {
+    return refuse_command_line(available.reason, CommandLine::Mode::Batch, console);
+  }
   std::string problem;
   std::optional<BatchOptions> options = parse_batch_options(args, &problem);
-  if (!options) return refuse_command_line(problem, console);
+  if (!options) return refuse_usage(problem, CommandLine::Mode::Batch, console);
   options->quiet = options->quiet || quiet;
   console.set_quiet(options->quiet);
 

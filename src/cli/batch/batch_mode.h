@@ -13,7 +13,9 @@
 namespace vandrel {
 
 // `args` are the arguments after --batch; `quiet` is set when --quiet came
-// before it. Reads and checks the list, finds the modules and where they
+// before it. Where the system gives a batch no support (batch_available),
+// refuses the command line as a conversion would, before anything else.
+// Reads and checks the list, finds the modules and where they
 // go, and refuses on the error stream, before any module is touched, what
 // cannot be used. Then converts the modules (see convert_module), shows
 // progress when the error stream is a terminal, and prints the summary.

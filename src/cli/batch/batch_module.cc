@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cli/os/posix/backup_file.h"
+#include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
-#include "cli/os/posix/leftover_temporaries.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/source_file.h"
 
@@ -18,20 +17,20 @@ namespace {
 
 using State = JournalRecord::State;
 
-// A conversion in memory through the run sequence; its standard output is
-// not shown in a batch.
-struct Conversion {
+// One module's conversion in memory through the run sequence; its standard
+// output is not shown in a batch.
+struct ModuleConversion {
   ConversionRun run;
   Outcome outcome;
 };
 
 void convert_from(const BatchModule& module, const std::string& load_path, const BatchList& list,
-                  Conversion* conversion) {
+                  ModuleConversion* conversion) {
   BatchInputs inputs(module.found.path, load_path, list);
   conversion->outcome = run_conversion(inputs, true, &conversion->run);
 }
 
-const ModuleImage& converted_image(const Conversion& conversion) {
+const ModuleImage& converted_image(const ModuleConversion& conversion) {
   return *conversion.run.resources.image;
 }
 
@@ -65,7 +64,7 @@ class Steps {
 
   // Converts the module read from `load_path`; sorts out its warnings and,
   // on success, what it changed. False when the module was refused.
-  bool convert(const std::string& load_path, Conversion* conversion) {
+  bool convert(const std::string& load_path, ModuleConversion* conversion) {
     convert_from(module_, load_path, run_.list, conversion);
     for (Finding& finding : conversion->run.report.findings()) {
       if (finding.subject != Subject::kList) {
@@ -127,7 +126,8 @@ class Steps {
 // Writes the conversion to the module's output and records that it is done.
 // A backup that is the module itself under a second name goes when the
 // module cannot be replaced.
-ModuleResult write_output(Steps& steps, const BatchModule& module, const Conversion& conversion,
+ModuleResult write_output(Steps& steps, const BatchModule& module,
+                          const ModuleConversion& conversion,
                           const std::optional<FileIdentity>& source) {
   if (Outcome written = steps.write(module.output, converted_image(conversion)); !written.ok()) {
     if (!module.backup.empty()) drop_linked_backup(module.output, module.backup);
@@ -159,7 +159,7 @@ ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
       remove_leftover_temporaries(folder_of(module.output));
     }
   }
-  Conversion conversion;
+  ModuleConversion conversion;
   if (!steps.convert(module.found.path, &conversion)) return steps.refused(conversion.outcome);
   if (steps.dry_run()) return std::move(steps.result());
   if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
@@ -189,7 +189,7 @@ Outcome keep_backup(Steps& steps, const BatchModule& module, const ModuleImage& 
 // conversion (it is done); anything else means that the backup is not its
 // original, and both are left as they are.
 ModuleResult from_backup(Steps& steps, const BatchModule& module) {
-  Conversion conversion;
+  ModuleConversion conversion;
   if (!steps.convert(module.backup, &conversion)) return steps.refused(conversion.outcome);
   std::optional<ModuleImage> current;
   if (Outcome loaded = load_source_image(module.found.path, &current); !loaded.ok()) {
@@ -271,7 +271,7 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
   if (!with_backup && last != nullptr && !(source && last->source.same_state(*source))) {
     return after_interrupted_write(steps, module, *last);
   }
-  Conversion conversion;
+  ModuleConversion conversion;
   if (!steps.convert(module.found.path, &conversion)) return steps.refused(conversion.outcome);
   if (steps.dry_run()) return std::move(steps.result());
   if (!source) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "cli/os/safe_write_cleanup.h"
+#include "cli/os/batch_system.h"
 #include "report/run_text.h"
 
 namespace vandrel {

@@ -1,7 +1,9 @@
-// What an output path names, as the kernel resolves it: the file it reaches
-// through any symbolic links (with every protection the kernel applies to
-// following them), and, for a file to be replaced or created, the directory
-// entry the new file is to take.
+// What an output path names, as every system tells it, and whether it can
+// be written, asked before anything is written. How the system holds what
+// it resolved (the file it reaches through any symbolic links, and the
+// entry a new file is to take) is its own: a descriptor, a status and a
+// directory entry for *at calls in posix/output_target.h, a handle, file
+// information and full wide names in windows/output_target.h.
 #ifndef VANDREL_CLI_OS_SAFE_WRITE_TARGET_H_
 #define VANDREL_CLI_OS_SAFE_WRITE_TARGET_H_
 
@@ -10,6 +12,18 @@
 #include "pipeline/outcome.h"
 
 namespace vandrel {
+
+// How the output is written, as OutputTarget::kind on each system.
+enum class OutputTargetKind {
+  // Not a file on disk with a name (a pipe, terminal or console, a device
+  // such as NUL, the descriptor of a deleted file): written through the
+  // target itself.
+  Stream,
+  // An existing file: replaced by a new file renamed over its name.
+  Replace,
+  // Nothing there yet: a new file is renamed to the name.
+  Create,
+};
 
 // Whether a conversion could write `path`, without writing or creating
 // anything: for "-" and a path to standard output's file, whether standard
@@ -24,43 +38,12 @@ namespace vandrel {
 // found the same way (windows/output_target.h).
 Outcome probe_output_target(const std::string& path);
 
-}  // namespace vandrel
-
-#ifndef _WIN32
-// The POSIX side: the target as the kernel resolved it.
-#include <sys/stat.h>
-
-#include "cli/os/posix/unique_fd.h"
-
-namespace vandrel {
-
-struct OutputTarget {
-  enum class Kind {
-    // Not a regular file with a name (a pipe, terminal, device, or the
-    // descriptor of a deleted file): written through `file` itself.
-    Stream,
-    // An existing regular file: replaced by a new file renamed over `name`.
-    Replace,
-    // Nothing there yet: a new file is renamed to `name`.
-    Create,
-  };
-  Kind kind = Kind::Create;
-  UniqueFd file;            // Stream, Replace: the target, open for writing
-  struct stat status = {};  // Stream, Replace: the target's, from `file`
-  UniqueFd directory;       // Replace, Create: where `name` is, for *at calls
-  std::string name;         // Replace, Create: the entry in `directory`
-};
-
-// Opens `path` for writing, without truncating it, so that the kernel
-// decides whether the caller may write it (root keeping root's rights), and
-// finds what it opened. Fails with OutputCreateFailed and a reason naming
-// `path` as given when the path cannot be opened for writing (permission,
-// a directory, a loop of links, the kernel's link protections), is a
-// dangling symbolic link, lies in a directory that cannot be opened, or is
-// a regular file whose directory cannot be found.
-Outcome open_output_target(const std::string& path, OutputTarget* target);
+// Opens `path` as open_output_target() opens it, then closes it again: the
+// system's answer to whether the caller may write there, with nothing
+// written or created (a FIFO waits for its reader, as a write would). Fails
+// as open_output_target does.
+Outcome try_open_output_target(const std::string& path);
 
 }  // namespace vandrel
-#endif  // _WIN32
 
 #endif  // VANDREL_CLI_OS_SAFE_WRITE_TARGET_H_

@@ -34,17 +34,4 @@ inline Outcome standard_output_taken(const std::string& path) {
 
 }  // namespace vandrel
 
-#ifndef _WIN32
-// The POSIX side: standard output's file known by its device and inode.
-#include <sys/stat.h>
-
-namespace vandrel {
-
-// True when `status` (of a file opened for the output) is that of the file
-// descriptor 1 holds.
-bool is_standard_output(const struct stat& status);
-
-}  // namespace vandrel
-#endif  // _WIN32
-
 #endif  // VANDREL_CLI_OS_STANDARD_OUTPUT_H_

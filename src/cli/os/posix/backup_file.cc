@@ -1,6 +1,6 @@
-// Backups by linkat(2) where they can be, else the copy's attributes; then
-// fsync of the file and of its folder.
-#include "cli/os/posix/backup_file.h"
+// A batch's backups on POSIX systems: linkat(2) where it can be, else the
+// copy's attributes; then fsync of the file and of its folder.
+#include "cli/os/batch_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,7 +66,7 @@ Outcome link_backup(const std::string& original, const std::string& backup,
 void drop_linked_backup(const std::string& original, const std::string& backup) {
   const std::optional<FileIdentity> module = identity_of(original);
   const std::optional<FileIdentity> copy = identity_of(backup);
-  if (module && copy && module->device == copy->device && module->inode == copy->inode) {
+  if (module && copy && module->same_file(*copy)) {
     unlink(backup.c_str());
   }
 }

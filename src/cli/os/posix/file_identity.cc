@@ -1,5 +1,5 @@
-// A file's identity from stat(2).
-#include "cli/os/posix/file_identity.h"
+// A file's identity on POSIX systems, from stat(2): its device and inode.
+#include "cli/os/batch_system.h"
 
 #include <sys/stat.h>
 

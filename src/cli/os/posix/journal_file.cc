@@ -1,5 +1,6 @@
-// Opening with an advisory lock (flock), reading, appending with O_APPEND.
-#include "cli/os/posix/journal_file.h"
+// A batch's journal file on POSIX systems: opened with an advisory lock
+// (flock), read, appended to with O_APPEND.
+#include "cli/os/batch_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,8 +10,15 @@
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/unique_fd.h"
 
 namespace vandrel {
+
+// Not held when a Read found no file.
+struct JournalFile::SystemFile {
+  UniqueFd fd;
+};
+
 namespace {
 
 Outcome refused(const std::string& what, int error) {
@@ -33,27 +41,35 @@ bool read_to_end(int fd, std::string* text) {
 
 }  // namespace
 
+JournalFile::JournalFile(std::unique_ptr<SystemFile> file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)), flushes_(std::make_unique<Flushes>()) {}
+
+JournalFile::JournalFile(JournalFile&& other) noexcept = default;
+
+JournalFile::~JournalFile() = default;
+
 Outcome JournalFile::open(const std::string& path, Access access, std::optional<JournalFile>* out,
                           std::string* text) {
   text->clear();
   const bool append = access == Access::Append;
   const int flags = append ? O_RDWR | O_CREAT | O_APPEND : O_RDONLY;
-  UniqueFd file(::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
-  if (!file.held()) {
+  auto file = std::make_unique<SystemFile>();
+  file->fd = UniqueFd(::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
+  if (!file->fd.held()) {
     if (!append && errno == ENOENT) {
-      out->emplace(JournalFile(UniqueFd(), path));
+      out->emplace(JournalFile(std::move(file), path));
       return Outcome::success();
     }
     return refused("cannot open the journal " + in_quotes(path), errno);
   }
-  if (flock(file.get(), (append ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+  if (flock(file->fd.get(), (append ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       return Outcome::failure(ExitStatus::OutputCreateFailed,
                               "another run is using the journal " + in_quotes(path));
     }
     return refused("cannot lock the journal " + in_quotes(path), errno);
   }
-  if (!read_to_end(file.get(), text))
+  if (!read_to_end(file->fd.get(), text))
     return refused("cannot read the journal " + in_quotes(path), errno);
   out->emplace(JournalFile(std::move(file), path));
   return Outcome::success();
@@ -62,7 +78,7 @@ Outcome JournalFile::open(const std::string& path, Access access, std::optional<
 Outcome JournalFile::append(std::string_view line, bool flush) {
   std::unique_lock<std::mutex> lock(flushes_->mutex);
   // One write: with O_APPEND, the kernel places it whole at the end.
-  const ssize_t written = write(file_.get(), line.data(), line.size());
+  const ssize_t written = write(file_->fd.get(), line.data(), line.size());
   if (written != static_cast<ssize_t>(line.size())) {
     return refused("cannot write the journal " + in_quotes(path_), written < 0 ? errno : ENOSPC);
   }
@@ -81,7 +97,7 @@ Outcome JournalFile::flush_through(std::uint64_t line, std::unique_lock<std::mut
     flushes.flushing = true;
     const std::uint64_t through = flushes.written;
     lock.unlock();
-    const bool flushed = fdatasync(file_.get()) == 0;
+    const bool flushed = fdatasync(file_->fd.get()) == 0;
     const int error = errno;
     lock.lock();
     flushes.flushing = false;

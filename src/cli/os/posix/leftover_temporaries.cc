@@ -1,5 +1,6 @@
-// A scan of one directory for names of the temporary pattern.
-#include "cli/os/posix/leftover_temporaries.h"
+// Leftover temporaries on POSIX systems: a scan of one directory for names
+// of the temporary pattern.
+#include "cli/os/batch_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>

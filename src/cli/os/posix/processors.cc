@@ -1,5 +1,6 @@
-// The affinity mask's count, else the count of processors online.
-#include "cli/os/posix/processors.h"
+// The processors a run may use on POSIX systems: the affinity mask's count,
+// else the count of processors online.
+#include "cli/os/batch_system.h"
 
 #include <sched.h>
 

@@ -18,7 +18,9 @@
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/posix/kernel_copy.h"
-#include "cli/os/safe_write_cleanup.h"
+#include "cli/os/posix/output_file.h"
+#include "cli/os/posix/signal_interrupts.h"
+#include "cli/os/posix/standard_output_file.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/temporary_name.h"
 #include "cli/os/posix/write_all.h"

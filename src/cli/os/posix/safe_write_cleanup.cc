@@ -1,6 +1,7 @@
 // The signal handlers: the one that removes the one temporary-file name it
-// may remove, and the one that records the signal. They only call functions
-// that are safe in a signal handler (unlinkat, raise).
+// may remove, and the one that records the signal for a batch
+// (record_interrupts). They only call functions that are safe in a signal
+// handler (unlinkat, raise).
 #include "cli/os/safe_write_cleanup.h"
 
 #include <fcntl.h>
@@ -9,6 +10,9 @@
 
 #include <atomic>
 #include <cstring>
+
+#include "cli/os/batch_system.h"
+#include "cli/os/posix/signal_interrupts.h"
 
 namespace vandrel {
 namespace {

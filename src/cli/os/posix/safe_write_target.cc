@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/output_target.h"
+#include "cli/os/posix/standard_output_file.h"
 #include "cli/os/standard_output.h"
 
 namespace vandrel {
@@ -125,6 +127,11 @@ bool is_fifo(const std::string& path) {
 Outcome open_output_target(const std::string& path, OutputTarget* target) {
   // Blocking, so that a FIFO waits for its reader as with any writer.
   return open_target(path, 0, target);
+}
+
+Outcome try_open_output_target(const std::string& path) {
+  OutputTarget target;
+  return open_output_target(path, &target);
 }
 
 Outcome probe_output_target(const std::string& path) {

@@ -14,7 +14,7 @@
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/posix/kernel_copy.h"
-#include "cli/os/safe_write.h"
+#include "cli/os/posix/output_file.h"
 #include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/posix/unique_fd.h"

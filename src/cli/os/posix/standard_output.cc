@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/standard_output_file.h"
 #include "cli/os/standard_descriptors.h"
 
 namespace vandrel {

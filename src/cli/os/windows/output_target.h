@@ -8,21 +8,16 @@
 
 #include <string>
 
+#include "cli/os/safe_write_target.h"
 #include "cli/os/windows/unique_handle.h"
 #include "pipeline/outcome.h"
 
 namespace vandrel {
 
 struct OutputTarget {
-  enum class Kind {
-    // Not a file on disk (a pipe, console, NUL or another device): written
-    // through `file` itself.
-    Stream,
-    // An existing file: replaced by a new file moved over `path`.
-    Replace,
-    // Nothing there yet: a new file is moved to `path`.
-    Create,
-  };
+  // Stream: anything but a file on disk (a pipe, console, NUL or another
+  // device); Replace and Create: the new file is moved to `path`.
+  using Kind = OutputTargetKind;
   Kind kind = Kind::Create;
   UniqueHandle file;                            // Stream, Replace: the target, open for writing
   BY_HANDLE_FILE_INFORMATION information = {};  // Replace: the target's, from `file`

@@ -116,6 +116,11 @@ Outcome open_output_target(const std::string& path, OutputTarget* target) {
   return Outcome::success();
 }
 
+Outcome try_open_output_target(const std::string& path) {
+  OutputTarget target;
+  return open_output_target(path, &target);
+}
+
 Outcome probe_output_target(const std::string& path) {
   if (names_standard_output(path)) return standard_output_takes_module();
   OutputTarget target;

@@ -1,0 +1,168 @@
+// What a batch needs from the operating system beyond what a single
+// conversion does: whether it runs here at all, the identity of a file's
+// state, the backups of modules converted in place, the journal's file,
+// the clearing of temporary files that a killed run left, the count of
+// processors, and signals recorded instead of ending the run. The POSIX
+// side gives it all (posix/: backup_file.cc, batch_available.cc,
+// file_identity.cc, journal_file.cc, leftover_temporaries.cc,
+// processors.cc, safe_write_cleanup.cc); Windows refuses a batch so far
+// (windows/batch_system.cc).
+#ifndef VANDREL_CLI_OS_BATCH_SYSTEM_H_
+#define VANDREL_CLI_OS_BATCH_SYSTEM_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pipeline/outcome.h"
+
+namespace vandrel {
+
+// Succeeds where this system gives a batch what it needs. Otherwise fails
+// with InvalidParameterCount and why, for the batch to refuse its command
+// line before it reads anything.
+Outcome batch_available();
+
+// What tells one state of a file from another without reading it. The
+// journal keeps its four numbers; only the system's side knows what they
+// stand for.
+struct FileIdentity {
+  std::uint64_t device = 0;      // the file system's number: its device's, its volume's
+  std::uint64_t inode = 0;       // the file's number in that file system
+  std::uint64_t size = 0;        // in bytes
+  std::int64_t modified_ns = 0;  // the modification time, since the epoch
+  std::uint32_t mode = 0;        // permission bits, for a copy; not part of the identity
+
+  // The same file, by whatever name.
+  bool same_file(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+
+  // The same file, unchanged as far as its size and time tell.
+  bool same_state(const FileIdentity& other) const {
+    return same_file(other) && size == other.size && modified_ns == other.modified_ns;
+  }
+};
+
+// The identity of the file `path` leads to (links followed); nullopt when
+// there is none or it cannot be asked for.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
+// The backup of a module converted in place: a second name of the original
+// where the file system allows, else a copy made like the original; either
+// way on the disk before the original is replaced.
+
+// REQUIRES: nothing exists at `backup`; its folder does
+// Makes `backup` a second name of the file that `original` leads to, so
+// that nothing is copied and every attribute is kept, and flushes the file
+// and the folder entry to the disk. The original's replacement then leaves
+// the backup holding the original. Sets *linked to false, and succeeds,
+// when no link can be made there (another file system, one without links,
+// the kernel's link protections), for the caller to copy instead. Fails
+// with SourceOpenFailed, removing the link, when the file is no longer the
+// one `read` describes, and with OutputCreateFailed when the link cannot be
+// made for another reason or a flush fails.
+Outcome link_backup(const std::string& original, const std::string& backup,
+                    const FileIdentity& read, bool* linked);
+
+// Removes `backup` when it is a second name of the file `original` leads
+// to: a link that a replacement which failed leaves without a purpose, and
+// that would otherwise change with the original.
+void drop_linked_backup(const std::string& original, const std::string& backup);
+
+// REQUIRES: `path` names a regular file
+// Gives the copy at `path` the original's permission bits and modification
+// time, then flushes its data and the folder entry that names it to the
+// disk. Fails with OutputCreateFailed when a flush fails; the mode and time
+// are kept where the file system allows.
+Outcome settle_backup(const std::string& path, const FileIdentity& original);
+
+// The file a batch keeps its journal in: read whole when opened, locked so
+// that one run at a time uses it, and appended to one whole line per write.
+class JournalFile {
+ public:
+  enum class Access {
+    Read,    // what it holds, if it exists; nothing is created or written
+    Append,  // created when missing, then appended to
+  };
+
+  // Opens `path` and reads it whole into *text (empty when it does not
+  // exist). Fails with OutputCreateFailed and a reason naming `path` when it
+  // cannot be opened, read or created, or another run holds it.
+  static Outcome open(const std::string& path, Access access, std::optional<JournalFile>* out,
+                      std::string* text);
+
+  JournalFile(JournalFile&& other) noexcept;
+  ~JournalFile();
+
+  // REQUIRES: opened for Append; `line` ends in a line feed
+  // Appends `line` in one write, so that lines of several threads never
+  // mix, then, when `flush`, returns once the file is on the disk up to
+  // that line. May be called from several threads at once: one flush then
+  // serves every line written before it started.
+  Outcome append(std::string_view line, bool flush);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  // The open file, as the system holds it.
+  struct SystemFile;
+
+  // The lines written and flushed so far, shared by the threads.
+  struct Flushes {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::uint64_t written = 0;
+    std::uint64_t flushed = 0;
+    bool flushing = false;
+  };
+
+  JournalFile(std::unique_ptr<SystemFile> file, std::string path);
+
+  // REQUIRES: `lock` holds flushes_->mutex
+  // Waits until the lines up to `line` are on the disk, flushing them when
+  // no other thread is.
+  Outcome flush_through(std::uint64_t line, std::unique_lock<std::mutex>& lock);
+
+  std::unique_ptr<SystemFile> file_;
+  std::string path_;
+  std::unique_ptr<Flushes> flushes_;
+};
+
+// Removes the regular files in `directory` (not below it) whose names have
+// the temporary files' pattern (see temporary_name.h): those that a killed
+// run left in a directory it was writing to. Returns how many were
+// removed; a directory that cannot be read has none.
+int remove_leftover_temporaries(const std::string& directory);
+
+// How many processors a run may use: those it is confined to (an affinity
+// mask, as nproc counts them: taskset, a container), so that it starts no
+// more jobs than it has cores. At least 1.
+unsigned usable_processors();
+
+// REQUIRES: install_interrupt_cleanup() has run; no other thread yet
+// From here on the first SIGINT, SIGTERM or SIGHUP is only recorded, in any
+// thread, and interrupted system calls resume; a second one of the same
+// kind ends the process by its default action at once. No temporary is
+// noted any more: each write removes its own on failure, so that writes
+// may run in several threads. A signal that the caller had set to be
+// ignored stays ignored.
+void record_interrupts();
+
+// The first signal recorded since record_interrupts(), or 0.
+int recorded_interrupt();
+
+// The signal's name, as "SIGINT".
+std::string signal_name(int signal_number);
+
+// Ends the process by `signal_number`, as if its default action had been
+// taken when it arrived, so that the caller's shell sees the usual status.
+[[noreturn]] void end_by_signal(int signal_number);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CLI_OS_BATCH_SYSTEM_H_
