@@ -51,12 +51,17 @@ ScratchDir::~ScratchDir() {
   // Windows, read-only files cannot be removed at all).
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
 #ifdef _WIN32
-  for (fs::recursive_directory_iterator entry(path_, ec), end; !ec && entry != end;
+  // Through the \\?\ form, so that folders past the classic path limit are
+  // walked and removed too, never lost for a relative name.
+  const fs::path whole = L"\\\\?\\" + path_.native();
+  for (fs::recursive_directory_iterator entry(whole, ec), end; !ec && entry != end;
        entry.increment(ec)) {
     fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ec);
   }
-#endif
+  fs::remove_all(whole, ec);
+#else
   fs::remove_all(path_, ec);
+#endif
 }
 
 std::filesystem::path ScratchDir::operator/(const std::string& name) const {
