@@ -36,11 +36,22 @@ diff <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") \
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [ -x "$scratch/prefix/bin/vandrel" ] || fail "no bin/vandrel"
-for file in share/man/man1/vandrel.1.gz share/doc/vandrel/changelog.gz share/doc/vandrel/copyright; do
+# The shells' completions, each where its shell looks for it, and the
+# script of completions/ it is.
+completions=(share/bash-completion/completions/vandrel:vandrel.bash
+             share/zsh/vendor-completions/_vandrel:_vandrel
+             share/fish/vendor_completions.d/vandrel.fish:vandrel.fish)
+installed_files=(share/man/man1/vandrel.1.gz share/doc/vandrel/changelog.gz share/doc/vandrel/copyright
+                 "${completions[@]%%:*}")
+for file in "${installed_files[@]}"; do
   [ -f "$scratch/prefix/$file" ] || fail "no $file"
 done
 cmp -s <(gzip -dc "$scratch/prefix/share/man/man1/vandrel.1.gz") "$source_dir/docs/vandrel.1" ||
   fail "the installed manual page is not docs/vandrel.1"
+for completion in "${completions[@]}"; do
+  cmp -s "$scratch/prefix/${completion%%:*}" "$source_dir/completions/${completion#*:}" ||
+    fail "the installed ${completion%%:*} is not completions/${completion#*:}"
+done
 
 echo "-- Debian package metadata"
 # A maintainer is set as the README says; the default one is a placeholder
@@ -66,8 +77,8 @@ grep -q 'tracker modules' <<<"$(field Description)" || fail "Description field"
 # pipefail the writer's broken pipe would count as a failure.
 contents=$(dpkg-deb -c "$deb")
 grep -q './usr/bin/vandrel$' <<<"$contents" || fail "package lacks usr/bin/vandrel"
-for file in usr/share/man/man1/vandrel.1.gz usr/share/doc/vandrel/changelog.gz usr/share/doc/vandrel/copyright; do
-  grep -q "\./$file\$" <<<"$contents" || fail "package lacks $file"
+for file in "${installed_files[@]}"; do
+  grep -q "\./usr/$file\$" <<<"$contents" || fail "package lacks usr/$file"
 done
 
 echo "-- lintian"

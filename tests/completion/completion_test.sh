@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Checks one shell's completion of vandrel's command line: the script loads
+# in the shell, each command line of the table below completes to the
+# candidates it gives, in a folder of modules, orders lists and other
+# files, and the options offered in each mode are the ones vandrel --help
+# shows for it, so an option cannot be left out of the completion.
+# Usage: completion_test.sh bash|zsh|fish SHELL_PROGRAM COMPLETIONS_DIR VANDREL_BINARY
+#        [BASH_COMPLETION]   (bash: the bash_completion script that bash-completion installs)
+set -euo pipefail
+shell_name=$1
+shell=$2
+completions=$(realpath "$3")
+vandrel_binary=$(realpath "$4")
+bash_completion=${5:-}
+here=$(realpath "$(dirname "$0")")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# The shells keep their history and settings in a home of their own.
+export HOME=$scratch/home
+mkdir "$HOME" "$scratch/files"
+errors=0
+fail() {
+  echo "FAIL: $*"
+  errors=$((errors + 1))
+}
+
+echo "-- the script loads in $shell_name"
+case $shell_name in
+  bash)
+    "$shell" -n "$completions/vandrel.bash" || fail "bash -n vandrel.bash"
+    registered=$("$shell" --norc -c 'source "$1"; source "$2"; complete -p vandrel' _ \
+      "$bash_completion" "$completions/vandrel.bash" 2>&1) || true
+    [ "$registered" = "complete -F _vandrel vandrel" ] ||
+      fail "with bash-completion, vandrel is completed by: $registered"
+    # Without bash-completion, bash's own completion of names is left.
+    registered=$("$shell" --norc -c 'source "$1"; complete -p vandrel' _ "$completions/vandrel.bash" 2>&1) ||
+      true
+    [ "$registered" = "complete -o bashdefault -o default vandrel" ] ||
+      fail "without bash-completion, vandrel is completed by: $registered"
+    ;;
+  zsh)
+    "$shell" -n "$completions/_vandrel" || fail "zsh -n _vandrel"
+    loaded=$("$shell" -f -c 'fpath=("$1" $fpath); autoload -U compinit; compinit -u -D
+      autoload +X _vandrel && print -r -- $_comps[vandrel]' _ "$completions" 2>&1) ||
+      fail "compinit, then loading _vandrel: $loaded"
+    [ "$loaded" = _vandrel ] || fail "compinit does not give vandrel to _vandrel: $loaded"
+    ;;
+  fish)
+    "$shell" --no-execute "$completions/vandrel.fish" || fail "fish --no-execute vandrel.fish"
+    ;;
+esac
+
+# The candidates for each LINE, one a line, a line "@@" after each line's.
+candidates() {
+  case $shell_name in
+    bash) "$shell" --norc "$here/bash_candidates.bash" "$bash_completion" "$completions/vandrel.bash" "$@" ;;
+    zsh) "$shell" -f "$here/zsh_candidates.zsh" "$completions" "$@" ;;
+    fish) "$shell" --no-config "$here/fish_candidates.fish" "$completions/vandrel.fish" "$@" ;;
+  esac
+}
+# The words of a list, one a line, sorted and joined by spaces.
+joined() { sed '/^$/d' | sort -u | tr '\n' ' '; }
+# check_lines LINE EXPECTED...: each LINE completes to its EXPECTED
+# candidates (words in any order, a space in one written "\ "; "" for none).
+check_lines() {
+  local lines=() expected=() got=() output block candidate i
+  while [ "$#" -gt 0 ]; do
+    lines+=("$1")
+    expected+=("$(sed 's/\\ /@/g' <<<"$2" | tr ' ' '\n' | sed 's/@/\\ /g' | joined)")
+    shift 2
+  done
+  output=$(cd "$scratch/files" && candidates "${lines[@]}") || fail "$shell_name could not complete"
+  block=""
+  while IFS= read -r candidate; do
+    if [ "$candidate" = @@ ]; then
+      got+=("$(joined <<<"$block")")
+      block=""
+    else
+      block+="${candidate// /\\ }"$'\n'
+    fi
+  done <<<"$output"
+  [ "${#got[@]}" -eq "${#lines[@]}" ] || fail "$shell_name completed ${#got[@]} of ${#lines[@]} lines"
+  for i in "${!got[@]}"; do
+    [ "${got[$i]}" = "${expected[$i]}" ] ||
+      fail "'${lines[$i]}' completes to '${got[$i]}', not '${expected[$i]}'"
+  done
+}
+
+cd "$scratch/files"
+touch song.mod LOUD.MOD mod.amiga MOD.Upper notes.txt orders.ini Other.INI 'a=b.mod' 'c:d.mod' \
+  'my song.mod'
+mkdir -p tunes/deep
+touch tunes/inner.mod tunes/notes.txt
+modules='LOUD.MOD MOD.Upper a=b.mod c:d.mod mod.amiga my\ song.mod song.mod tunes/'
+orders='Other.INI orders.ini tunes/'
+files="$modules notes.txt $orders"
+jobs=$(seq 1 "$(nproc)" | tr '\n' ' ')
+
+echo "-- the table of command lines"
+check_lines \
+  'vandrel ' "$modules" \
+  'vandrel so' 'song.mod' \
+  'vandrel tunes/' 'tunes/deep/ tunes/inner.mod' \
+  'vandrel song.mod ' "$files" \
+  'vandrel song.mod out.mod ' "$orders" \
+  'vandrel song.mod out.mod ord' 'orders.ini' \
+  'vandrel song.mod out.mod orders.ini ' '' \
+  'vandrel song.mod -' '' \
+  'vandrel -- ' "$modules" \
+  'vandrel -- -' '' \
+  'vandrel -q ' "$modules" \
+  'vandrel -q -' '-- --check --json' \
+  'vandrel --json -' '--check --health-only --info --quiet -q' \
+  'vandrel --health-only -' '--info --json' \
+  'vandrel --help ' '' \
+  'vandrel --version -' '' \
+  'vandrel a=' 'a=b.mod' \
+  'vandrel a=b.mod ' "$files" \
+  'vandrel c:d.mod out.mod ' "$orders" \
+  'vandrel --info ' "$modules" \
+  'vandrel --info --json -' '-- --health-only' \
+  'vandrel --info song.mod ' "$modules" \
+  'vandrel --info song.mod -' '' \
+  'vandrel --check -q -' '-- --json' \
+  'vandrel --check song.mod ' "$orders" \
+  'vandrel --check song.mod out.mod ' "$orders" \
+  'vandrel --check song.mod out.mod orders.ini ' '' \
+  'vandrel --batch ' "$orders" \
+  'vandrel --batch orders.ini ' "$modules" \
+  'vandrel --batch orders.ini --output-dir ' 'tunes/' \
+  'vandrel --batch orders.ini --in-place --backup ' 'tunes/' \
+  'vandrel --batch orders.ini --report ' "$files" \
+  'vandrel --batch orders.ini --jobs ' "$jobs" \
+  'vandrel --batch orders.ini --output-dir tunes --' '-- --all-files --dry-run --jobs --quiet --report' \
+  'vandrel --batch orders.ini --in-place --' '-- --all-files --backup --dry-run --jobs --no-backup --quiet --report' \
+  'vandrel --batch orders.ini --in-place --no-backup --jobs 2 --' '-- --all-files --dry-run --quiet --report' \
+  'vandrel --batch orders.ini --output-dir tunes song.mod ' "$modules" \
+  'vandrel --batch orders.ini --output-dir tunes song.mod -' '' \
+  'vandrel --batch orders.ini -- ' "$modules" \
+  'vandrel --batch orders.ini -- -' ''
+
+echo "-- the options of each mode are those vandrel --help shows"
+help=$("$vandrel_binary" --help)
+# An option is a word of - and a letter, or of -- and letters and dashes, or --.
+options_in() { tr '][()|, ' '\n' | grep -xE -- '-[a-z]|--[a-z][a-z-]*|--' | sort -u; }
+usages=$(sed -nE 's/^(Usage|  or): +vandrel //p' <<<"$help")
+[ "$(wc -l <<<"$usages")" -ge 5 ] || fail "vandrel --help shows fewer usage lines than expected: $usages"
+# Each usage line: the options before its first operand (a word in
+# capitals) are the command's own; after a mode's option, the options of
+# the line are that mode's, with -- wherever options stand.
+top_options='--'
+mode_cases=()
+offered=""
+while IFS= read -r usage; do
+  lead=$(sed -E 's/ [A-Z].*//' <<<"$usage")
+  top_options+=" $(options_in <<<"$lead" | tr '\n' ' ')"
+  mode=$(awk '{ print $1 }' <<<"$usage")
+  case $mode in
+    --info | --check) line="vandrel $mode -" ;;
+    --batch) line="vandrel --batch orders.ini -" ;;
+    *) continue ;;
+  esac
+  mode_options="-- $(options_in <<<"$usage" | grep -vxF -- "$mode" | tr '\n' ' ')"
+  mode_cases+=("$line" "$mode_options")
+  offered+=" $mode_options"
+done <<<"$usages"
+[ "${#mode_cases[@]}" -eq 6 ] || fail "vandrel --help does not show --info, --check and --batch"
+check_lines 'vandrel -' "$top_options" "${mode_cases[@]}"
+# Every option that --help names is offered in one of these.
+offered=$(tr ' ' '\n' <<<"$top_options $offered" | joined)
+named=$(options_in <<<"$help" | joined)
+[ "$named" = "$offered" ] || fail "--help names the options '$named', its usage lines show '$offered'"
+
+if [ "$errors" -gt 0 ]; then
+  echo "$errors failure(s) in the $shell_name completion"
+  exit 1
+fi
+echo "$shell_name completion: every check passed"
