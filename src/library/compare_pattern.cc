@@ -2,10 +2,10 @@
 // conversion, decoded cell by cell, with the cells that changed and the
 // notes that retuning clamped, and those counted for every pattern.
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "library/memory_inputs.h"
+#include "library/no_memory.h"
 #include "library/note_name.h"
 #include "library/status.h"
 #include "module/note_walk.h"
@@ -152,11 +152,7 @@ PatternComparison compare_or_throw(std::span<const std::uint8_t> module,
 PatternComparison compare_pattern(std::span<const std::uint8_t> module,
                                   std::string_view orders_text, std::string_view orders_name,
                                   int pattern) {
-  try {
-    return compare_or_throw(module, orders_text, orders_name, pattern);
-  } catch (const std::bad_alloc&) {
-    return out_of_memory();
-  }
+  return or_no_memory([&] { return compare_or_throw(module, orders_text, orders_name, pattern); });
 }
 
 }  // namespace vandrel
