@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::size_t kRows = kRowsPerPattern;
 
-PatternComparison out_of_memory() {
-  PatternComparison failed;
-  failed.status = Status::kNoMemory;
-  return failed;
-}
-
 // The cells of one pattern, row by row, channel 0 first in each row.
 std::size_t cell_index(const ModuleLayout& layout, std::size_t row_in_pattern, int channel) {
   return row_in_pattern * static_cast<std::size_t>(layout.channels) +
@@ -141,7 +135,7 @@ PatternComparison compare_or_throw(std::span<const std::uint8_t> module,
   find_changes(source, converted, layout, pattern, &result, &changed);
   if (orders.rate_conversion.active &&
       !find_clamps(source, layout, orders.rate_conversion, pattern, &result, &clamped)) {
-    return out_of_memory();
+    return no_memory<PatternComparison>();
   }
   if (stored) decode_pattern(source, converted, layout, pattern, changed, clamped, &result);
   return result;
@@ -152,7 +146,7 @@ PatternComparison compare_or_throw(std::span<const std::uint8_t> module,
 PatternComparison compare_pattern(std::span<const std::uint8_t> module,
                                   std::string_view orders_text, std::string_view orders_name,
                                   int pattern) {
-  return or_no_memory([&] { return compare_or_throw(module, orders_text, orders_name, pattern); });
+  return or_no_memory<compare_or_throw>(module, orders_text, orders_name, pattern);
 }
 
 }  // namespace vandrel

@@ -50,7 +50,7 @@ Conversion convert_or_throw(std::span<const std::uint8_t> module, std::string_vi
 
 Conversion convert(std::span<const std::uint8_t> module, std::string_view orders_text,
                    std::string_view orders_name) {
-  return or_no_memory([&] { return convert_or_throw(module, orders_text, orders_name); });
+  return or_no_memory<convert_or_throw>(module, orders_text, orders_name);
 }
 
 }  // namespace vandrel

@@ -29,7 +29,7 @@ Inspection inspect_or_throw(std::span<const std::uint8_t> module, std::string_vi
 }  // namespace
 
 Inspection inspect(std::span<const std::uint8_t> module, std::string_view name) {
-  return or_no_memory([&] { return inspect_or_throw(module, name); });
+  return or_no_memory<inspect_or_throw>(module, name);
 }
 
 }  // namespace vandrel

@@ -10,20 +10,28 @@
 
 namespace vandrel {
 
-// The result of `call()`, or, when no memory could be had for it (an
-// allocation failed, or a size was beyond what a container holds), a
-// default Result with status kNoMemory. Making that Result allocates
-// nothing.
-template <typename Call>
-auto or_no_memory(Call call) -> decltype(call()) {
-  try {
-    return call();
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  decltype(call()) failed;
+// A default Result with status kNoMemory. Making it allocates nothing.
+template <typename Result>
+Result no_memory() {
+  Result failed;
   failed.status = Status::kNoMemory;
   return failed;
+}
+
+// call(args...), or no_memory() when no memory could be had for it (an
+// allocation failed, or a size was beyond what a container holds). Always
+// inlined: as a call of its own it costs the browser page's WebAssembly
+// some 60 bytes a use.
+template <auto call, typename... Args>
+[[gnu::always_inline]] inline auto or_no_memory(const Args&... args) -> decltype(call(args...)) {
+  using Result = decltype(call(args...));
+  try {
+    return call(args...);
+  } catch (const std::bad_alloc&) {
+    return no_memory<Result>();
+  } catch (const std::length_error&) {
+    return no_memory<Result>();
+  }
 }
 
 }  // namespace vandrel

@@ -88,11 +88,11 @@ WrittenOrders write_or_throw(const OrdersSettings& settings) {
 }  // namespace
 
 OrdersSettings read_orders(std::string_view orders_text) {
-  return or_no_memory([&] { return read_or_throw(orders_text); });
+  return or_no_memory<read_or_throw>(orders_text);
 }
 
 WrittenOrders write_orders(const OrdersSettings& settings) {
-  return or_no_memory([&] { return write_or_throw(settings); });
+  return or_no_memory<write_or_throw>(settings);
 }
 
 }  // namespace vandrel

@@ -39,7 +39,7 @@ SampleData sample_data_or_throw(std::span<const std::uint8_t> module) {
 }  // namespace
 
 SampleData sample_data(std::span<const std::uint8_t> module) {
-  return or_no_memory([&] { return sample_data_or_throw(module); });
+  return or_no_memory<sample_data_or_throw>(module);
 }
 
 }  // namespace vandrel
