@@ -77,8 +77,8 @@ struct Validation {
     return std::nullopt;
   }
 
-  // The section behind `active`, its switch: the section must hold keys and
-  // those it always needs, and when active those that its conversion needs.
+  // The switch `active_key` of its section, which must hold keys and those
+  // it always needs, and when the switch is on those its conversion needs.
   std::optional<OrdersProblem> read_switch(const OrdersKey& active_key, bool* active) const {
     const std::string_view section = active_key.section;
     if (!reader.section_has_keys(section)) {
@@ -136,6 +136,7 @@ struct Validation {
         return failed;
       }
     }
+    // The method's words are in the order of RetuneMethod.
     std::size_t method = static_cast<std::size_t>(rate->method);
     if (auto failed = read_word(kMethod, &method)) return failed;
     rate->method = static_cast<RetuneMethod>(method);
