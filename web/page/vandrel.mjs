@@ -102,13 +102,14 @@ class Vandrel {
   }
 
   // The list the library writes for `settings`, shaped as readOrders's
-  // object, with whole 32-bit values.
+  // object, with whole 32-bit values; a setting left out is absent.
   writeOrders(settings) {
     const pairs = [];
     for (const [section, keys] of Object.entries(this.ordersSchema)) {
-      for (const name in keys) {
-        for (const { state, value } of [settings[section][name]].flat()) {
-          pairs.push(kStates.indexOf(state), value);
+      for (const [name, key] of Object.entries(keys)) {
+        const given = [settings[section]?.[name] ?? []].flat();
+        for (let i = 0; i < (key.keys ?? 1); ++i) {
+          pairs.push(kStates.indexOf(given[i]?.state), given[i]?.value);
         }
       }
     }

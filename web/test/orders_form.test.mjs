@@ -94,6 +94,12 @@ test('numbers the library cannot hold are written whole and within 32 bits', () 
                  'base_freq=8363', '2=2147483647', '3=-2147483648', '', ...kRemapOff].join('\n')}\n`);
 });
 
+test('settings left out of a list written are absent', () => {
+  const number = (value) => ({ state: 'number', value });
+  assert.equal(vandrel.writeOrders({ srconv: { rates: [null, number(4182)] } }),
+               '[SRCONV]\nactive=0\n2=4182\n\n[CHCONV]\nactive=0\n');
+});
+
 // The limits, defaults and words the page takes from the library are those
 // by which the native tool checks a list.
 describe('the keys the form is made of', () => {
