@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "library/key_settings.h"
+#include "orders/names.h"
+#include "orders/orders_schema.h"
+#include "report/json_writer.h"
 #include "vandrel/vandrel.h"
 
 namespace {
@@ -31,86 +35,100 @@ ByteView view_of(const std::vector<std::uint8_t>& bytes) {
 
 std::string_view text_at(const char* data, std::size_t size) { return {data, size}; }
 
-std::string setting_json(const vandrel::OrdersSetting& setting) {
+void setting_json(const vandrel::OrdersSetting& setting, vandrel::JsonWriter& json) {
   using State = vandrel::OrdersSetting::State;
   const char* state = setting.state == State::kNumber      ? "number"
                       : setting.state == State::kNotNumber ? "text"
                                                            : "absent";
-  return std::string("{\"state\":\"") + state + "\",\"value\":" + std::to_string(setting.value) +
-         "}";
+  json.begin_object().key("state").string(state).key("value").number(setting.value).end_object();
 }
 
-template <typename Settings>
-std::string settings_json(const Settings& settings) {
-  std::string text = "[";
-  for (const vandrel::OrdersSetting& setting : settings) {
-    if (text.size() > 1) text += ",";
-    text += setting_json(setting);
+// A key's name in the page's objects: its own, or "rates" and "map" for
+// the samples' and the channels' numbered keys.
+std::string_view json_name(const vandrel::OrdersKey& key) {
+  if (!key.name.empty()) return key.name;
+  return key.kind == vandrel::KeyKind::kSampleNumbers ? "rates" : "map";
+}
+
+// An object of the sections ("srconv", "chconv"), each an object of its
+// keys, each of which member(key, json) writes.
+template <typename Member>
+std::string keys_json(Member member) {
+  vandrel::JsonWriter json;
+  json.begin_object();
+  for (const std::string_view section : vandrel::kOrdersSections) {
+    json.key(vandrel::folded(section)).begin_object();
+    for (const vandrel::OrdersKey* key : vandrel::kOrdersKeys) {
+      if (key->section == section) member(*key, json.key(json_name(*key)));
+    }
+    json.end_object();
   }
-  return text + "]";
+  return json.end_object().text();
 }
 
-std::string orders_json(const vandrel::OrdersSettings& s) {
-  return "{\"srconv\":{\"active\":" + setting_json(s.retune_active) +
-         ",\"min_per\":" + setting_json(s.min_per) + ",\"max_per\":" + setting_json(s.max_per) +
-         ",\"base_freq\":" + setting_json(s.base_freq) +
-         ",\"rates\":" + settings_json(s.sample_rate) + ",\"method\":" + setting_json(s.method) +
-         "},\"chconv\":{\"active\":" + setting_json(s.remap_active) +
-         ",\"map\":" + settings_json(s.source_channel) + "}}";
+std::string orders_json(const vandrel::OrdersSettings& settings) {
+  return keys_json([&](const vandrel::OrdersKey& key, vandrel::JsonWriter& json) {
+    const auto place = vandrel::key_settings(settings, key);
+    if (!key.name.empty()) return setting_json(place[0], json);
+    json.begin_array();
+    for (const vandrel::OrdersSetting& setting : place) setting_json(setting, json);
+    json.end_array();
+  });
 }
 
-std::string numbers_json(const auto& numbers) {
-  std::string text = "[";
-  for (const auto number : numbers) {
-    if (text.size() > 1) text += ",";
-    text += std::to_string(number);
-  }
-  return text + "]";
+std::string schema_json() {
+  return keys_json([](const vandrel::OrdersKey& key, vandrel::JsonWriter& json) {
+    json.begin_object().key("low").number(key.range.low).key("high").number(key.range.high);
+    if (key.fallback) json.key("fallback").number(*key.fallback);
+    if (key.keys > 0) json.key("keys").number(key.keys);
+    if (!key.words.empty()) {
+      json.key("words").begin_array();
+      for (const std::string_view word : key.words) json.string(word);
+      json.end_array();
+    }
+    json.end_object();
+  });
 }
 
-// Note names are ASCII letters, digits, '-' and '#': nothing to escape.
-std::string cell_json(const vandrel::Cell& cell) {
-  return "{\"period\":" + std::to_string(cell.period) + ",\"note\":\"" + cell.note +
-         "\",\"sample\":" + std::to_string(cell.sample) +
-         ",\"effect\":" + std::to_string(cell.effect) +
-         ",\"parameter\":" + std::to_string(cell.parameter) +
-         ",\"changed\":" + (cell.changed ? "true" : "false") +
-         ",\"clamped\":" + (cell.clamped ? "true" : "false") + "}";
+void numbers_json(const auto& numbers, vandrel::JsonWriter& json) {
+  json.begin_array();
+  for (const auto number : numbers) json.number(number);
+  json.end_array();
 }
 
-std::string cells_json(const std::vector<vandrel::Cell>& cells) {
-  std::string text = "[";
+void cells_json(const std::vector<vandrel::Cell>& cells, vandrel::JsonWriter& json) {
+  json.begin_array();
   for (const vandrel::Cell& cell : cells) {
-    if (text.size() > 1) text += ",";
-    text += cell_json(cell);
+    json.begin_object().key("period").number(cell.period).key("note").string(cell.note);
+    json.key("sample").number(cell.sample).key("effect").number(cell.effect);
+    json.key("parameter").number(cell.parameter).key("changed").boolean(cell.changed);
+    json.key("clamped").boolean(cell.clamped).end_object();
   }
-  return text + "]";
+  json.end_array();
 }
 
-std::string clamped_json(const std::vector<vandrel::ClampedNote>& notes) {
-  std::string text = "[";
+void clamped_json(const std::vector<vandrel::ClampedNote>& notes, vandrel::JsonWriter& json) {
+  json.begin_array();
   for (const vandrel::ClampedNote& note : notes) {
-    if (text.size() > 1) text += ",";
-    text += "{\"row\":" + std::to_string(note.row) +
-            ",\"channel\":" + std::to_string(note.channel) +
-            ",\"sample\":" + std::to_string(note.sample) +
-            ",\"period\":" + std::to_string(note.period) +
-            ",\"retuned\":" + std::to_string(note.retuned) +
-            ",\"written\":" + std::to_string(note.written) + "}";
+    json.begin_object().key("row").number(note.row).key("channel").number(note.channel);
+    json.key("sample").number(note.sample).key("period").number(note.period);
+    json.key("retuned").number(note.retuned).key("written").number(note.written).end_object();
   }
-  return text + "]";
+  json.end_array();
 }
 
 // Everything of a comparison but its reason, which may hold any byte.
 std::string comparison_json(const vandrel::PatternComparison& c) {
-  return "{\"status\":" + std::to_string(vandrel::command_exit_status(c.status)) +
-         ",\"patterns\":" + std::to_string(c.patterns) +
-         ",\"channels\":" + std::to_string(c.channels) +
-         ",\"source_channel\":" + numbers_json(c.source_channel) +
-         ",\"source\":" + cells_json(c.source) + ",\"converted\":" + cells_json(c.converted) +
-         ",\"clamped\":" + clamped_json(c.clamped) +
-         ",\"changed_cells\":" + numbers_json(c.changed_cells) +
-         ",\"clamped_notes\":" + numbers_json(c.clamped_notes) + "}";
+  vandrel::JsonWriter json;
+  json.begin_object().key("status").number(vandrel::command_exit_status(c.status));
+  json.key("patterns").number(c.patterns).key("channels").number(c.channels);
+  numbers_json(c.source_channel, json.key("source_channel"));
+  cells_json(c.source, json.key("source"));
+  cells_json(c.converted, json.key("converted"));
+  clamped_json(c.clamped, json.key("clamped"));
+  numbers_json(c.changed_cells, json.key("changed_cells"));
+  numbers_json(c.clamped_notes, json.key("clamped_notes"));
+  return json.end_object().text();
 }
 
 }  // namespace
@@ -209,15 +227,14 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_compare_pattern(const std::uint8_t* module
 EMSCRIPTEN_KEEPALIVE WebText* vandrel_sample_data(const std::uint8_t* module,
                                                   std::size_t module_size) {
   const vandrel::SampleData data = vandrel::sample_data({module, module_size});
-  auto* web = new WebText;
-  web->text =
-      "{\"status\":" + std::to_string(vandrel::command_exit_status(data.status)) + ",\"samples\":[";
-  for (std::size_t i = 0; i < data.samples.size(); ++i) {
-    const std::span<const std::uint8_t> sample = data.samples[i];
-    web->text += (i == 0 ? "[" : ",[") + std::to_string(sample.data() - module) + "," +
-                 std::to_string(sample.size()) + "]";
+  vandrel::JsonWriter json;
+  json.begin_object().key("status").number(vandrel::command_exit_status(data.status));
+  json.key("samples").begin_array();
+  for (const std::span<const std::uint8_t> sample : data.samples) {
+    json.begin_array().number(sample.data() - module).number(sample.size()).end_array();
   }
-  web->text += "]}";
+  auto* web = new WebText;
+  web->text = json.end_array().end_object().text();
   web->view = view_of(web->text);
   return web;
 }
@@ -231,6 +248,47 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_read_orders(const char* orders, std::size_
   const vandrel::OrdersSettings settings = vandrel::read_orders(text_at(orders, orders_size));
   auto* web = new WebText;
   web->text = orders_json(settings);
+  web->view = view_of(web->text);
+  return web;
+}
+
+// The keys of an orders list as the library's table has them, in the shape
+// and order of vandrel_read_orders's object: each { "low", "high" } (the
+// range of its values; a module's channels bound the channels' further)
+// with "fallback" (what a switch or number whose text is no number is taken
+// as), "keys" (the highest key of numbered keys) or "words" (a word's, the
+// first the default). The caller frees the result.
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_orders_schema() {
+  auto* web = new WebText;
+  web->text = schema_json();
+  web->view = view_of(web->text);
+  return web;
+}
+
+// The orders list that write_orders writes, as a JSON string (empty when no
+// memory could be had), for the settings of vandrel_read_orders's object in
+// its order, given as `count` pairs of words at `settings`: a state (1 a
+// number, 2 a text that is none, anything else absent) and a value;
+// settings past them are absent. The caller frees the result.
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_write_orders(const std::int32_t* settings,
+                                                   std::size_t count) {
+  vandrel::OrdersSettings orders;
+  std::size_t at = 0;
+  for (const vandrel::OrdersKey* key : vandrel::kOrdersKeys) {
+    for (vandrel::OrdersSetting& setting : vandrel::key_settings(orders, *key)) {
+      if (at == count) break;
+      using State = vandrel::OrdersSetting::State;
+      const std::int32_t state = settings[2 * at];
+      setting = {state == 1   ? State::kNumber
+                 : state == 2 ? State::kNotNumber
+                              : State::kAbsent,
+                 settings[2 * at + 1]};
+      ++at;
+    }
+  }
+  vandrel::JsonWriter json;
+  auto* web = new WebText;
+  web->text = json.string(vandrel::write_orders(orders).text).text();
   web->view = view_of(web->text);
   return web;
 }

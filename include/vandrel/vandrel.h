@@ -198,6 +198,10 @@ inline constexpr std::int32_t kNotesMethod = 1;    // "notes": whole notes and f
 // Every key of an orders list that a conversion may read. Numbers are as
 // the list writes them: sample numbers and channels counted from 1.
 struct OrdersSettings {
+  // What read_orders() ended with: kOk, or kNoMemory when no memory could
+  // be had to read the list, every setting being kAbsent then.
+  // write_orders() does not look at it.
+  Status status = Status::kOk;
   // Section SRCONV.
   OrdersSetting retune_active, min_per, max_per, base_freq;
   std::array<OrdersSetting, 31> sample_rate;  // keys 1..31
@@ -213,11 +217,20 @@ struct OrdersSettings {
 // syntax, number rules and letter case), without validating ranges.
 OrdersSettings read_orders(std::string_view orders_text);
 
-// A complete orders list for `settings`: both sections, each with its
-// `active` key (0 unless that setting is kNumber), then one key for every
-// other setting in state kNumber; kAbsent and kNotNumber settings get no
-// key. read_orders() of the text gives back every kNumber setting.
-std::string write_orders(const OrdersSettings& settings);
+// The outcome of write_orders().
+struct WrittenOrders {
+  Status status = Status::kOk;  // kOk, or kNoMemory (then `text` is empty)
+  std::string text;
+};
+
+// A complete orders list for `settings`: section SRCONV, a blank line and
+// section CHCONV, each its heading and its `active` key (0 unless that
+// setting is kNumber), then one key for every other setting in state
+// kNumber: the named keys (min_per, max_per, base_freq, method) before the
+// numbered ones, which follow in number order. kAbsent and kNotNumber
+// settings get no key. Every line ends in "\n". read_orders() of the text
+// gives back every kNumber setting.
+WrittenOrders write_orders(const OrdersSettings& settings);
 
 }  // namespace vandrel
 

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cli/orders_list_path.h"
+#include "cli/os/orders_list_file.h"
 #include "cli/os/source_file.h"
-#include "orders/orders_list_path.h"
-#include "orders/path_text.h"
+#include "cli/path_text.h"
 
 namespace vandrel {
 namespace {
@@ -74,12 +75,12 @@ Outcome FileInputs::open_orders(std::optional<OrdersListReader>* reader) {
         "cannot open conversion orders list '" + name + "': the current directory cannot be found");
   }
   std::string why;
-  const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);
-  if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
+  const OrdersListFile::OpenResult result = OrdersListFile::open(*path, reader, &why);
+  if (result == OrdersListFile::OpenResult::Opened) return Outcome::success();
   const std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
                              text_of_path(*path) + "'): " + why;
   const std::string hint = looks_absolute(name) ? absolute_name_hint(name) : "";
-  return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
+  return Outcome::failure(result == OrdersListFile::OpenResult::NoMemory
                               ? ExitStatus::SystemError
                               : ExitStatus::OrdersOpenFailed,
                           reason, hint);

@@ -2,10 +2,10 @@
 // conversion, decoded cell by cell, with the cells that changed and the
 // notes that retuning clamped, and those counted for every pattern.
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "library/memory_inputs.h"
+#include "library/no_memory.h"
 #include "library/note_name.h"
 #include "library/status.h"
 #include "module/note_walk.h"
@@ -16,12 +16,6 @@ namespace vandrel {
 namespace {
 
 constexpr std::size_t kRows = kRowsPerPattern;
-
-PatternComparison out_of_memory() {
-  PatternComparison failed;
-  failed.status = Status::kNoMemory;
-  return failed;
-}
 
 // The cells of one pattern, row by row, channel 0 first in each row.
 std::size_t cell_index(const ModuleLayout& layout, std::size_t row_in_pattern, int channel) {
@@ -140,7 +134,7 @@ PatternComparison compare_or_throw(std::span<const std::uint8_t> module,
   find_changes(source, converted, layout, pattern, &result, &changed);
   if (orders.rate_conversion.active &&
       !find_clamps(source, layout, orders.rate_conversion, pattern, &result, &clamped)) {
-    return out_of_memory();
+    return no_memory<PatternComparison>();
   }
   if (stored) decode_pattern(source, converted, layout, pattern, changed, clamped, &result);
   return result;
@@ -151,11 +145,7 @@ PatternComparison compare_or_throw(std::span<const std::uint8_t> module,
 PatternComparison compare_pattern(std::span<const std::uint8_t> module,
                                   std::string_view orders_text, std::string_view orders_name,
                                   int pattern) {
-  try {
-    return compare_or_throw(module, orders_text, orders_name, pattern);
-  } catch (const std::bad_alloc&) {
-    return out_of_memory();
-  }
+  return or_no_memory<compare_or_throw>(module, orders_text, orders_name, pattern);
 }
 
 }  // namespace vandrel

@@ -1,9 +1,8 @@
 // vandrel::convert: the run sequence over bytes in memory, with the same
 // steps and messages as the command line, the orders list given as text and
 // the output kept.
-#include <new>
-
 #include "library/memory_inputs.h"
+#include "library/no_memory.h"
 #include "library/status.h"
 #include "pipeline/conversion_run.h"
 #include "pipeline/run_messages.h"
@@ -65,13 +64,7 @@ Conversion convert_or_throw(std::span<const std::uint8_t> module, std::string_vi
 
 Conversion convert(std::span<const std::uint8_t> module, std::string_view orders_text,
                    std::string_view orders_name) {
-  try {
-    return convert_or_throw(module, orders_text, orders_name);
-  } catch (const std::bad_alloc&) {
-    Conversion failed;
-    failed.status = Status::kNoMemory;
-    return failed;
-  }
+  return or_no_memory<convert_or_throw>(module, orders_text, orders_name);
 }
 
 }  // namespace vandrel

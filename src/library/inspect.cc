@@ -1,6 +1,5 @@
 // vandrel::inspect: the --info description of bytes in memory.
-#include <new>
-
+#include "library/no_memory.h"
 #include "library/status.h"
 #include "report/info_report.h"
 
@@ -30,13 +29,7 @@ Inspection inspect_or_throw(std::span<const std::uint8_t> module, std::string_vi
 }  // namespace
 
 Inspection inspect(std::span<const std::uint8_t> module, std::string_view name) {
-  try {
-    return inspect_or_throw(module, name);
-  } catch (const std::bad_alloc&) {
-    Inspection failed;
-    failed.status = Status::kNoMemory;
-    return failed;
-  }
+  return or_no_memory<inspect_or_throw>(module, name);
 }
 
 }  // namespace vandrel

@@ -1,8 +1,8 @@
 // vandrel::sample_data: where each instrument's sample data lies, the
 // records' lengths laid end to end after the pattern data.
 #include <algorithm>
-#include <new>
 
+#include "library/no_memory.h"
 #include "library/status.h"
 #include "module/instrument_record.h"
 #include "module/pattern_grid.h"
@@ -39,13 +39,7 @@ SampleData sample_data_or_throw(std::span<const std::uint8_t> module) {
 }  // namespace
 
 SampleData sample_data(std::span<const std::uint8_t> module) {
-  try {
-    return sample_data_or_throw(module);
-  } catch (const std::bad_alloc&) {
-    SampleData failed;
-    failed.status = Status::kNoMemory;
-    return failed;
-  }
+  return or_no_memory<sample_data_or_throw>(module);
 }
 
 }  // namespace vandrel

@@ -1,13 +1,11 @@
 // The reader over a conversion orders list: an initialization-style text of
-// "[SECTION]" headings and "key=value" lines, read into memory once and
-// parsed once, with the line of every heading and key kept for messages.
+// "[SECTION]" headings and "key=value" lines, held in memory and parsed
+// once, with the line of every heading and key kept for messages.
 #ifndef VANDREL_ORDERS_ORDERS_LIST_READER_H_
 #define VANDREL_ORDERS_ORDERS_LIST_READER_H_
 
 #include <cstdint>
 #include <deque>
-#include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,20 +41,21 @@ class OrdersListReader {
   static constexpr std::size_t kKeyListBytes = 16384;
   static constexpr std::size_t kMaxValueLength = 2047;
 
-  enum class OpenResult { Opened, CannotOpen, NoMemory };
+  // Offsets into the text are 32-bit: a text holds fewer bytes than this.
+  static constexpr std::size_t kMaxTextBytes = UINT32_MAX;
 
-  // Reads the regular file at `path` whole. On failure leaves *out untouched
-  // and sets *why to the reason (the system's, or "not a regular file").
-  static OpenResult open(const std::filesystem::path& path, std::optional<OrdersListReader>* out,
-                         std::string* why);
+  // REQUIRES: text.size() < kMaxTextBytes
+  // A reader over `text`, which it keeps.
+  explicit OrdersListReader(std::vector<char> text);
 
-  // A reader over `text` as if it were the file's content.
+  // REQUIRES: text.size() < kMaxTextBytes
+  // A reader over a copy of `text`.
   static OrdersListReader from_text(std::string_view text);
 
   OrdersListReader(OrdersListReader&&) = default;
   OrdersListReader& operator=(OrdersListReader&&) = default;
 
-  // The whole text as it was read.
+  // The whole text as it was given.
   std::string_view text() const { return {text_.data(), text_.size()}; }
 
   // The section's key names in file order; empty when it is absent.
@@ -104,7 +103,6 @@ class OrdersListReader {
     ListNotes notes;
   };
 
-  explicit OrdersListReader(std::vector<char> text);
   // Parses the text; records the headings, keys and notes when `store`.
   // Returns the number of records.
   std::size_t parse(bool store);

@@ -7,25 +7,26 @@
 #include <string>
 #include <string_view>
 
-#include "orders/conversion_orders.h"
+#include "orders/orders_schema.h"
 
 namespace vandrel {
 
 struct OrdersProblem {
   enum class Kind {
     MissingSection,     // the section is absent or holds no key
-    MissingKey,         // a key that must be present is not
+    MissingKey,         // a key that must be present (see KeyNeed) is not
     OutOfRange,         // the value lies outside `range`
     NotANumber,         // a numbered key's value is no number
     AboveChannelCount,  // a channel beyond the module's `range.high` channels
-    UnknownMethod,      // the retuning method is neither of the two
+    UnknownWord,        // a word key's value is none of its words
   };
   Kind kind;
   std::string_view section;
   std::string key;
   std::string value;  // the value's text as the list has it
   SettingRange range{0, 0};
-  std::uint32_t line = 0;  // the key's line; 0 when it has none
+  std::uint32_t line = 0;          // the key's line; 0 when it has none
+  const OrdersKey* row = nullptr;  // the key's row of the table; none for a section
 
   // For example "[SRCONV] min_per = 113 is outside 20..108".
   std::string describe() const;

@@ -1,12 +1,12 @@
 // Validation of the two sections, SRCONV (sample-rate conversion: period
-// retuning) and CHCONV (channel conversion: remapping), in their fixed
-// order; the first failure ends it.
+// retuning) and CHCONV (channel conversion: remapping), key by key in the
+// table's order; the first failure ends it.
 #include "orders/read_conversion_orders.h"
 
-#include <array>
+#include <algorithm>
+#include <cassert>
 
 #include "orders/integer_text.h"
-#include "orders/list_keys.h"
 #include "orders/names.h"
 
 namespace vandrel {
@@ -15,116 +15,146 @@ namespace {
 // A numbered key whose text is no number reads as this, outside every range.
 constexpr std::int32_t kNumberedKeyFallback = -1;
 
+// The section's numbered keys: each section has one row of them.
+const OrdersKey& numbered_key(std::string_view section) {
+  const OrdersKey* numbered = nullptr;
+  for (const OrdersKey* key : kOrdersKeys) {
+    if (key->section == section && key->name.empty()) numbered = key;
+  }
+  assert(numbered != nullptr);
+  return *numbered;
+}
+
+// How many numbered keys of `key` a run reads: a module's channels bound
+// the channel keys.
+int keys_read(const OrdersKey& key, int channels) {
+  return key.kind == KeyKind::kChannelNumbers ? std::min(key.keys, channels) : key.keys;
+}
+
+// Why a numbered key above those read is never read.
+std::string above_keys_read(const OrdersKey& key, int channels) {
+  return key.kind == KeyKind::kChannelNumbers
+             ? module_channels_text(channels)
+             : "sample numbers go up to " + std::to_string(key.keys);
+}
+
 struct Validation {
   const OrdersListReader& reader;
   ListNotes& warnings;
 
-  OrdersProblem problem(OrdersProblem::Kind kind, std::string_view section, std::string_view key,
+  OrdersProblem problem(OrdersProblem::Kind kind, const OrdersKey& row, std::string_view key,
                         SettingRange range = {0, 0}) const {
     return {kind,
-            section,
+            row.section,
             std::string(key),
-            std::string(reader.value_text(section, key)),
+            std::string(reader.value_text(row.section, key)),
             range,
-            reader.line_of(section, key)};
+            reader.line_of(row.section, key),
+            &row};
   }
 
-  // Reads a present key whose text may be no number: then it takes
-  // `fallback`, and a warning says so.
-  std::int32_t read_or_fallback(std::string_view section, std::string_view key,
-                                std::int32_t fallback, std::string_view taken_as) const {
-    const std::string_view text = reader.value_text(section, key);
+  // Reads a present switch or number whose text may be no number: then it
+  // takes the key's fallback, and a warning says so.
+  std::int32_t read_or_fallback(const OrdersKey& key) const {
+    const std::string_view text = reader.value_text(key.section, key.name);
     if (const std::optional<std::int32_t> value = parse_integer_text(text)) return *value;
-    warnings.add(reader.line_of(section, key),
-                 "[" + std::string(section) + "] " + std::string(key) + " = " + std::string(text) +
-                     " is not a number; taken as " + std::string(taken_as));
-    return fallback;
+    const std::string taken_as =
+        std::to_string(*key.fallback) + (key.kind == KeyKind::kSwitch ? " (inactive)" : "");
+    warnings.add(reader.line_of(key.section, key.name),
+                 "[" + std::string(key.section) + "] " + std::string(key.name) + " = " +
+                     std::string(text) + " is not a number; taken as " + taken_as);
+    return *key.fallback;
   }
 
-  // Both sections must hold keys and an `active` key, whatever its value.
-  std::optional<OrdersProblem> read_active(std::string_view section, bool* active) const {
+  // The keys of the section that `need` makes required, all present before
+  // any of them is read.
+  std::optional<OrdersProblem> require(std::string_view section, KeyNeed need) const {
+    for (const OrdersKey* key : kOrdersKeys) {
+      if (key->section == section && key->need == need && !reader.key_exists(section, key->name)) {
+        return problem(OrdersProblem::Kind::MissingKey, *key, key->name);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The switch `active_key` of its section, which must hold keys and those
+  // it always needs, and when the switch is on those its conversion needs.
+  std::optional<OrdersProblem> read_switch(const OrdersKey& active_key, bool* active) const {
+    const std::string_view section = active_key.section;
     if (!reader.section_has_keys(section)) {
-      return problem(OrdersProblem::Kind::MissingSection, section, "");
+      return OrdersProblem{OrdersProblem::Kind::MissingSection, section, "", ""};
     }
-    if (!reader.key_exists(section, kActiveKey)) {
-      return problem(OrdersProblem::Kind::MissingKey, section, kActiveKey);
+    if (auto failed = require(section, KeyNeed::kAlways)) return failed;
+    *active = read_or_fallback(active_key) != 0;
+    if (!*active) return std::nullopt;
+    return require(section, KeyNeed::kWhenActive);
+  }
+
+  // A number within its range; a text that is no number takes its fallback.
+  std::optional<OrdersProblem> read_number(const OrdersKey& key, std::int32_t* value) const {
+    *value = read_or_fallback(key);
+    if (!key.range.holds(*value)) {
+      return problem(OrdersProblem::Kind::OutOfRange, key, key.name, key.range);
     }
-    *active = read_or_fallback(section, kActiveKey, 0, "0 (inactive)") != 0;
     return std::nullopt;
   }
 
-  // A required SRCONV limit; a text that is no number takes `fallback`.
-  std::optional<OrdersProblem> read_limit(std::string_view key, std::int32_t fallback,
-                                          SettingRange range, std::int32_t* value) const {
-    *value = read_or_fallback(kRateSection, key, fallback, std::to_string(fallback));
-    if (!range.holds(*value))
-      return problem(OrdersProblem::Kind::OutOfRange, kRateSection, key, range);
+  // Numbered key `number`, read only when present; no number is never valid.
+  std::optional<OrdersProblem> read_numbered(const OrdersKey& key, int number, SettingRange range,
+                                             std::int32_t* value) const {
+    const std::string name = number_key(number);
+    if (!reader.key_exists(key.section, name)) return std::nullopt;
+    *value = reader.read_int(key.section, name, kNumberedKeyFallback);
+    if (!parse_integer_text(reader.value_text(key.section, name))) {
+      return problem(OrdersProblem::Kind::NotANumber, key, name, range);
+    }
+    if (!range.holds(*value)) return problem(OrdersProblem::Kind::OutOfRange, key, name, range);
     return std::nullopt;
   }
 
-  // A numbered key, read only when present; no number is never valid.
-  std::optional<OrdersProblem> read_numbered(std::string_view section, const std::string& key,
-                                             SettingRange range, std::int32_t* value) const {
-    *value = reader.read_int(section, key, kNumberedKeyFallback);
-    if (!parse_integer_text(reader.value_text(section, key))) {
-      return problem(OrdersProblem::Kind::NotANumber, section, key, range);
-    }
-    if (!range.holds(*value)) return problem(OrdersProblem::Kind::OutOfRange, section, key, range);
+  // An optional word; *word keeps its value when the key is absent.
+  std::optional<OrdersProblem> read_word(const OrdersKey& key, std::size_t* word) const {
+    if (!reader.key_exists(key.section, key.name)) return std::nullopt;
+    const std::optional<std::size_t> named =
+        word_named(key, reader.value_text(key.section, key.name));
+    if (!named) return problem(OrdersProblem::Kind::UnknownWord, key, key.name);
+    *word = *named;
     return std::nullopt;
   }
 
   std::optional<OrdersProblem> rate_conversion(RateConversion* rate) const {
-    if (auto failed = read_active(kRateSection, &rate->active)) return failed;
+    if (auto failed = read_switch(kRetuneActive, &rate->active)) return failed;
     if (!rate->active) return std::nullopt;
-    // All three limits must be present before any of them is read.
-    for (const std::string_view key : {kMinPerKey, kMaxPerKey, kBaseFreqKey}) {
-      if (!reader.key_exists(kRateSection, key)) {
-        return problem(OrdersProblem::Kind::MissingKey, kRateSection, key);
-      }
-    }
-    if (auto failed = read_limit(kMinPerKey, kDefaultMinPer, kMinPerRange, &rate->min_per))
-      return failed;
-    if (auto failed = read_limit(kMaxPerKey, kDefaultMaxPer, kMaxPerRange, &rate->max_per))
-      return failed;
-    if (auto failed =
-            read_limit(kBaseFreqKey, kDefaultBaseFreq, kBaseFreqRange, &rate->base_freq)) {
-      return failed;
-    }
+    if (auto failed = read_number(kMinPer, &rate->min_per)) return failed;
+    if (auto failed = read_number(kMaxPer, &rate->max_per)) return failed;
+    if (auto failed = read_number(kBaseFreq, &rate->base_freq)) return failed;
     rate->sample_rate.fill(rate->base_freq);
     // Every sample number is read, whatever the module's instrument count.
-    for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
-      const std::string key = number_key(sample);
-      if (!reader.key_exists(kRateSection, key)) continue;
-      if (auto failed = read_numbered(kRateSection, key, kSampleRateRange,
+    for (int sample = 1; sample <= kSampleRates.keys; ++sample) {
+      if (auto failed = read_numbered(kSampleRates, sample, kSampleRates.range,
                                       &rate->sample_rate[static_cast<std::size_t>(sample - 1)])) {
         return failed;
       }
     }
-    return read_method(&rate->method);
-  }
-
-  // The optional method key; without it, periods.
-  std::optional<OrdersProblem> read_method(RetuneMethod* method) const {
-    if (!reader.key_exists(kRateSection, kMethodKey)) return std::nullopt;
-    const std::optional<RetuneMethod> named =
-        retune_method_named(reader.value_text(kRateSection, kMethodKey));
-    if (!named) return problem(OrdersProblem::Kind::UnknownMethod, kRateSection, kMethodKey);
-    *method = *named;
+    // The method's words are in the order of RetuneMethod.
+    std::size_t method = static_cast<std::size_t>(rate->method);
+    if (auto failed = read_word(kMethod, &method)) return failed;
+    rate->method = static_cast<RetuneMethod>(method);
     return std::nullopt;
   }
 
   std::optional<OrdersProblem> channel_conversion(int channels, ChannelConversion* channel) const {
-    if (auto failed = read_active(kChannelSection, &channel->active)) return failed;
+    if (auto failed = read_switch(kRemapActive, &channel->active)) return failed;
     if (!channel->active) return std::nullopt;
-    // Keys name output channels and values source channels, both from 1.
-    const SettingRange range{1, channels};
-    for (int c = 0; c < channels; ++c) {
+    // Keys name output channels and values source channels, both from 1 and
+    // both within the module's channels.
+    const SettingRange range{kSourceChannels.range.low,
+                             std::min(kSourceChannels.range.high, channels)};
+    for (int c = 0; c < keys_read(kSourceChannels, channels); ++c) {
       std::int32_t& entry = channel->channel_map[static_cast<std::size_t>(c)];
       entry = c;
-      const std::string key = number_key(c + 1);
-      if (!reader.key_exists(kChannelSection, key)) continue;
-      std::int32_t source = 0;
-      if (auto failed = read_numbered(kChannelSection, key, range, &source)) {
+      std::int32_t source = c + 1;
+      if (auto failed = read_numbered(kSourceChannels, c + 1, range, &source)) {
         if (source > channels) failed->kind = OrdersProblem::Kind::AboveChannelCount;
         return failed;
       }
@@ -135,11 +165,15 @@ struct Validation {
 
   // Keys of a section that no run reads, whatever the settings, with a
   // hint at what was probably meant.
-  void note_unread_keys(std::string_view section, std::span<const std::string_view> named,
-                        int numbers, std::string_view numbers_hint) const {
+  void note_unread_keys(std::string_view section, int channels) const {
+    const OrdersKey& numbered = numbered_key(section);
+    const int numbers = keys_read(numbered, channels);
     for (const std::string_view key : reader.key_list(section)) {
       bool read = false;
-      for (const std::string_view name : named) read = read || same_name(key, name);
+      for (const OrdersKey* named : kOrdersKeys) {
+        read = read ||
+               (named->section == section && !named->name.empty() && same_name(key, named->name));
+      }
       const std::optional<std::int32_t> number = parse_integer_text(key);
       read = read || (number && *number >= 1 && *number <= numbers && number_key(*number) == key);
       if (read) continue;
@@ -147,7 +181,7 @@ struct Validation {
       if (number && *number >= 1 && *number <= numbers) {
         hint = "numbered keys are plain numbers, like " + number_key(*number);
       } else if (number && *number > numbers) {
-        hint = std::string(numbers_hint);
+        hint = above_keys_read(numbered, channels);
       } else if (number) {
         hint = "numbers count from 1";
       }
@@ -159,27 +193,15 @@ struct Validation {
   // Everything the run passes over, whether or not the list is valid.
   void note_passed_over(int channels) const {
     warnings.add_all(reader.syntax_notes());
-    const std::array<std::string_view, 2> sections{kRateSection, kChannelSection};
-    warnings.add_all(reader.unread_section_notes(sections));
-    const std::array<std::string_view, 5> rate_keys{kActiveKey, kMinPerKey, kMaxPerKey,
-                                                    kBaseFreqKey, kMethodKey};
-    note_unread_keys(kRateSection, rate_keys, kMaxSampleNumber, "sample numbers go up to 31");
-    warnings.add_all(reader.section_notes(kRateSection));
-    const std::array<std::string_view, 1> channel_keys{kActiveKey};
-    note_unread_keys(kChannelSection, channel_keys, channels, module_channels_text(channels));
-    warnings.add_all(reader.section_notes(kChannelSection));
+    warnings.add_all(reader.unread_section_notes(kOrdersSections));
+    for (const std::string_view section : kOrdersSections) {
+      note_unread_keys(section, channels);
+      warnings.add_all(reader.section_notes(section));
+    }
   }
 };
 
 }  // namespace
-
-std::string number_key(int number) { return std::to_string(number); }
-
-std::optional<RetuneMethod> retune_method_named(std::string_view text) {
-  if (same_name(text, "periods")) return RetuneMethod::Periods;
-  if (same_name(text, "notes")) return RetuneMethod::Notes;
-  return std::nullopt;
-}
 
 std::optional<OrdersProblem> validate_conversion_orders(const OrdersListReader& reader,
                                                         int channels, ConversionOrders* orders,

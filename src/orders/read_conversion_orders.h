@@ -4,25 +4,18 @@
 #define VANDREL_ORDERS_READ_CONVERSION_ORDERS_H_
 
 #include <optional>
-#include <string>
 
 #include "orders/conversion_orders.h"
 #include "orders/list_notes.h"
 #include "orders/orders_list_reader.h"
 #include "orders/orders_problem.h"
+#include "orders/orders_schema.h"
 
 namespace vandrel {
 
-// The key name of a sample or channel number: plain decimal, no sign, no
-// leading zero.
-std::string number_key(int number);
-
-// The retuning method a value of [SRCONV] method names, "periods" or
-// "notes" without regard to letter case; nullopt for any other text.
-std::optional<RetuneMethod> retune_method_named(std::string_view text);
-
-// REQUIRES: 1 <= channels <= 32
-// Checks every setting in its fixed order and fills *orders. Returns the
+// REQUIRES: 1 <= channels <= kMaxChannelNumber
+// Checks every key of the table (orders/orders_schema.h) in its order, the
+// channels' against the module's `channels`, and fills *orders. Returns the
 // first check that fails, or nullopt when the list is valid. Adds to
 // *warnings, with their lines, whatever the run passes over or reads
 // differently from how it looks: stray lines, sections and keys never read,

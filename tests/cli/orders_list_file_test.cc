@@ -1,6 +1,6 @@
 // Reading the list's file: only regular files are read, whole (a device
 // is /dev/zero on POSIX systems, NUL on Windows).
-#include "orders/orders_list_reader.h"
+#include "cli/os/orders_list_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 namespace vandrel {
 namespace {
 
-TEST(ListReader, OpenReadsOnlyRegularFiles) {
+TEST(ListFile, OpenReadsOnlyRegularFiles) {
   testing::ScratchDir dir;
   std::optional<OrdersListReader> reader;
   const auto refused = [&](const std::filesystem::path& path) {
     std::string why;
-    EXPECT_EQ(OrdersListReader::open(path, &reader, &why), OrdersListReader::OpenResult::CannotOpen)
+    EXPECT_EQ(OrdersListFile::open(path, &reader, &why), OrdersListFile::OpenResult::CannotOpen)
         << path;
     return why;
   };
@@ -28,8 +28,8 @@ TEST(ListReader, OpenReadsOnlyRegularFiles) {
   EXPECT_FALSE(reader.has_value());
   dir.write("list.ini", std::string("[S]\nk=v\n"));
   std::string why;
-  ASSERT_EQ(OrdersListReader::open(dir / "list.ini", &reader, &why),
-            OrdersListReader::OpenResult::Opened);
+  ASSERT_EQ(OrdersListFile::open(dir / "list.ini", &reader, &why),
+            OrdersListFile::OpenResult::Opened);
   EXPECT_EQ(reader->value_text("S", "k"), "v");
 }
 

@@ -136,22 +136,28 @@ TEST(PublicInterface, TheRetuningMethodIsAWord) {
     const OrdersSettings settings = read_orders(std::string("[SRCONV]\nactive=1\n") + c.line);
     EXPECT_EQ(settings.method.state, c.state);
     EXPECT_EQ(settings.method.value, c.value);
-    const OrdersSettings back = read_orders(write_orders(settings));
+    const OrdersSettings back = read_orders(write_orders(settings).text);
     EXPECT_EQ(back.method.state, c.state == State::kNumber ? State::kNumber : State::kAbsent);
     EXPECT_EQ(back.method.value, c.state == State::kNumber ? c.value : 0);
   }
 }
 
-TEST(PublicInterface, WrittenOrdersReadBackAndConvert) {
+// Retuning active, with the limits of the examples.
+OrdersSettings retuning_at_the_default_limits() {
   OrdersSettings settings;
   settings.retune_active = {State::kNumber, 1};
   settings.min_per = {State::kNumber, 54};
   settings.max_per = {State::kNumber, 1814};
   settings.base_freq = {State::kNumber, 8363};
+  return settings;
+}
+
+TEST(PublicInterface, WrittenOrdersReadBackAndConvert) {
+  OrdersSettings settings = retuning_at_the_default_limits();
   settings.sample_rate[0] = {State::kNumber, 16726};
   settings.sample_rate[1] = {State::kNotNumber, 0};
   settings.source_channel[0] = {State::kNumber, 2};  // remap stays off: active absent
-  const std::string text = write_orders(settings);
+  const std::string text = write_orders(settings).text;
   const OrdersSettings back = read_orders(text);
   EXPECT_EQ(back.min_per.value, 54);
   EXPECT_EQ(back.sample_rate[0].value, 16726);
@@ -163,6 +169,23 @@ TEST(PublicInterface, WrittenOrdersReadBackAndConvert) {
   const tools::Bytes song = four_channel_song();
   EXPECT_EQ(convert(song, text, "written.ini").output,
             convert(song, kRetuneList, "list.ini").output);
+}
+
+TEST(PublicInterface, WrittenOrdersPutNamedKeysBeforeNumberedOnes) {
+  OrdersSettings settings = retuning_at_the_default_limits();
+  settings.sample_rate[1] = {State::kNumber, 4182};
+  settings.sample_rate[30] = {State::kNumber, -22050};
+  settings.method = {State::kNumber, kNotesMethod};
+  settings.remap_active = {State::kNotNumber, 1};
+  settings.source_channel[0] = {State::kNumber, 2};
+  settings.source_channel[3] = {State::kNotNumber, 4};
+  const WrittenOrders written = write_orders(settings);
+  EXPECT_EQ(written.status, Status::kOk);
+  EXPECT_EQ(written.text,
+            "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\nmethod=notes\n2=4182\n"
+            "31=-22050\n\n[CHCONV]\nactive=0\n1=2\n");
+  EXPECT_EQ(write_orders(OrdersSettings{}).text, "[SRCONV]\nactive=0\n\n[CHCONV]\nactive=0\n");
+  EXPECT_EQ(read_orders(written.text).status, Status::kOk);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ import { el } from './dom.mjs';
 import { vandrelOptions } from './embedded.mjs';
 import { bytesOfText, loadVandrel } from './vandrel.mjs';
 import {
-  commonRates, convertedName, defaultOrders, kSampleNumbers, ordersFromFields, ordersListText,
+  commonRates, convertedName, defaultOrders, ordersFromFields, ordersListText,
 } from './orders_form.mjs';
 import { PatternView } from './pattern_view.mjs';
 import { ModulePlayer } from './player.mjs';
@@ -16,9 +16,9 @@ const $ = (id) => document.getElementById(id);
 const state = {
   vandrel: null,
   modules: [],       // { name, bytes, info }: the modules that will be converted
-  orders: defaultOrders(),
+  orders: null,      // the form's settings
   ordersName: 'orders.ini',
-  ordersBytes: bytesOfText(ordersListText(defaultOrders())),  // the list converted
+  ordersBytes: null,  // the list converted
   // { name, source, output, info, orders, ordersName } of the modules
   // converted, with the list they were converted by
   converted: [],
@@ -165,10 +165,11 @@ function renderSampleRows() {
   const samples = [...info.samples, ...info.unknown_samples];
   const data = first ? state.vandrel.samples(first.bytes) ?? [] : [];
   const rows = [];
-  for (let n = 1; n <= kSampleNumbers; ++n) {
+  const { low, high, keys } = state.vandrel.ordersSchema.srconv.rates;
+  for (let n = 1; n <= keys; ++n) {
     const sample = samples.find((s) => s.number === n);
     const record = sample && 'length' in sample;
-    const rate = el('input', { type: 'number', min: '500', max: '50000', step: '1',
+    const rate = el('input', { type: 'number', min: String(low), max: String(high), step: '1',
                                id: `rate-${n}`, 'aria-label': `Rate of sample ${n}` });
     const common = el('select', { id: `common-rate-${n}`, 'aria-label': `Common rate for sample ${n}` });
     const row = el('tr', {}, el('th', { scope: 'row' }, String(n)),
@@ -209,7 +210,7 @@ function showSampleRows() {
 
 // The common rates follow the base frequency (an octave is relative to it).
 function renderCommonRates() {
-  for (let n = 1; n <= kSampleNumbers; ++n) {
+  for (let n = 1; n <= state.orders.retune.rates.length; ++n) {
     $(`common-rate-${n}`).replaceChildren(el('option', { value: '' }, 'choose…'),
       ...commonRates(state.orders.retune.base_freq).map(({ label, rate }) =>
         el('option', { value: String(rate) }, `${label} (${decimal(rate)})`)));
@@ -261,7 +262,7 @@ function readForm() {
 function formChanged() {
   readForm();
   state.ordersName = 'orders.ini';
-  const text = ordersListText(state.orders);
+  const text = ordersListText(state.vandrel, state.orders);
   $('orders-text').value = text;
   setOrdersBytes(bytesOfText(text));
   renderCommonRates();
@@ -270,7 +271,8 @@ function formChanged() {
 // A list from a file or from the text area: the form shows what the
 // library reads in it, and the bytes are converted as they are.
 function takeOrdersBytes(bytes) {
-  state.orders = ordersFromFields(state.vandrel.readOrders(bytes), firstChannels());
+  state.orders = ordersFromFields(state.vandrel.ordersSchema, state.vandrel.readOrders(bytes),
+                                  firstChannels());
   showOrders();
   renderCommonRates();
   setOrdersBytes(bytes);
@@ -467,11 +469,19 @@ function patternView() {
 
 async function start() {
   state.vandrel = await loadVandrel(vandrelOptions);
+  // The limits and defaults of the form are the library's.
+  const schema = state.vandrel.ordersSchema;
+  for (const key of ['base_freq', 'min_per', 'max_per']) {
+    const { low, high, fallback } = schema.srconv[key];
+    Object.assign($(key.replace('_', '-')), { min: low, max: high, defaultValue: fallback });
+  }
+  state.orders = defaultOrders(schema);
   state.view = patternView();
   renderSampleRows();
   showOrders();
-  $('orders-text').value = ordersListText(state.orders);
-  setOrdersBytes(state.ordersBytes);
+  const text = ordersListText(state.vandrel, state.orders);
+  $('orders-text').value = text;
+  setOrdersBytes(bytesOfText(text));
   wire();
   document.body.dataset.ready = 'true';
 }

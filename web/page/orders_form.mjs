@@ -1,15 +1,19 @@
 // The orders list behind the page's form: the settings the form edits, the
-// list text written from them, and the settings read back from a list.
+// list text written from them, and the settings read back from a list. The
+// keys, their limits and their defaults are the library's: `schema` is
+// Vandrel.ordersSchema.
 
-export const kSampleNumbers = 31;
-
-// The values a list takes when it names no limits: those of the examples.
-export function defaultOrders() {
+// The values a list takes when it names no limits: the library's, which
+// are those of the examples.
+export function defaultOrders(schema) {
+  const { base_freq, min_per, max_per, method, rates } = schema.srconv;
   return {
     // method: 'periods' scales periods exactly, 'notes' moves notes by
     // table notes and sets each sample's finetune.
-    retune: { active: false, base_freq: 8363, min_per: 54, max_per: 1814, method: 'periods',
-              rates: new Array(kSampleNumbers).fill(null) },
+    retune: {
+      active: false, base_freq: base_freq.fallback, min_per: min_per.fallback, max_per: max_per.fallback,
+      method: method.words[0], rates: new Array(rates.keys).fill(null),
+    },
     // map[c] is the 1-based source channel of output channel c + 1.
     remap: { active: false, map: [] },
   };
@@ -33,32 +37,32 @@ export function commonRates(baseFreq) {
   ];
 }
 
-// The list text for `orders`. A section that is off holds only its
-// `active` key; a rate left blank, a channel that keeps its own cells and
-// the default method get no key.
-export function ordersListText(orders) {
-  const lines = ['; Written by the Vandrel page.', '[SRCONV]'];
-  const { retune, remap } = orders;
-  if (retune.active) {
-    lines.push('active=1', `min_per=${retune.min_per}`, `max_per=${retune.max_per}`,
-               `base_freq=${retune.base_freq}`);
-    if (retune.method === 'notes') lines.push('method=notes');
-    retune.rates.forEach((rate, i) => {
-      if (rate !== null) lines.push(`${i + 1}=${rate}`);
-    });
-  } else {
-    lines.push('active=0');
-  }
-  lines.push('', '[CHCONV]');
-  if (remap.active) {
-    lines.push('active=1');
-    remap.map.forEach((source, c) => {
-      if (source !== c + 1) lines.push(`${c + 1}=${source}`);
-    });
-  } else {
-    lines.push('active=0');
-  }
-  return lines.join('\n') + '\n';
+// The list text for `orders`, as the library behind `vandrel` writes it.
+// A section that is off holds only its `active` key; a blank rate, a
+// channel that keeps its own cells and the default method get no key. The
+// library holds whole 32-bit numbers: a typed fraction is cut off, and a
+// number beyond that range becomes its nearest end.
+export function ordersListText(vandrel, orders) {
+  const { retune: r, remap: m } = orders;
+  const key = (wanted, value) => (wanted
+    ? { state: 'number', value: Math.min(2 ** 31 - 1, Math.max(-(2 ** 31), Math.trunc(value))) }
+    : { state: 'absent', value: 0 });
+  const { srconv, chconv } = vandrel.ordersSchema;
+  const method = srconv.method.words.indexOf(r.method);
+  const settings = {
+    srconv: {
+      active: key(true, Number(r.active)), min_per: key(r.active, r.min_per),
+      max_per: key(r.active, r.max_per), base_freq: key(r.active, r.base_freq),
+      method: key(r.active && method > 0, method),
+      rates: r.rates.map((rate) => key(r.active && rate !== null, rate)),
+    },
+    chconv: {
+      active: key(true, Number(m.active)),
+      map: Array.from({ length: chconv.map.keys },
+                      (_, c) => key(m.active && c < m.map.length && m.map[c] !== c + 1, m.map[c])),
+    },
+  };
+  return `; Written by the Vandrel page.\n${vandrel.writeOrders(settings)}`;
 }
 
 // The form's settings for a list whose keys the library read as `fields`
@@ -66,8 +70,8 @@ export function ordersListText(orders) {
 // form cannot show (a rate that is no number, a source channel out of
 // range) shows as blank or as the channel's own; the list text itself
 // stays what is converted.
-export function ordersFromFields(fields, channels) {
-  const orders = defaultOrders();
+export function ordersFromFields(schema, fields, channels) {
+  const orders = defaultOrders(schema);
   const number = (field, otherwise) => (field.state === 'number' ? field.value : otherwise);
   const { srconv, chconv } = fields;
   orders.retune.active = number(srconv.active, 0) !== 0;
@@ -75,7 +79,7 @@ export function ordersFromFields(fields, channels) {
   orders.retune.max_per = number(srconv.max_per, orders.retune.max_per);
   orders.retune.base_freq = number(srconv.base_freq, orders.retune.base_freq);
   orders.retune.rates = srconv.rates.map((field) => number(field, null));
-  orders.retune.method = number(srconv.method, 0) === 1 ? 'notes' : 'periods';
+  orders.retune.method = schema.srconv.method.words[number(srconv.method, 0)];
   orders.remap.active = number(chconv.active, 0) !== 0;
   orders.remap.map = identityMap(channels).map((own, c) => {
     const source = number(chconv.map[c], own);

@@ -1,7 +1,7 @@
 // The library compiled to WebAssembly, as JavaScript calls on byte arrays:
 // converting a module, describing it, comparing a pattern before and after,
-// finding its samples, and reading an orders list as the command-line tool
-// reads it. Used by the page and by the test suites.
+// finding its samples, and reading and writing an orders list as the
+// command-line tool does. Used by the page and by the test suites.
 import createVandrelWasm from './vandrel_web.mjs';
 
 // Resolves to a Vandrel once the WebAssembly is instantiated. `options` go
@@ -13,6 +13,7 @@ export async function loadVandrel(options = {}) {
 
 const kUtf8 = new TextEncoder();
 const kUtf8Decoder = new TextDecoder();
+const kStates = ['absent', 'number', 'text'];  // as the WebAssembly numbers them
 
 // A text as the bytes the tool would read from a file: UTF-8.
 export function bytesOfText(text) {
@@ -22,6 +23,11 @@ export function bytesOfText(text) {
 class Vandrel {
   constructor(wasm) {
     this.wasm = wasm;
+    // The keys of a list, shaped as readOrders's object: each { low, high }
+    // (its values' range) and `fallback` (a number's value when its text is
+    // none), `keys` (the last numbered key) or `words` (the first the
+    // default).
+    this.ordersSchema = this.takeJson(wasm._vandrel_orders_schema());
   }
 
   // Converts `module` by the orders list `orders` (both Uint8Array), the
@@ -88,11 +94,28 @@ class Vandrel {
 
   // The orders list's settings as the conversion reads them: for each
   // setting { state: 'absent' | 'number' | 'text', value }.
-  // Returns { srconv: { active, min_per, max_per, base_freq, rates[31] },
+  // Returns { srconv: { active, min_per, max_per, base_freq, rates[31], method },
   //           chconv: { active, map[32] } }.
   readOrders(orders) {
     const w = this.wasm;
     return this.withCopies([orders], ([o]) => this.takeJson(w._vandrel_read_orders(o.at, o.size)));
+  }
+
+  // The list the library writes for `settings`, shaped as readOrders's
+  // object, with whole 32-bit values; a setting left out is absent.
+  writeOrders(settings) {
+    const pairs = [];
+    for (const [section, keys] of Object.entries(this.ordersSchema)) {
+      for (const [name, key] of Object.entries(keys)) {
+        const given = [settings[section]?.[name] ?? []].flat();
+        for (let i = 0; i < (key.keys ?? 1); ++i) {
+          pairs.push(kStates.indexOf(given[i]?.state), given[i]?.value);
+        }
+      }
+    }
+    const words = new Uint8Array(Int32Array.from(pairs).buffer);
+    const w = this.wasm;
+    return this.withCopies([words], ([p]) => this.takeJson(w._vandrel_write_orders(p.at, pairs.length / 2)));
   }
 
   // The JSON value of a WebText, which is freed.

@@ -14,36 +14,51 @@ const vandrel = await loadVandrel({ wasmBinary: fs.readFileSync(path.join(kSite,
 
 const demo = fs.readFileSync(path.join(kExamples, 'demo.mod'));
 const kDemoChannels = 4;
+const schema = vandrel.ordersSchema;
 
 function orders(change) {
-  const settings = form.defaultOrders();
+  const settings = form.defaultOrders(schema);
   settings.remap.map = form.identityMap(kDemoChannels);
   change(settings);
   return settings;
 }
 
+// Each list as the page writes it, line by line after its comment.
+const kRetuneOff = ['[SRCONV]', 'active=0', ''];
+const kRemapOff = ['[CHCONV]', 'active=0'];
+const kLimits = ['active=1', 'min_per=54', 'max_per=1814', 'base_freq=8363'];
 const written = [
-  { name: 'nothing', orders: orders(() => {}) },
-  { name: 'one rate', orders: orders((o) => { o.retune.active = true; o.retune.rates[1] = 4182; }) },
+  { name: 'nothing', orders: orders(() => {}), lines: [...kRetuneOff, ...kRemapOff] },
+  { name: 'one rate', orders: orders((o) => { o.retune.active = true; o.retune.rates[1] = 4182; }),
+    lines: ['[SRCONV]', ...kLimits, '2=4182', '', ...kRemapOff] },
   { name: 'every rate at other limits',
     orders: orders((o) => {
       Object.assign(o.retune, { active: true, base_freq: 9000, min_per: 20, max_per: 4095 });
       o.retune.rates = o.retune.rates.map((_, i) => 500 + i * 1500);
-    }) },
+    }),
+    lines: ['[SRCONV]', 'active=1', 'min_per=20', 'max_per=4095', 'base_freq=9000',
+            ...Array.from({ length: 31 }, (_, i) => `${i + 1}=${500 + i * 1500}`), '', ...kRemapOff] },
   { name: 'retuning by notes',
-    orders: orders((o) => { o.retune.active = true; o.retune.method = 'notes'; o.retune.rates[0] = 22050; }) },
+    orders: orders((o) => { o.retune.active = true; o.retune.method = 'notes'; o.retune.rates[0] = 22050; }),
+    lines: ['[SRCONV]', ...kLimits, 'method=notes', '1=22050', '', ...kRemapOff] },
   { name: 'rates kept while retuning is off',
-    orders: orders((o) => { o.retune.rates[0] = 16726; }) },
-  { name: 'channels reversed', orders: orders((o) => { o.remap.active = true; o.remap.map = [4, 3, 2, 1]; }) },
+    orders: orders((o) => { o.retune.rates[0] = 16726; }), lines: [...kRetuneOff, ...kRemapOff] },
+  { name: 'channels reversed', orders: orders((o) => { o.remap.active = true; o.remap.map = [4, 3, 2, 1]; }),
+    lines: [...kRetuneOff, '[CHCONV]', 'active=1', '1=4', '2=3', '3=2', '4=1'] },
   { name: 'a channel duplicated',
-    orders: orders((o) => { o.remap.active = true; o.remap.map = [1, 1, 3, 1]; }) },
+    orders: orders((o) => { o.remap.active = true; o.remap.map = [1, 1, 3, 1]; }),
+    lines: [...kRetuneOff, '[CHCONV]', 'active=1', '2=1', '4=1'] },
 ];
 
 describe('the list the form writes', () => {
-  for (const { name, orders: settings } of written) {
+  for (const { name, orders: settings, lines } of written) {
+    test(`${name}: the text`, () => {
+      assert.equal(form.ordersListText(vandrel, settings),
+                   `; Written by the Vandrel page.\n${lines.join('\n')}\n`);
+    });
     test(`${name}: reads back as the form's settings`, () => {
-      const text = form.ordersListText(settings);
-      const read = form.ordersFromFields(vandrel.readOrders(bytesOfText(text)), kDemoChannels);
+      const text = form.ordersListText(vandrel, settings);
+      const read = form.ordersFromFields(schema, vandrel.readOrders(bytesOfText(text)), kDemoChannels);
       // A section that is off writes no other key, so its rates read blank
       // and its method as the default.
       const expected = structuredClone(settings);
@@ -54,7 +69,7 @@ describe('the list the form writes', () => {
       assert.deepEqual(read, expected);
     });
     test(`${name}: converts in the page as the tool converts`, () => {
-      const text = bytesOfText(form.ordersListText(settings));
+      const text = bytesOfText(form.ordersListText(vandrel, settings));
       const native = runNative(demo, text, 'orders.ini');
       const web = vandrel.convert(demo, text, 'orders.ini');
       assert.equal(native.status, 0, native.reason.toString());
@@ -66,6 +81,58 @@ describe('the list the form writes', () => {
       assert.ok(Buffer.from(web.output).equals(native.output));
     });
   }
+});
+
+test('numbers the library cannot hold are written whole and within 32 bits', () => {
+  const settings = orders((o) => {
+    Object.assign(o.retune, { active: true, min_per: 54.9 });
+    o.retune.rates[1] = 1e12;
+    o.retune.rates[2] = -1e12;
+  });
+  assert.equal(form.ordersListText(vandrel, settings),
+               `; Written by the Vandrel page.\n${['[SRCONV]', 'active=1', 'min_per=54', 'max_per=1814',
+                 'base_freq=8363', '2=2147483647', '3=-2147483648', '', ...kRemapOff].join('\n')}\n`);
+});
+
+test('settings left out of a list written are absent', () => {
+  const number = (value) => ({ state: 'number', value });
+  assert.equal(vandrel.writeOrders({ srconv: { rates: [null, number(4182)] } }),
+               '[SRCONV]\nactive=0\n2=4182\n\n[CHCONV]\nactive=0\n');
+});
+
+// The limits, defaults and words the page takes from the library are those
+// by which the native tool checks a list.
+describe('the keys the form is made of', () => {
+  const run = (lines) => runNative(demo, bytesOfText(`${lines.join('\n')}\n`), 'orders.ini');
+  const active = (key, value) => ['[SRCONV]', ...kLimits.filter((l) => !l.startsWith(`${key}=`)),
+                                  `${key}=${value}`, ...kRemapOff];
+  for (const key of ['min_per', 'max_per', 'base_freq']) {
+    const { low, high, fallback } = schema.srconv[key];
+    test(`${key}: ${low}..${high}, no number taken as ${fallback}`, () => {
+      for (const value of [low, high]) assert.equal(run(active(key, value)).status, 0, `${value}`);
+      for (const value of [low - 1, high + 1]) {
+        const reason = run(active(key, value)).reason.toString();
+        assert.match(reason, new RegExp(` is outside ${low}\\.\\.${high}$`));
+      }
+      const warnings = run(active(key, 'none')).warnings.map(String);
+      assert.ok(warnings.some((w) => w.endsWith(`is not a number; taken as ${fallback}`)),
+                warnings.join('\n'));
+    });
+  }
+  test('the rates of samples 1 to the last key, within their range', () => {
+    const { low, high, keys } = schema.srconv.rates;
+    assert.equal(run(['[SRCONV]', ...kLimits, `1=${low}`, `${keys}=${high}`, ...kRemapOff]).status, 0);
+    assert.match(run(['[SRCONV]', ...kLimits, `${keys}=${high + 1}`, ...kRemapOff]).reason.toString(),
+                 / is outside /);
+    const warnings = run(['[SRCONV]', ...kLimits, `${keys + 1}=${low}`, ...kRemapOff]).warnings.map(String);
+    assert.ok(warnings.some((w) => w.includes('is never read')), warnings.join('\n'));
+  });
+  test('the methods, the first the default', () => {
+    const { words } = schema.srconv.method;
+    for (const word of words) assert.equal(run(active('method', word)).status, 0, word);
+    assert.match(run(active('method', `${words[0]}x`)).reason.toString(),
+                 new RegExp(`must be ${words.join(' or ')}`));
+  });
 });
 
 describe('a list typed or loaded', () => {
@@ -104,7 +171,9 @@ describe('a list typed or loaded', () => {
       } },
   ];
   for (const { name, text, check } of cases) {
-    test(name, () => check(form.ordersFromFields(vandrel.readOrders(bytesOfText(text)), kDemoChannels)));
+    test(name, () => {
+      check(form.ordersFromFields(schema, vandrel.readOrders(bytesOfText(text)), kDemoChannels));
+    });
   }
 });
 

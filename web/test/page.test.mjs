@@ -21,6 +21,9 @@ import {
 } from './native.mjs';
 
 const { convertedName } = await import(path.join(kSite, 'orders_form.mjs'));
+const { loadVandrel } = await import(path.join(kSite, 'vandrel.mjs'));
+const { ordersSchema } =
+  await loadVandrel({ wasmBinary: fs.readFileSync(path.join(kSite, 'vandrel_web.wasm')) });
 
 const kChromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 // Where the screenshots shown in docs/web-page.md and the README are saved,
@@ -127,6 +130,18 @@ test('a dropped module shows its summary and instrument table', async () => {
   const options = await page.getByLabel('Source of channel 3', { exact: true })
     .locator('option').allTextContents();
   assert.deepEqual(options, ['1', '2', '3', '4']);
+});
+
+test('the retuning inputs take their limits and defaults from the library', async () => {
+  const { base_freq, min_per, max_per, rates } = ordersSchema.srconv;
+  const inputs = [['Base frequency', base_freq], ['Lowest period', min_per], ['Highest period', max_per],
+                  ['Rate of sample 31', { ...rates, fallback: '' }]];
+  for (const [label, key] of inputs) {
+    const input = page.getByLabel(label, { exact: true });
+    assert.equal(await input.getAttribute('min'), String(key.low), label);
+    assert.equal(await input.getAttribute('max'), String(key.high), label);
+    assert.equal(await input.inputValue(), String(key.fallback), label);
+  }
 });
 
 test('each used sample has a strip with its waveform, the empty ones show on asking', async () => {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/os/orders_list_file.h"
 #include "cli/os/source_file.h"
 #include "module/pattern_grid.h"
 #include "report/run_text.h"
@@ -39,9 +40,9 @@ bool holds(const Findings& findings, const Finding& finding) {
 Outcome BatchList::read(const std::string& path, Console& console, std::optional<BatchList>* list) {
   std::optional<OrdersListReader> reader;
   std::string why;
-  const OrdersListReader::OpenResult opened = OrdersListReader::open(path, &reader, &why);
-  if (opened != OrdersListReader::OpenResult::Opened) {
-    return Outcome::failure(opened == OrdersListReader::OpenResult::NoMemory
+  const OrdersListFile::OpenResult opened = OrdersListFile::open(path, &reader, &why);
+  if (opened != OrdersListFile::OpenResult::Opened) {
+    return Outcome::failure(opened == OrdersListFile::OpenResult::NoMemory
                                 ? ExitStatus::SystemError
                                 : ExitStatus::OrdersOpenFailed,
                             "cannot open conversion orders list '" + path + "': " + why);

@@ -1,6 +1,6 @@
 // Reading the orders list's file whole, through the POSIX file interface:
 // only a regular file is read, and opening never waits (a FIFO is refused).
-#include "orders/orders_list_reader.h"
+#include "cli/os/orders_list_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,9 +31,9 @@ bool read_all(int fd, std::size_t size_hint, std::vector<char>* text) {
 
 }  // namespace
 
-OrdersListReader::OpenResult OrdersListReader::open(const std::filesystem::path& path,
-                                                    std::optional<OrdersListReader>* out,
-                                                    std::string* why) {
+OrdersListFile::OpenResult OrdersListFile::open(const std::filesystem::path& path,
+                                                std::optional<OrdersListReader>* out,
+                                                std::string* why) {
   // Not blocking: a FIFO is refused below instead of waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -53,13 +53,13 @@ OrdersListReader::OpenResult OrdersListReader::open(const std::filesystem::path&
   }
   std::vector<char> text;
   bool read = false;
-  bool no_memory = static_cast<std::uintmax_t>(info.st_size) >= kHeading;  // offsets are 32-bit
+  bool no_memory = static_cast<std::uintmax_t>(info.st_size) >= OrdersListReader::kMaxTextBytes;
   if (!no_memory) {
     try {
       read = read_all(fd, static_cast<std::size_t>(info.st_size), &text);
       if (!read) *why = std::strerror(errno);
       if (read) {
-        out->emplace(OrdersListReader(std::move(text)));
+        out->emplace(std::move(text));
       }
     } catch (const std::bad_alloc&) {
       no_memory = true;

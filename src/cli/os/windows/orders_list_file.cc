@@ -12,7 +12,7 @@
 #include "cli/os/windows/unique_handle.h"
 #include "cli/os/windows/wide_path.h"
 #include "cli/os/windows/windows_error.h"
-#include "orders/orders_list_reader.h"
+#include "cli/os/orders_list_file.h"
 
 namespace vandrel {
 namespace {
@@ -34,9 +34,9 @@ bool read_all(HANDLE file, std::size_t size_hint, std::vector<char>* text, DWORD
 
 }  // namespace
 
-OrdersListReader::OpenResult OrdersListReader::open(const std::filesystem::path& path,
-                                                    std::optional<OrdersListReader>* out,
-                                                    std::string* why) {
+OrdersListFile::OpenResult OrdersListFile::open(const std::filesystem::path& path,
+                                                std::optional<OrdersListReader>* out,
+                                                std::string* why) {
   const std::wstring name = long_path_form(path.native());
   UniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -54,13 +54,13 @@ OrdersListReader::OpenResult OrdersListReader::open(const std::filesystem::path&
   }
   std::vector<char> text;
   bool read = false;
-  bool no_memory = static_cast<std::uint64_t>(size.QuadPart) >= kHeading;  // offsets are 32-bit
+  bool no_memory = static_cast<std::uint64_t>(size.QuadPart) >= OrdersListReader::kMaxTextBytes;
   if (!no_memory) {
     try {
       DWORD error = 0;
       read = read_all(file.get(), static_cast<std::size_t>(size.QuadPart), &text, &error);
       if (!read) *why = windows_error_words(error);
-      if (read) out->emplace(OrdersListReader(std::move(text)));
+      if (read) out->emplace(std::move(text));
     } catch (const std::bad_alloc&) {
       no_memory = true;
     } catch (const std::length_error&) {

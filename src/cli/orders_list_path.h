@@ -1,7 +1,7 @@
 // Where the conversion orders list is looked for: always below the current
 // directory.
-#ifndef VANDREL_ORDERS_ORDERS_LIST_PATH_H_
-#define VANDREL_ORDERS_ORDERS_LIST_PATH_H_
+#ifndef VANDREL_CLI_ORDERS_LIST_PATH_H_
+#define VANDREL_CLI_ORDERS_LIST_PATH_H_
 
 #include <filesystem>
 #include <optional>
@@ -16,4 +16,4 @@ std::optional<std::filesystem::path> orders_list_path(const std::string& name);
 
 }  // namespace vandrel
 
-#endif  // VANDREL_ORDERS_ORDERS_LIST_PATH_H_
+#endif  // VANDREL_CLI_ORDERS_LIST_PATH_H_

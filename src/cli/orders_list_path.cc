@@ -1,9 +1,9 @@
 // Joining the current directory and the list's name as plain text, so that
 // the name is never reinterpreted (operator/ would let "/x" replace it;
 // operator+= only appends).
-#include "orders/orders_list_path.h"
+#include "cli/orders_list_path.h"
 
-#include "orders/path_text.h"
+#include "cli/path_text.h"
 
 namespace vandrel {
 

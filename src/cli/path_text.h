@@ -2,8 +2,8 @@
 // std::filesystem paths: on POSIX systems the same bytes, on Windows the
 // wide names that UTF-8 stands for (a plain std::string would be read in
 // the local code page there).
-#ifndef VANDREL_ORDERS_PATH_TEXT_H_
-#define VANDREL_ORDERS_PATH_TEXT_H_
+#ifndef VANDREL_CLI_PATH_TEXT_H_
+#define VANDREL_CLI_PATH_TEXT_H_
 
 #include <filesystem>
 #include <string>
@@ -22,4 +22,4 @@ inline std::string text_of_path(const std::filesystem::path& path) {
 
 }  // namespace vandrel
 
-#endif  // VANDREL_ORDERS_PATH_TEXT_H_
+#endif  // VANDREL_CLI_PATH_TEXT_H_
