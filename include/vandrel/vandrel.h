@@ -58,6 +58,8 @@ struct Warning {
   // What the command prints after "vandrel: warning: ", escaped as
   // Conversion::reason is.
   std::string text;
+
+  bool operator==(const Warning&) const = default;
 };
 
 // The outcome of convert().
