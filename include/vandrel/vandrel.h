@@ -53,8 +53,8 @@ struct Warning {
   // "hidden_patterns", "clamped_notes", "periods_between_notes",
   // "whole_semitones_only", "flat_at_b3", "b0_as_c1", "disputed_notes"
   // (the module's); "list_line", "list_notes_not_shown", "remap_fates"
-  // (the list's).
-  std::string kind;
+  // (the list's). The name lives as long as the program.
+  std::string_view kind;
   // What the command prints after "vandrel: warning: ", escaped as
   // Conversion::reason is.
   std::string text;

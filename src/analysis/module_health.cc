@@ -1,15 +1,15 @@
 // The health checks, a small function for each kind or two, reading the
 // analysis and, where they must, the image through the layout's addressing.
-#include "words/counted_words.h"
 #include "analysis/module_health.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
-#include "module/module_header.h"
 #include "analysis/module_info.h"
+#include "module/module_header.h"
 #include "module/pattern_grid.h"
+#include "words/counted_words.h"
 
 namespace vandrel {
 namespace {
@@ -163,25 +163,29 @@ bool same_pattern(const ModuleImage& image, const ModuleLayout& layout, int a, i
   return true;
 }
 
-// The earliest pattern of each content is kept by its hash; a later pattern
-// is compared in full only with those of the same hash, so the check stays
-// linear in the grid for real modules.
+// The earliest pattern of each content is kept with its hash; a later
+// pattern is compared in full only with those of the same hash, so the check
+// stays linear in the grid for real modules (a module stores at most 256
+// patterns, so the hashes are simply searched in turn).
 void find_duplicate_patterns(const ModuleImage& image, const ModuleLayout& layout,
                              ModuleInfo* info) {
-  std::unordered_multimap<std::uint64_t, int> originals;
+  struct Original {
+    std::uint64_t hash;
+    int pattern;
+  };
+  std::vector<Original> originals;
   for (int pattern = 0; pattern < layout.patterns; ++pattern) {
     const std::uint64_t hash = pattern_hash(image, layout, pattern);
-    const auto [first, last] = originals.equal_range(hash);
-    const auto original = std::find_if(first, last, [&](const auto& entry) {
-      return same_pattern(image, layout, entry.second, pattern);
+    const auto original = std::find_if(originals.begin(), originals.end(), [&](const Original& o) {
+      return o.hash == hash && same_pattern(image, layout, o.pattern, pattern);
     });
-    if (original == last) {
-      originals.emplace(hash, pattern);
+    if (original == originals.end()) {
+      originals.push_back({hash, pattern});
       continue;
     }
     add_pattern_problem(
         HealthKind::DuplicatePatterns, pattern,
-        "pattern " + text(pattern) + " stores the same bytes as pattern " + text(original->second),
+        "pattern " + text(pattern) + " stores the same bytes as pattern " + text(original->pattern),
         info);
   }
 }

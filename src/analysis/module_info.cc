@@ -1,8 +1,6 @@
 // The analysis behind --info: one walk over the grid with the retuning's
 // sample memory, the header's title and records, the file's length against
 // them, then the warnings and the health checks.
-#include "words/counted_words.h"
-#include "words/layout_notes.h"
 #include "analysis/module_info.h"
 
 #include <algorithm>
@@ -10,9 +8,11 @@
 #include "module/hidden_patterns.h"
 #include "module/module_header.h"
 #include "module/note_walk.h"
+#include "module/order_table.h"
 #include "module/padded_text.h"
 #include "module/period_table.h"
-#include "module/order_table.h"
+#include "words/counted_words.h"
+#include "words/layout_notes.h"
 
 namespace vandrel {
 namespace {

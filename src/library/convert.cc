@@ -16,12 +16,14 @@ namespace {
 // The run's findings as the public warnings.
 std::vector<Warning> warnings_of(const RunReport& report, const RunNames& names) {
   std::vector<Warning> warnings;
-  for (const Finding& finding : report.findings()) {
-    const Warning::Subject subject =
-        finding.subject == Subject::kList ? Warning::Subject::kList : Warning::Subject::kModule;
-    // As the command shows them, outside bytes escaped.
-    warnings.push_back({subject, std::string(finding_kind(finding)),
-                        escaped_text(finding_text(finding, names))});
+  for (const Findings* step : report.finding_steps()) {
+    for (const Finding& finding : *step) {
+      const Warning::Subject subject =
+          finding.subject == Subject::kList ? Warning::Subject::kList : Warning::Subject::kModule;
+      // As the command shows them, outside bytes escaped.
+      warnings.push_back({subject, finding_kind(finding),
+                          escaped_text(finding_text(finding, names))});
+    }
   }
   return warnings;
 }

@@ -3,7 +3,8 @@
 #include "orders/orders_list_reader.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <string>
+#include <vector>
 
 #include "orders/edit_distance.h"
 #include "orders/integer_text.h"
@@ -138,22 +139,31 @@ const OrdersListReader::Section& OrdersListReader::section(std::string_view name
     i = end - 1;
   }
 
-  std::unordered_map<std::string, std::uint32_t> first_line;  // of each listed name
+  // The first line of each listed name, folded, sorted by name: at most
+  // kKeyListBytes of names are listed, so inserting in place stays cheap.
+  struct FirstLine {
+    std::string name;
+    std::uint32_t line;
+  };
+  std::vector<FirstLine> first_line;
   std::size_t used = 1;  // the terminator that ends the whole list
   std::size_t unseen = 0;
   for_each_entry(found, [&](const Record& record) {
     const std::string_view key = name_of(record);
     if (unseen == 0) {
-      const auto [listed, is_new] = first_line.try_emplace(folded(key), record.line);
-      if (!is_new) {
-        // Copied out: clang 14 (emscripten's) cannot capture a structured binding.
-        const std::uint32_t first = listed->second;
+      std::string name = folded(key);
+      const auto listed = std::lower_bound(
+          first_line.begin(), first_line.end(), name,
+          [](const FirstLine& entry, const std::string& sought) { return entry.name < sought; });
+      if (listed != first_line.end() && listed->name == name) {
+        const std::uint32_t first = listed->line;
         found.notes.add_made(record.line, [&] {
           return "[" + found.name + "] " + shown(key) + " repeats line " + std::to_string(first) +
                  "; the value there is used";
         });
         return true;
       }
+      first_line.insert(listed, {std::move(name), record.line});
       used += key.size() + 1;
       if (used <= kKeyListBytes) {
         found.keys.push_back(key);

@@ -68,13 +68,6 @@ Outcome describe_module(const ModuleImage& image, std::string_view module_name,
   return outcome;
 }
 
-Findings RunReport::findings() const {
-  Findings all = layout_findings;
-  all.insert(all.end(), list_findings.begin(), list_findings.end());
-  all.insert(all.end(), conversion_findings.begin(), conversion_findings.end());
-  return all;
-}
-
 namespace {
 
 // The list's notes in line order, what is said about one line in one
@@ -259,25 +252,32 @@ Outcome keep_copy(RunInputs& inputs, ConversionRun* run) {
   return Outcome::success();
 }
 
+// What describe_module gave, recorded in run->report; returns `described`.
+Outcome record_description(const Outcome& described, ModuleDescription description,
+                           ConversionRun* run) {
+  run->report.layout = description.layout;
+  if (description.layout) run->converted.layout = *description.layout;
+  run->report.layout_findings = std::move(description.findings);
+  return described;
+}
+
 // describe_module for the loaded image, recorded in run->report. A
 // streamed module's head is described first; when a check asked about bytes
 // past it, the module is read whole and described again, and *whole is set.
 Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, ConversionRun* run,
                         bool* whole) {
   ModuleImage& image = *run->resources.image;
-  ModuleDescription description;
-  Outcome described = describe_module(image, inputs.module_name(), &description);
   *whole = stream == nullptr;
-  if (!*whole && image.asked_past_head()) {
+  if (!*whole) {
+    ModuleDescription head;
+    const Outcome described = describe_module(image, inputs.module_name(), &head);
+    if (!image.asked_past_head()) return record_description(described, std::move(head), run);
     if (Outcome held = hold_first(inputs, *stream, image.size(), &image); !held.ok()) return held;
     *whole = true;
-    description = {};
-    described = describe_module(image, inputs.module_name(), &description);
   }
-  run->report.layout = description.layout;
-  if (description.layout) run->converted.layout = *description.layout;
-  run->report.layout_findings = std::move(description.findings);
-  return described;
+  ModuleDescription description;
+  const Outcome described = describe_module(image, inputs.module_name(), &description);
+  return record_description(described, std::move(description), run);
 }
 
 // The steps after loading; on failure the caller releases and records.

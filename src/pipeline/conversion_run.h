@@ -6,6 +6,7 @@
 #ifndef VANDREL_PIPELINE_CONVERSION_RUN_H_
 #define VANDREL_PIPELINE_CONVERSION_RUN_H_
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -82,8 +83,10 @@ struct RunReport {
   Findings conversion_findings;  // the clamps and the retuning method's findings
   Outcome outcome;               // how the run ended
 
-  // Every finding, in the order the steps made them.
-  Findings findings() const;
+  // The findings, step by step, in the order the steps made them.
+  std::array<const Findings*, 3> finding_steps() const {
+    return {&layout_findings, &list_findings, &conversion_findings};
+  }
 };
 
 // A run that got through every step before the write.

@@ -1,15 +1,15 @@
 // The text and JSON forms of a described module. Channels are counted from
 // 1 here, as the orders list counts them.
-#include "words/counted_words.h"
 #include "report/info_report.h"
 
 #include <algorithm>
 #include <array>
 
-#include "report/module_summary.h"
-#include "report/console.h"
 #include "pipeline/conversion_run.h"
+#include "report/console.h"
 #include "report/escaped_text.h"
+#include "report/module_summary.h"
+#include "words/counted_words.h"
 
 namespace vandrel {
 namespace {

@@ -26,9 +26,9 @@ void MethodRetune::finish(const ModuleImage& header, RetuneReport* report,
                           Findings* findings) const {
   *report = notes_ ? notes_->report().counts : periods_;
   *findings = clamp_findings(*report, rate_);
-  const Findings method = notes_ ? notes_method_findings(header, layout_, rate_, notes_->report())
-                                 : periods_method_findings(fit_.fit());
-  findings->insert(findings->end(), method.begin(), method.end());
+  Findings method = notes_ ? notes_method_findings(header, layout_, rate_, notes_->report())
+                           : periods_method_findings(fit_.fit());
+  for (Finding& finding : method) findings->push_back(std::move(finding));
 }
 
 void retune_by_method(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,

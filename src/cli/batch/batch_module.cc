@@ -66,11 +66,13 @@ class Steps {
   // on success, what it changed. False when the module was refused.
   bool convert(const std::string& load_path, ModuleConversion* conversion) {
     convert_from(module_, load_path, run_.list, conversion);
-    for (Finding& finding : conversion->run.report.findings()) {
-      if (finding.subject != Subject::kList) {
-        result_.findings.push_back(std::move(finding));
-      } else if (!run_.list.printed_before(finding)) {
-        result_.list_findings.push_back(std::move(finding));
+    for (const Findings* step : conversion->run.report.finding_steps()) {
+      for (const Finding& finding : *step) {
+        if (finding.subject != Subject::kList) {
+          result_.findings.push_back(finding);
+        } else if (!run_.list.printed_before(finding)) {
+          result_.list_findings.push_back(finding);
+        }
       }
     }
     if (!conversion->outcome.ok()) return false;
