@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the install rules, the manual page and the Debian package of a
-# release build: BUILD_DIR must have been built; the package is made here.
+# Checks the install rules, the manual page and the Debian packages of a
+# release build: vandrel, and python3-vandrel where the build has the Python
+# module. BUILD_DIR must have been built; the packages are made here.
 # Usage: tests/package/check_package.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -16,6 +17,13 @@ if command -v mandoc >/dev/null; then
   mandoc -Tlint -Wwarning "$source_dir/docs/vandrel.1" || fail "mandoc lint"
 fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+# The Python module's package is made when the build has the module.
+components=$(sed -n 's/^set(CPACK_COMPONENTS_ALL "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+with_python=false
+[[ ";$components;" == *";python;"* ]] && with_python=true
+python=$(sed -n 's/^Python3_EXECUTABLE:FILEPATH=//p' "$build/CMakeCache.txt")
+! $with_python || [ -x "$python" ] || fail "the build names no Python 3 (Python3_EXECUTABLE)"
+site=lib/python3/dist-packages
 grep -q "^\.TH VANDREL 1 [0-9-]* \"Vandrel $version\" " "$source_dir/docs/vandrel.1" ||
   fail "the manual page's footer does not name version $version"
 for status in 0 1 2 3 4 5 6 7; do
@@ -52,6 +60,14 @@ for completion in "${completions[@]}"; do
   cmp -s "$scratch/prefix/${completion%%:*}" "$source_dir/completions/${completion#*:}" ||
     fail "the installed ${completion%%:*} is not completions/${completion#*:}"
 done
+if $with_python; then
+  for file in "$site/vandrel/__init__.py" share/doc/python3-vandrel/changelog.gz share/doc/python3-vandrel/copyright; do
+    [ -f "$scratch/prefix/$file" ] || fail "no $file"
+  done
+  installed_version=$(PYTHONPATH="$scratch/prefix/$site" PYTHONDONTWRITEBYTECODE=1 "$python" -c \
+    'import vandrel; print(vandrel.__version__)') || fail "the installed Python module does not import"
+  [ "$installed_version" = "$version" ] || fail "the Python module is version $installed_version"
+fi
 
 echo "-- Debian package metadata"
 # A maintainer is set as the README says; the default one is a placeholder
@@ -80,15 +96,43 @@ grep -q './usr/bin/vandrel$' <<<"$contents" || fail "package lacks usr/bin/vandr
 for file in "${installed_files[@]}"; do
   grep -q "\./usr/$file\$" <<<"$contents" || fail "package lacks usr/$file"
 done
+debs=("$deb")
+if $with_python; then
+  python_deb="$build/python3-vandrel_${version}_$(dpkg --print-architecture).deb"
+  [ -f "$python_deb" ] || fail "no package $python_deb"
+  debs+=("$python_deb")
+  python_field() { dpkg-deb -f "$python_deb" "$1"; }
+  [ "$(python_field Package)" = python3-vandrel ] || fail "python3-vandrel's Package field"
+  [ "$(python_field Version)" = "$version" ] || fail "python3-vandrel's Version field"
+  [ "$(python_field Source)" = vandrel ] || fail "python3-vandrel's Source field"
+  [ "$(python_field Section)" = python ] || fail "python3-vandrel's Section field"
+  # The interpreter of the version the module is built for, and the shared
+  # libraries it links (dpkg-shlibdeps): the C and C++ runtimes.
+  python_version=$("$python" -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+  depends=$(python_field Depends)
+  for dependency in "python3 (>= $python_version~)" "python3 (<< " libc6 libstdc++6 libgcc-s1; do
+    grep -qF "$dependency" <<<"$depends" || fail "python3-vandrel's Depends lacks $dependency: $depends"
+  done
+  grep -q 'Python 3 module vandrel' <<<"$(python_field Description)" || fail "python3-vandrel's Description"
+  python_contents=$(dpkg-deb -c "$python_deb")
+  extension=$("$python" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
+  for file in "usr/$site/vandrel/__init__.py" "usr/$site/vandrel/_vandrel$extension" \
+              usr/share/doc/python3-vandrel/changelog.gz usr/share/doc/python3-vandrel/copyright; do
+    grep -qF "./$file" <<<"$python_contents" || fail "python3-vandrel lacks $file"
+  done
+  grep -q '__pycache__\|\.pyc$' <<<"$python_contents" && fail "python3-vandrel ships bytecode"
+fi
 
 echo "-- lintian"
 # Info and pedantic tags are shown but pass; errors, warnings and every
 # hardening note fail.
-report=$(lintian --display-info --fail-on none "$deb")
-[ -z "$report" ] || echo "$report"
-if grep -E '^[EW]: |hardening-' <<<"$report" >/dev/null; then
-  fail "lintian reports errors, warnings or hardening notes"
-fi
+for package in "${debs[@]}"; do
+  report=$(lintian --display-info --fail-on none "$package")
+  [ -z "$report" ] || echo "$report"
+  if grep -E '^[EW]: |hardening-' <<<"$report" >/dev/null; then
+    fail "lintian reports errors, warnings or hardening notes on $(basename "$package")"
+  fi
+done
 
 echo "-- installed binary converts the example"
 dpkg -x "$deb" "$scratch/root"
@@ -100,4 +144,14 @@ grep -qx 'Channel swap ... done' "$scratch/console" || fail "remapping did not r
 (cd "$scratch" && "$build/vandrel" demo.mod reference.mod retune-and-swap.ini) >/dev/null
 cmp -s "$scratch/converted.mod" "$scratch/reference.mod" || fail "installed binary's output differs"
 cmp -s "$scratch/converted.mod" "$scratch/demo.mod" && fail "nothing was converted"
-echo "package checks passed: $(basename "$deb")"
+if $with_python; then
+  echo "-- installed Python module converts the example"
+  dpkg -x "$python_deb" "$scratch/root"
+  (cd "$scratch" && PYTHONPATH=root/usr/$site PYTHONDONTWRITEBYTECODE=1 "$python" -c '
+import pathlib, vandrel
+status, output, _ = vandrel.convert(pathlib.Path("demo.mod").read_bytes(),
+                                    pathlib.Path("retune-and-swap.ini").read_text())
+pathlib.Path("from-python.mod").write_bytes(output)') || fail "the installed Python module failed"
+  cmp -s "$scratch/from-python.mod" "$scratch/reference.mod" || fail "the installed Python module's output differs"
+fi
+echo "package checks passed: $(for package in "${debs[@]}"; do basename "$package"; done | tr '\n' ' ')"

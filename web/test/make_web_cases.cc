@@ -1,7 +1,8 @@
-// Writes the inputs on which the web suite compares the WebAssembly build
-// with the native tool: modules of every layout family (pattern pairs,
-// bytes after the tag, Mod's Grave, junk orders), damaged modules,
-// and orders lists that convert, clamp, warn or are refused.
+// Writes the inputs on which the web suite compares the WebAssembly build,
+// and the Python module's tests compare the Python calls, with the native
+// tool: modules of every layout family (pattern pairs, bytes after the tag,
+// Mod's Grave, junk orders), damaged modules, and orders lists that
+// convert, clamp, warn or are refused.
 // Usage: make_web_cases DIRECTORY   (writes NAME.mod and NAME.ini files)
 #include <cstdint>
 #include <cstdio>
