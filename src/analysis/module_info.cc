@@ -74,8 +74,9 @@ void measure_file(const ModuleImage& image, const ModuleLayout& layout, ModuleIn
 
 void add_warnings(const ModuleLayout& layout, ModuleInfo& info) {
   const auto text = [](auto value) { return std::to_string(value); };
-  if (layout.hidden_patterns != 0) info.warnings.push_back(hidden_patterns_text(
-        layout.patterns, layout.patterns + layout.hidden_patterns - 1));
+  if (layout.hidden_patterns != 0)
+    info.warnings.push_back(
+        hidden_patterns_text(layout.patterns, layout.patterns + layout.hidden_patterns - 1));
   if (info.song_length == 0) info.warnings.push_back("the song length is 0: no order is played");
   if (info.song_length > static_cast<int>(kOrderTableLength)) {
     info.warnings.push_back("the song length is " + text(info.song_length) + ", more than the " +

@@ -57,7 +57,6 @@ struct ModuleInfo {
   std::vector<HealthProblem> health;
 };
 
-
 // "sample 2: 3 of its 8 notes outside the periods 113..856 (lowest 100,
 // highest 900)", for a sample with such notes.
 std::string outside_classic_text(int number, const SampleUse& use);

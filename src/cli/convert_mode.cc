@@ -47,10 +47,10 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   // The run's lines did not reach standard output: nothing is written.
   if (!console.output_failure().empty()) return ExitStatus::OutputCreateFailed;
   console.print(kWritingOutput);
-  if (const Outcome written = run.streamed ? inputs.finish_output()
-                                           : write_output(output_path,
-                                                          std::as_bytes(run.resources.image->all()),
-                                                          module_to_standard_output);
+  if (const Outcome written =
+          run.streamed ? inputs.finish_output()
+                       : write_output(output_path, std::as_bytes(run.resources.image->all()),
+                                      module_to_standard_output);
       !written.ok()) {
     release_resources(run.resources);
     report_failure(written, console);

@@ -21,8 +21,8 @@ std::vector<Warning> warnings_of(const RunReport& report, const RunNames& names)
       const Warning::Subject subject =
           finding.subject == Subject::kList ? Warning::Subject::kList : Warning::Subject::kModule;
       // As the command shows them, outside bytes escaped.
-      warnings.push_back({subject, finding_kind(finding),
-                          escaped_text(finding_text(finding, names))});
+      warnings.push_back(
+          {subject, finding_kind(finding), escaped_text(finding_text(finding, names))});
     }
   }
   return warnings;

@@ -142,7 +142,8 @@ Outcome load_orders(RunInputs& inputs, int channels, std::optional<OrdersListRea
   if (Outcome opened = inputs.open_orders(reader); !opened.ok()) return opened;
   // Read as a list, a module gives a warning for nearly every "line".
   if (looks_like_module((*reader)->text())) {
-    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    std::string reason =
+        list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
     if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
       reason += ": " + std::string(advice);
     }
@@ -264,8 +265,7 @@ Outcome record_description(const Outcome& described, ModuleDescription descripti
 // describe_module for the loaded image, recorded in run->report. A
 // streamed module's head is described first; when a check asked about bytes
 // past it, the module is read whole and described again, and *whole is set.
-Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, ConversionRun* run,
-                        bool* whole) {
+Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, ConversionRun* run, bool* whole) {
   ModuleImage& image = *run->resources.image;
   *whole = stream == nullptr;
   if (!*whole) {

@@ -83,8 +83,8 @@ std::string retuned_sample_text(const RetunedSample& entry, const RateConversion
       " clamped at " + std::to_string(rate.max_per);
   if (counts.clamped() != 0) {
     text += " (the first at " +
-            cell_place_text(cell_place(counts.first_clamp_row, counts.first_clamp_channel)) + ": period " +
-            std::to_string(counts.first_clamp_period) + " gave " +
+            cell_place_text(cell_place(counts.first_clamp_row, counts.first_clamp_channel)) +
+            ": period " + std::to_string(counts.first_clamp_period) + " gave " +
             std::to_string(counts.first_clamp_retuned) + ")";
   }
   if (counts.notes_retuned != 0) {

@@ -69,9 +69,9 @@ struct Column {
   std::size_t spaces_before;
 };
 constexpr std::size_t kNameColumn = 1;
-constexpr Column kColumns[] = {{4, true, 0},  {0, false, 2},  {6, true, 1},  {4, true, 1},
-                               {4, true, 1},  {8, true, 1},   {8, true, 1},  {5, true, 1},
-                               {6, true, 1},  {6, true, 1},   {9, true, 1},  {10, false, 2},
+constexpr Column kColumns[] = {{4, true, 0}, {0, false, 2}, {6, true, 1}, {4, true, 1},
+                               {4, true, 1}, {8, true, 1},  {8, true, 1}, {5, true, 1},
+                               {6, true, 1}, {6, true, 1},  {9, true, 1}, {10, false, 2},
                                {0, false, 1}};
 constexpr std::size_t kColumnCount = std::size(kColumns);
 
@@ -96,15 +96,14 @@ std::string table_line(const std::array<std::string, kColumnCount>& fields,
 // One row of the sample table: the record's fields, then its notes.
 std::string sample_row(int number, const InstrumentRecord& record, const SampleUse& use,
                        std::size_t width) {
-  return table_line(
-      {std::to_string(number), quoted_text(name_without_padding(record)),
-       std::to_string(record.length), std::to_string(record.finetune),
-       std::to_string(record.volume), std::to_string(record.loop_start),
-       std::to_string(record.loop_length), record_loops(record) ? "yes" : "no",
-       std::to_string(use.notes), std::to_string(use.notes_played),
-       std::to_string(use.off_table_notes), period_range(use),
-       use.notes == 0 ? "-" : number_list(channels_of(use))},
-      width);
+  return table_line({std::to_string(number), quoted_text(name_without_padding(record)),
+                     std::to_string(record.length), std::to_string(record.finetune),
+                     std::to_string(record.volume), std::to_string(record.loop_start),
+                     std::to_string(record.loop_length), record_loops(record) ? "yes" : "no",
+                     std::to_string(use.notes), std::to_string(use.notes_played),
+                     std::to_string(use.off_table_notes), period_range(use),
+                     use.notes == 0 ? "-" : number_list(channels_of(use))},
+                    width);
 }
 
 std::string sample_table_heading(std::size_t width) {

@@ -105,9 +105,7 @@ std::string channel_numbers(const std::vector<int>& channels) {
 // output channels, in one line.
 std::string remap_fates_text(const RemapFates& fates) {
   std::string text;
-  const auto part = [&text](const std::string& said) {
-    text += (text.empty() ? "" : "; ") + said;
-  };
+  const auto part = [&text](const std::string& said) { text += (text.empty() ? "" : "; ") + said; };
   if (!fates.dropped.empty()) {
     part((fates.dropped.size() == 1 ? "channel " : "channels ") + channel_numbers(fates.dropped) +
          " of the source " + (fates.dropped.size() == 1 ? "is" : "are") + " dropped");

@@ -215,8 +215,7 @@ TEST(OutputSafety, DeletedFileDescriptorIsWrittenInPlace) {
 // The system calls of a run, one per line, as strace logs them.
 std::vector<std::string> traced_calls(const ScratchDir& dir, const std::vector<std::string>& args,
                                       const std::string& calls, const std::string& inject = "",
-                                      std::vector<int> closed_descriptors = {},
-                                      int status = 0) {
+                                      std::vector<int> closed_descriptors = {}, int status = 0) {
   const fs::path log = dir / "trace.log";
   ProcessOptions options;
   options.closed_descriptors = std::move(closed_descriptors);
@@ -250,8 +249,8 @@ TEST(OutputSafety, ClosedStandardDescriptorsAreNeverTakenByFiles) {
   if (const std::string why = why_emulated_calls_mix(); !why.empty()) GTEST_SKIP() << why;
   CopySetup setup;
   const tools::Bytes before = read_file(setup.dir / "out.mod");
-  const std::vector<std::string> opens = traced_calls(
-      setup.dir, {"in.mod", "out.mod", "orders.ini"}, "open,openat", "", {0, 1, 2}, 6);
+  const std::vector<std::string> opens =
+      traced_calls(setup.dir, {"in.mod", "out.mod", "orders.ini"}, "open,openat", "", {0, 1, 2}, 6);
   int files = 0;
   for (const std::string& line : opens) {
     if (line.find("\"/dev/null\"") != std::string::npos || line.find("/lib") != std::string::npos ||

@@ -60,9 +60,9 @@ TEST(StandardOutput, AFailedWriteNeverEndsWithSuccess) {
       EXPECT_EQ(run.exit_code, mode.status == 0 ? 6 : mode.status) << run.err;
       // Said once, as the last line, or in the reason of a module refused
       // for it.
-      const bool said = run.err.ends_with("vandrel: standard output: " + std::string(way.words) +
-                                          "\n") ||
-                        run.err.find("cannot write standard output") != std::string::npos;
+      const bool said =
+          run.err.ends_with("vandrel: standard output: " + std::string(way.words) + "\n") ||
+          run.err.find("cannot write standard output") != std::string::npos;
       EXPECT_TRUE(said) << run.err;
       EXPECT_FALSE(fs::exists(dir / "out.mod"));
     }

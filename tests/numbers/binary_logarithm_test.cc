@@ -63,15 +63,13 @@ TEST(BinaryLogarithm, GivesTheMathsLibrarysNotesAndDigits) {
       ASSERT_EQ(two_decimals(1200.0 * binary_logarithm(ratio)),
                 two_decimals(1200.0 * std::log2(ratio)))
           << rate << " Hz against " << base;
-      ASSERT_EQ(two_decimals(12.0 * binary_logarithm(ratio)),
-                two_decimals(12.0 * std::log2(ratio)))
+      ASSERT_EQ(two_decimals(12.0 * binary_logarithm(ratio)), two_decimals(12.0 * std::log2(ratio)))
           << rate << " Hz against " << base;
     }
   }
   // The cents between a retuned period and its table note.
   std::mt19937 random(7);
-  std::uniform_int_distribution<std::int32_t> period(1, 4095), rate(500, 50000),
-      base(8000, 9000);
+  std::uniform_int_distribution<std::int32_t> period(1, 4095), rate(500, 50000), base(8000, 9000);
   for (int i = 0; i < 1'000'000; ++i) {
     const double ratio = static_cast<double>(period(random)) * base(random) /
                          (static_cast<double>(period(random)) * rate(random));

@@ -20,12 +20,45 @@ std::string printf_text(double value, bool plus_sign) {
 }
 
 TEST(TwoDecimals, RoundsAsPrintfAtTheEdges) {
-  const double values[] = {
-      0.0, -0.0, 0.001, -0.001, 0.004999, 0.005, -0.005, 0.015, 0.125, 0.375, 0.625, 0.875,
-      -0.125, 1.005, 2.675, 1.115, 99.995, 99.994999, 0.995, 9.995, 1e-300, 5e-324, -5e-324,
-      12.004, -12.004, 28.7849, 1199.99999, 4.5035996273704955e13, -4.5035996273704955e13,
-      1234.5, 0.5, 1.0, 100.0, 50.0, -50.0, std::nextafter(0.125, 0.0), std::nextafter(0.125, 1.0),
-      std::nextafter(0.005, 0.0), std::nextafter(0.005, 1.0)};
+  const double values[] = {0.0,
+                           -0.0,
+                           0.001,
+                           -0.001,
+                           0.004999,
+                           0.005,
+                           -0.005,
+                           0.015,
+                           0.125,
+                           0.375,
+                           0.625,
+                           0.875,
+                           -0.125,
+                           1.005,
+                           2.675,
+                           1.115,
+                           99.995,
+                           99.994999,
+                           0.995,
+                           9.995,
+                           1e-300,
+                           5e-324,
+                           -5e-324,
+                           12.004,
+                           -12.004,
+                           28.7849,
+                           1199.99999,
+                           4.5035996273704955e13,
+                           -4.5035996273704955e13,
+                           1234.5,
+                           0.5,
+                           1.0,
+                           100.0,
+                           50.0,
+                           -50.0,
+                           std::nextafter(0.125, 0.0),
+                           std::nextafter(0.125, 1.0),
+                           std::nextafter(0.005, 0.0),
+                           std::nextafter(0.005, 1.0)};
   for (const double value : values) {
     for (const bool plus_sign : {false, true}) {
       EXPECT_EQ(two_decimals(value, plus_sign), printf_text(value, plus_sign))

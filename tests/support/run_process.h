@@ -23,9 +23,9 @@ struct ProcessOptions {
   // Opened for writing as the child's standard output (/dev/full, say),
   // instead of the file that captures it.
   std::optional<std::string> stdout_path;
-  std::vector<std::string> launcher;        // runs the rest: setpriv, strace
-  std::vector<std::string> wrapper;         // after the launcher: valgrind
-  std::vector<std::string> emulator;        // right before the program: qemu-user
+  std::vector<std::string> launcher;  // runs the rest: setpriv, strace
+  std::vector<std::string> wrapper;   // after the launcher: valgrind
+  std::vector<std::string> emulator;  // right before the program: qemu-user
 };
 
 struct ProcessResult {

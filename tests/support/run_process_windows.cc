@@ -66,8 +66,8 @@ std::string slurp_and_close(HANDLE file) {
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const ProcessOptions& options) {
   if (options.file_size_limit || options.address_space_limit ||
-      !options.closed_descriptors.empty() || options.descriptor_3 || options.stdout_path || !options.launcher.empty() ||
-      !options.wrapper.empty()) {
+      !options.closed_descriptors.empty() || options.descriptor_3 || options.stdout_path ||
+      !options.launcher.empty() || !options.wrapper.empty()) {
     throw std::runtime_error("run_process: limits, descriptors and launchers are POSIX-only");
   }
   std::vector<std::wstring> words;

@@ -207,7 +207,8 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
   print_batch_summary(*options, plan.modules, results, stopped_by, console);
   ExitStatus status = batch_status(results);
   if (options->report) {
-    if (Outcome written = write_report(*options->report, batch_report(plan.modules, results, options->orders));
+    if (Outcome written =
+            write_report(*options->report, batch_report(plan.modules, results, options->orders));
         !written.ok()) {
       console.error(written.reason);
       if (status == ExitStatus::Success) status = written.status;

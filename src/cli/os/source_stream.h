@@ -32,9 +32,8 @@ class SourceStream : public ModuleStream {
                       std::unique_ptr<SourceStream>* stream);
 
   // REQUIRES: the whole module was handed on (the run streamed)
-  // Reports the output's first failure, or completes it: a new file put in place with every guarantee
-  // of write_output, or the content written to a pipe, a device or
-  // standard output.
+  // Reports the output's first failure, or completes it: a new file put in place with every
+  // guarantee of write_output, or the content written to a pipe, a device or standard output.
   virtual Outcome finish_output() = 0;
 };
 

@@ -53,8 +53,8 @@ void remap_rows(ModuleImage& image, const ModuleLayout& layout, const ChannelCon
 // A four-channel row fills 4 of AVX-512's 16 lanes, while the AVX2 walk
 // takes such rows two at a time (four times as fast); every processor with
 // AVX-512 has AVX2.
-void retune_avx512_rows(ModuleImage& image, const ModuleLayout& layout,
-                        const RateConversion& rate, RetuneReport* report) {
+void retune_avx512_rows(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
+                        RetuneReport* report) {
   (layout.channels == 4 ? retune_rows<retune_avx2> : retune_rows<retune_avx512>)(image, layout,
                                                                                  rate, report);
 }

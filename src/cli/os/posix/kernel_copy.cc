@@ -42,7 +42,8 @@ CopyResult::Stop copy_through_buffer(int from, int to, Position* at, int* error)
     const ssize_t got = pread(from, buffer.data(), std::min(buffer.size(), at->left), at->offset);
     if (got < 0 && errno == EINTR) continue;
     if (got == 0) return CopyResult::Stop::SourceEnded;
-    if (got < 0 || !write_all(to, std::as_bytes(std::span(buffer).first(static_cast<std::size_t>(got))))) {
+    if (got < 0 ||
+        !write_all(to, std::as_bytes(std::span(buffer).first(static_cast<std::size_t>(got))))) {
       *error = errno;
       return got < 0 ? CopyResult::Stop::ReadFailed : CopyResult::Stop::WriteFailed;
     }

@@ -55,7 +55,8 @@ std::string write_console_window(HANDLE console, std::string_view text) {
 std::string write_console_stream(ConsoleStream stream, std::string_view text) {
   const bool output = stream == ConsoleStream::Output;
   const HANDLE handle = GetStdHandle(output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || (output && standard_output_was_closed())) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      (output && standard_output_was_closed())) {
     return std::strerror(EBADF);
   }
   DWORD mode = 0;
