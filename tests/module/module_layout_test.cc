@@ -126,8 +126,8 @@ TEST(PatternCount, JunkEntriesCountOnlyWhenTheSizeIsExactlyTheirs) {
   // but not exactly their size: two patterns.
   EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 255}}, 2, 300000)), 2);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 255}}, 256)), 256);
-  // One byte more is rounded away; two are not.
-  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 201, 1)), 201);
+  // Not even one byte more.
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 201, 1)), 2);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 201, 2)), 2);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 200)), 2);
   // With every entry junk and no size to match, nothing is stored.
@@ -140,7 +140,11 @@ TEST(PatternCount, JunkEntriesCountOnlyWhenTheSizeIsExactlyTheirs) {
 TEST(PatternCount, PatternPairsAreNamedByEvenNumbers) {
   EXPECT_EQ(patterns_of(module_with_orders({{0, 2}}, 2, 0, "FLT8")), 2);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 4}, {1, 2}}, 3, 0, "FLT8")), 3);
-  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 128, 0, "FLT8")), 128);
+  // Junk counts when the file stores a pattern pair for each number up to
+  // it, twice the patterns it names: 255 pairs for the 128 patterns of 254.
+  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 255, 0, "FLT8")), 128);
+  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 255, 1, "FLT8")), 1);
+  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 128, 0, "FLT8")), 1);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 2}, {3, 254}}, 2, 5000, "FLT8")), 2);
   // An odd entry names the second half of a pair; the count is refused
   // elsewhere, but still covers that pattern.
