@@ -256,7 +256,7 @@ tools::Bytes hidden_pattern_module(int stored, std::size_t sample = 20000, std::
   return tools::Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
 }
 
-TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
+TEST(HiddenPatterns, AreLeftOutWhenTheFirstOfThemIsNoPattern) {
   struct Case {
     const char* what;
     tools::Bytes bytes;
@@ -274,9 +274,9 @@ TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
          return bytes;
        }(),
        4, 0},
-      // The song's patterns alone lack more than 64 KiB: the rule of the
-      // size check does not hold for them either, and nothing is left out.
-      {"too short for the song's patterns too",
+      // Where pattern 2 would lie, the sample's zero bytes read as a
+      // pattern: nothing is left out, though the file has no room for it.
+      {"no room, and zeros where they would be",
        [] {
          tools::ModuleBuilder builder;
          builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
@@ -297,30 +297,50 @@ TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
 }
 
 TEST(HiddenPatterns, TheSizeRuleCountsThePatternsLeftIn) {
-  // 2 stored patterns and 120,000 sample bytes with `cut` of them missing.
+  // 2 stored patterns and 120,000 sample bytes, whose first 1024 are no
+  // pattern, with `cut` of them missing.
   const auto cut_module = [](std::size_t cut) {
     tools::ModuleBuilder builder;
     builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
-    builder.sample(1, {"s", tools::Bytes(60000), 64, 0, 0, 0})
+    builder.sample(1, {"s", tools::Bytes(60000, 0x93), 64, 0, 0, 0})
         .sample(2, {"t", tools::Bytes(60000), 64, 0, 0, 0});
     tools::Bytes bytes = builder.build();
     bytes.resize(bytes.size() - cut);
     return image_of(bytes);
   };
-  // 64,000 bytes short: within the allowance for 2 patterns, not for 4.
-  const ModuleImage within = cut_module(64000);
+  // 65,536 bytes short: within the allowance for the 2 patterns left in.
+  const ModuleImage within = cut_module(65536);
   const ModuleLayout two = detect_layout(within);
   EXPECT_EQ(two.patterns, 2);
   EXPECT_FALSE(refusal_reason(within, two));
-  // A byte more than the allowance short even for 2: all 4 count, and the
-  // reason says what they need.
+  // A byte more: the reason says what the 2 patterns and the samples need.
   const ModuleImage beyond = cut_module(65537);
-  const ModuleLayout four = detect_layout(beyond);
-  EXPECT_EQ(four.patterns, 4);
-  const std::optional<std::string> reason = refusal_reason(beyond, four);
+  const ModuleLayout still_two = detect_layout(beyond);
+  EXPECT_EQ(still_two.patterns, 2);
+  const std::optional<std::string> reason = refusal_reason(beyond, still_two);
   ASSERT_TRUE(reason);
-  EXPECT_NE(reason->find("take " + std::to_string(4 * 1024 + 120000) + " bytes"), std::string::npos)
+  EXPECT_NE(reason->find("take " + std::to_string(2 * 1024 + 120000) + " bytes"), std::string::npos)
       << *reason;
+}
+
+TEST(HiddenPatterns, AreCountedWhenTheFirstOfThemReadsAsAPattern) {
+  // No room in the file for patterns 2 and 3: the bytes where pattern 2
+  // would lie are the sample's, 256 cells of 4 bytes each, of which
+  // `stray` have a first byte naming a sample above 31.
+  const auto module_with = [](int stray) {
+    tools::Bytes sample(20000, 0x10);
+    for (int cell = 0; cell < stray; ++cell) sample[static_cast<std::size_t>(cell) * 4] = 0x20;
+    tools::ModuleBuilder builder;
+    builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
+    builder.sample(1, {"s", sample, 64, 0, 0, 0});
+    return builder.build();
+  };
+  EXPECT_EQ(patterns_of(module_with(64)), 4);
+  EXPECT_EQ(patterns_of(module_with(65)), 2);
+  // A file that ends inside that pattern has none there.
+  tools::Bytes short_file = module_with(0);
+  short_file.resize(600 + 2 * 1024 + 1023);
+  EXPECT_EQ(patterns_of(short_file), 2);
 }
 
 // The bytes before the module in protracker36_file: the IFF header, VERS
