@@ -187,7 +187,16 @@ TEST(ModsGrave, AnMKModuleWithItsHeaderAndSizeHasEightChannels) {
   odd_byte.push_back(0);
   tools::Bytes finetune_on_empty = mods_grave_module().build();
   finetune_on_empty[instrument_record_at(2) + kRecordFinetuneOffset] = 1;
+  // Cells naming sample 32 in the 1024 bytes after two 4-channel patterns,
+  // where such a module's samples would begin: rows 0..31 of pattern 1.
+  const auto stray_after_four_channels = [](int cells) {
+    tools::ModuleBuilder builder = mods_grave_module();
+    for (int cell = 0; cell < cells; ++cell) builder.cell(1, cell / 8, cell % 8, {32, 428});
+    return builder.build();
+  };
   const Case cases[] = {
+      {"16 cells naming sample 32 after 4-channel patterns", stray_after_four_channels(16), 8},
+      {"17 cells naming sample 32 there", stray_after_four_channels(17), 4},
       {"as written", mods_grave_module().build(), 8},
       {"with one byte more", odd_byte, 8},
       {"with two bytes more", mods_grave_module().trailing({0, 0}).build(), 4},
