@@ -1,8 +1,8 @@
 // Files of the formats around the family: each neighbour's generated file
 // is refused, before any rule of the family is tried, with a reason that
-// names its format; the same signature anywhere else names nothing; and
-// modules whose bytes happen to spell a neighbour's signature in a name
-// are still converted.
+// names its format, and so is each file of the formats farther away; the
+// same signature anywhere else names nothing; and modules whose bytes
+// happen to spell a neighbour's signature in a name are still converted.
 #include <gtest/gtest.h>
 
 #include "neighbour_files.h"
@@ -24,8 +24,16 @@ ProcessResult copy_run(const Bytes& file) {
   return run;
 }
 
+// The neighbours' files and those of the formats farther away.
+std::vector<tools::NeighbourFile> every_foreign_file() {
+  std::vector<tools::NeighbourFile> files = tools::neighbour_files();
+  const std::vector<tools::NeighbourFile> others = tools::other_format_files();
+  files.insert(files.end(), others.begin(), others.end());
+  return files;
+}
+
 TEST(NeighbourRun, EachNeighbourIsRefusedByName) {
-  for (const tools::NeighbourFile& file : tools::neighbour_files()) {
+  for (const tools::NeighbourFile& file : every_foreign_file()) {
     SCOPED_TRACE(file.what);
     const ProcessResult run = copy_run(file.bytes);
     EXPECT_EQ(run.exit_code, 7);
@@ -91,7 +99,7 @@ TEST(NeighbourRun, AModuleCutShortInItsSamplesIsNoUnicTrackerFile) {
 }
 
 TEST(NeighbourRun, ASignatureOneByteAwayNamesNothing) {
-  for (const tools::NeighbourFile& file : tools::neighbour_files()) {
+  for (const tools::NeighbourFile& file : every_foreign_file()) {
     if (file.signature.empty()) continue;
     for (const std::size_t at : {file.signature_at + 1, file.signature_at - 1}) {
       if (at > file.signature_at + 1) continue;  // no byte before byte 0
