@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "module/instrument_record.h"
 #include "module/order_table.h"
 #include "module/stray_cells.h"
 
@@ -24,7 +25,9 @@ int song_patterns(const ModuleImage& image, const ModuleLayout& layout) {
 
 int patterns_without_hidden(const ModuleImage& image, const ModuleLayout& layout) {
   const int song = song_patterns(image, layout);
-  if (song >= layout.patterns) return layout.patterns;
+  if (song >= layout.patterns || image.size() == announced_module_size(image, layout)) {
+    return layout.patterns;
+  }
   const std::optional<int> stray = stray_cells(
       image, layout.pattern_data_offset + static_cast<std::size_t>(song) * kFourChannelPatternBytes,
       SampleLimit::k31);

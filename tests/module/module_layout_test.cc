@@ -332,6 +332,20 @@ TEST(HiddenPatterns, TheSizeRuleCountsThePatternsLeftIn) {
       << *reason;
 }
 
+TEST(HiddenPatterns, AreCountedWhenTheFileIsExactlyTheModuleWithThem) {
+  // Patterns 2 and 3 stored, pattern 2 with 65 cells naming sample 32,
+  // which no pattern of these modules names.
+  tools::ModuleBuilder builder;
+  builder.tag("").song({0, 1}).order_entry(5, 3).order_entry(9, 2).patterns(4);
+  builder.sample(1, {"s", tools::Bytes(2000), 64, 0, 0, 0});
+  for (int cell = 0; cell < 65; ++cell) builder.cell(2, cell / 4, cell % 4, {32, 428});
+  const tools::Bytes exact = builder.build();
+  EXPECT_EQ(patterns_of(exact), 4);
+  tools::Bytes longer = exact;
+  longer.push_back(0);
+  EXPECT_EQ(patterns_of(longer), 2);
+}
+
 TEST(HiddenPatterns, AreCountedWhenTheFirstOfThemReadsAsAPattern) {
   // No room in the file for patterns 2 and 3: the bytes where pattern 2
   // would lie are the sample's, 256 cells of 4 bytes each, of which

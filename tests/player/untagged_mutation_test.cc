@@ -2,8 +2,9 @@
 // flipped, bytes inserted, the file cut and spliced with other bytes at
 // every point of a generated module (and at many points of each real one
 // in the folder that VANDREL_COLLECTION_DIR names). The converter converts
-// a file only when at least one player reads it as a module of the family;
-// a file both players refuse is refused with status 7.
+// a file only when at least one player reads it as a module of the family,
+// and libopenmpt, reading it without a tag, counts the converter's
+// patterns; a file both players refuse is refused with status 7.
 #include <gtest/gtest.h>
 
 #include <xmp.h>
@@ -62,14 +63,22 @@ bool converter_takes(const Bytes& bytes) {
   return describe_module(image, "", &description).ok();
 }
 
+// A converted mutant is read by a player as a module of the family; when
+// the first reads it without a tag, with the converter's pattern count.
 void check_mutant(const Bytes& bytes, const std::string& what, Tally* tally) {
   if (!converter_takes(bytes)) {
     ++tally->refused;
     return;
   }
   ++tally->converted;
-  // The second player is the quicker to ask.
-  EXPECT_TRUE(second_player_reads(bytes) || first_player_reads(bytes))
+  const std::unique_ptr<openmpt::module> first = player_if_it_loads(bytes);
+  const std::string type = first == nullptr ? "" : first->get_metadata("type");
+  if (type == "stk") {
+    const ModuleLayout layout = converter_layout(bytes);
+    EXPECT_EQ(layout.instruments, kUntaggedInstruments) << what;
+    EXPECT_EQ(first->get_num_patterns(), layout.patterns) << what;
+  }
+  EXPECT_TRUE(type == "stk" || type == "mod" || second_player_reads(bytes))
       << what << ": both players refuse it, and it is converted";
 }
 
@@ -124,12 +133,13 @@ Tally check_mutants_of(const Bytes& module, const std::vector<std::size_t>& poin
   return tally;
 }
 
-// A 15-instrument module both players read: four patterns of notes on the
-// period table, naming samples 1..15, and fifteen short samples.
+// A 15-instrument module both players read: five patterns of notes on the
+// period table, naming samples 1..15, the last named only past the song's
+// end, and fifteen short samples.
 Bytes generated_module() {
   tools::ModuleBuilder module;
-  module.tag("").song({0, 1, 2, 3, 1});
-  for (int p = 0; p < 4; ++p) {
+  module.tag("").song({0, 1, 2, 3, 1}).order_entry(7, 4);
+  for (int p = 0; p < 5; ++p) {
     for (int row = 0; row < 64; ++row) {
       for (int c = 0; c < 4; ++c) {
         const int n = (p * 64 + row) * 4 + c;
