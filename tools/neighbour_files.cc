@@ -255,6 +255,7 @@ std::vector<NeighbourFile> module_formats() {
       other("an S3M module (Scream Tracker 3)", "", signed_file("SCRM", 44), "SCRM", 44));
   files.push_back(
       other("an IT module (Impulse Tracker)", "Impulse Tracker", signed_file("IMPM"), "IMPM"));
+  files.push_back(other("an MPTM module (OpenMPT)", "", signed_file("tpm."), "tpm."));
   files.push_back(other("a MED module (OctaMED)", "MED 2.10/OctaMED", signed_file("MMD1"), "MMD1"));
   files.push_back(
       other("an Oktalyzer module (OKTASONG)", "Oktalyzer", signed_file("OKTASONG"), "OKTASONG"));

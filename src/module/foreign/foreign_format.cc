@@ -84,6 +84,7 @@ const Signature kSignatures[] = {
      {"an S3M module (Scream Tracker 3)", ""}},
     {[](const ModuleImage& i) { return has_at(i, 0, "IMPM"sv); },
      {"an IT module (Impulse Tracker)", ""}},
+    {[](const ModuleImage& i) { return has_at(i, 0, "tpm."sv); }, {"an MPTM module (OpenMPT)", ""}},
     {is_med, {"a MED module (OctaMED)", ""}},
     {[](const ModuleImage& i) { return has_at(i, 0, "OKTASONG"sv); },
      {"an Oktalyzer module (OKTASONG)", ""}},
