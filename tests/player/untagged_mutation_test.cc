@@ -176,7 +176,7 @@ TEST(UntaggedMutants, TheFuzzCorpusModuleWithoutATagIsOneBothPlayersRead) {
   EXPECT_TRUE(first_player_reads(module));
   EXPECT_TRUE(second_player_reads(module));
   EXPECT_TRUE(converter_takes(module));
-  EXPECT_EQ(converter_layout(module).instruments, 15);
+  EXPECT_EQ(converter_layout(module).instruments, kUntaggedInstruments);
 }
 
 // The real modules there carry tags; damaged at their tag, they are read
