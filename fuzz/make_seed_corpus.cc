@@ -33,6 +33,22 @@ ModuleBuilder notes(ModuleBuilder module, int channels) {
   return module;
 }
 
+// Notes as Soundtracker wrote them, which players read in a module without
+// a tag: periods of its table, samples 1..15.
+ModuleBuilder soundtracker_notes(ModuleBuilder module) {
+  const int periods[] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+                         428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+                         214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+  for (int row = 0; row < 64; row += 3) {
+    for (int c = 0; c < 4; ++c) {
+      module.cell(0, row, c,
+                  {(row + c) % 5 == 0 ? 0 : 1 + (row / 3 + c) % 15, periods[(row + c * 7) % 36],
+                   row % 16, c});
+    }
+  }
+  return module;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,9 +66,9 @@ int main(int argc, char** argv) {
   const std::string nothing = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
   const std::vector<std::pair<std::string, Bytes>> seeds = {
       {"mk-both", seed(both, notes(ModuleBuilder().tag("M.K.").song({0}), 4).build())},
-      {"untagged-rates",
-       seed(rates,
-            notes(ModuleBuilder().tag("").song({0}).sample(1, {"s", Bytes(64, 0x10)}), 4).build())},
+      {"untagged-rates", seed(rates, soundtracker_notes(ModuleBuilder().tag("").song({0}).sample(
+                                                            1, {"s", Bytes(64, 0x10)}))
+                                         .build())},
       {"8chn-channels",
        seed(channels, notes(ModuleBuilder().tag("8CHN").channels(8).song({0}), 8).build())},
       {"32ch-both",

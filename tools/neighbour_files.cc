@@ -63,8 +63,18 @@ File noisepacker(std::size_t length_at, int track_bytes) {
   return file;
 }
 
+// Images Music System: one sample of 4 words, a song of pattern 0, 0x3C
+// at byte 1083, and the pattern's 256 three-byte cells.
+File images_music_system() {
+  File file(1084 + 768 + 8);
+  file.u16(20 + 22, 4).u8(20 + 25, 64).u8(950, 1).u8(1083, 0x3C);
+  return file;
+}
+
 std::vector<NeighbourFile> neighbours() {
   std::vector<NeighbourFile> files;
+  files.push_back({"an Images Music System module", "", "Images Music System",
+                   images_music_system().bytes(), "", 0});
   files.push_back({"a Sound FX module (SONG)", "", "SoundFX v1.3/2.0",
                    File(3000).u32(0, 2000).text(60, "SONG").u16(64, 0x38E5).bytes(), "SONG", 60});
   files.push_back({"a Sound FX 2.0 module (SO31)", "", "",
@@ -220,7 +230,167 @@ std::vector<NeighbourFile> structural_packers() {
   return files;
 }
 
+// A file of another format that the family's rules refuse: what it is
+// named, its signature where it has one, and the type libxmp gives it.
+NeighbourFile other(const std::string& what, const std::string& type, const File& file,
+                    const std::string& signature = "", std::size_t at = 0,
+                    const std::string& hint = "") {
+  return {what, hint, type, file.bytes(), signature, at};
+}
+
+NeighbourFile packed_file(const std::string& what, const std::string& signature) {
+  return other(what, "", File(2000).text(0, signature), signature, 0, kUnpack);
+}
+
+// A signature at `at` in 2000 zero bytes.
+File signed_file(const std::string& signature, std::size_t at = 0) {
+  return File(2000).text(at, signature);
+}
+
+std::vector<NeighbourFile> module_formats() {
+  std::vector<NeighbourFile> files;
+  files.push_back(other("an XM module (Extended Module)", "Fast Tracker II",
+                        signed_file("Extended Module: "), "Extended Module: "));
+  files.push_back(
+      other("an S3M module (Scream Tracker 3)", "", signed_file("SCRM", 44), "SCRM", 44));
+  files.push_back(
+      other("an IT module (Impulse Tracker)", "Impulse Tracker", signed_file("IMPM"), "IMPM"));
+  files.push_back(other("an MPTM module (OpenMPT)", "", signed_file("tpm."), "tpm."));
+  files.push_back(other("a MED module (OctaMED)", "MED 2.10/OctaMED", signed_file("MMD1"), "MMD1"));
+  files.push_back(
+      other("an Oktalyzer module (OKTASONG)", "Oktalyzer", signed_file("OKTASONG"), "OKTASONG"));
+  files.push_back(other("an MTM module (MultiTracker)", "", signed_file("MTM"), "MTM"));
+  files.push_back(other("a 669 module (Composer 669)", "", signed_file("if")));
+  files.push_back(other("an STM module (Scream Tracker 2)", "Scream Tracker 2",
+                        signed_file("\x1A\x02\x02", 28), "\x1A\x02\x02", 28));
+  files.push_back(
+      other("a PTM module (PolyTracker)", "Poly Tracker", signed_file("PTMF", 44), "PTMF", 44));
+  files.push_back(other("an AHX module (THX)", "", signed_file("THX")));
+  files.push_back(other("an MDL module (Digitrakker)", "Digitrakker", signed_file("DMDL"), "DMDL"));
+  files.push_back(
+      other("a DBM module (DigiBooster Pro)", "DigiBooster Pro", signed_file("DBM0"), "DBM0"));
+  files.push_back(other("a FAR module (Farandole Composer)", "Farandole Composer",
+                        signed_file("FAR\xFE"), "FAR\xFE"));
+  files.push_back(
+      other("an AMS module (Extreme's Tracker)", "", signed_file("Extreme"), "Extreme"));
+  files.push_back(
+      other("an AMS module (Velvet Studio)", "", signed_file("AMShdr\x1A"), "AMShdr\x1A"));
+  files.push_back(
+      other("a ULT module (UltraTracker)", "Ultra Tracker", signed_file("MAS_UTrack_V004")));
+  files.push_back(other("a DMF module (X-Tracker)", "", signed_file("DDMF"), "DDMF"));
+  files.push_back(other("a DSM module (DSIK)", "", signed_file("RIFF").text(8, "DSMF")));
+  files.push_back(other("an AMF module (ASYLUM Music Format)", "Asylum Music Format v1.0",
+                        signed_file("ASYLUM Music Format V1.0"), "ASYLUM Music Format V1.0"));
+  files.push_back(
+      other("an AMF module (DSMI)", "DSMI Advanced Module Format", signed_file("AMF").u8(3, 14)));
+  files.push_back(other("a PSM module (Epic MegaGames MASI)", "Epic MegaGames MASI",
+                        signed_file("PSM ").text(8, "FILE")));
+  files.push_back(other("a PSM module (ProTracker Studio)", "Protracker Studio",
+                        signed_file("PSM\xFE"), "PSM\xFE"));
+  files.push_back(other("an MT2 module (MadTracker 2)", "", signed_file("MT20"), "MT20"));
+  files.push_back(
+      other("an ITP project (Impulse Tracker Project)", "", signed_file("pti.").u8(5, 1)));
+  files.push_back(other("a GDM module (General Digital Music)", "General Digital Music",
+                        signed_file("GDM\xFE").text(0x47, "GMFS")));
+  files.push_back(other("an IMF module (Imago Orpheus)", "Imago Orpheus v1.0",
+                        signed_file("IM10", 60), "IM10", 60));
+  files.push_back(other("a DIGI module (DigiBooster)", "DIGI Booster",
+                        signed_file("DIGI Booster module"), "DIGI Booster module"));
+  files.push_back(
+      other("a DTM module (Digital Tracker)", "Digital Tracker", signed_file("D.T."), "D.T."));
+  files.push_back(
+      other("a PLM module (Disorder Tracker 2)", "", signed_file("PLM\x1A"), "PLM\x1A"));
+  files.push_back(
+      other("an AM module (Galaxy Music System 5)", "", signed_file("RIFF").text(8, "AM  ")));
+  files.push_back(
+      other("an AM module (Galaxy Music System 4)", "", signed_file("RIFF").text(8, "AMFF")));
+  files.push_back(other("a J2B module (Jazz Jackrabbit 2)", "",
+                        signed_file("MUSE").u32(4, 0xDEADBEAF), "MUSE\xDE\xAD\xBE\xAF"));
+  files.push_back(other("a Symphonie module (SymM)", "", signed_file("SymM").u32(4, 1)));
+  File karl_morton(1200);
+  karl_morton.text(0, "SONG").u8(4, 1108 & 0xFF).u8(5, 1108 >> 8).u8(1096, 4);
+  files.push_back(other("a module of Karl Morton's format (SONG)", "", karl_morton));
+  files.push_back(other("an FMT module (FM Tracker)", "", signed_file("FMTracker\x01\x01"),
+                        "FMTracker\x01\x01"));
+  files.push_back(other("an STP module (Soundtracker Pro II)", "", signed_file("STP3"), "STP3"));
+  files.push_back(
+      other("a Digital Symphony module", "", signed_file("\x02\x01\x13\x13\x14\x12\x01\x0B")));
+  files.push_back(other("an STX module (Scream Tracker Music Interface Kit)", "STMIK 0.2",
+                        signed_file("!Scream!", 20).text(60, "SCRM")));
+  files.push_back(other("an MO3 module (compressed)", "", signed_file("MO3"), "MO3"));
+  File composer_670(2500);
+  composer_670.u8(0, 6).u8(2 + 32 * 13 + 4, 100);
+  files.push_back(other("a CDFM module (Composer 670)", "", composer_670));
+  files.push_back(other("a Liquid Tracker module (LIQ)", "Liquid Tracker",
+                        signed_file("Liquid Module:"), "Liquid Module:"));
+  File liquid_no(2000);
+  liquid_no.text(0, "NO").u8(4, 20).fill(5, 20, 'x').u8(34, 1).u8(36, 4);
+  files.push_back(other("a Liquid Tracker module (NO)", "Liquid Tracker NO", liquid_no));
+  files.push_back(
+      other("a MED module (MED 2 to 4)", "MED 2.00 MED3", signed_file("MED\x03"), "MED\x03"));
+  files.push_back(
+      other("a ChipTracker module (KRIS)", "Chiptracker", signed_file("KRIS", 952), "KRIS", 952));
+  files.push_back(
+      other("an RTM module (Real Tracker)", "Real Tracker", signed_file("RTMM\x20"), "RTMM\x20"));
+  files.push_back(
+      other("an MGT module (Megatracker)", "Megatracker", signed_file("MGT").text(4, "\xBDMCS")));
+  files.push_back(other("an Archimedes Tracker module (MUSX)", "Archimedes Tracker",
+                        signed_file("MUSX"), "MUSX"));
+  files.push_back(other("a Quadra Composer module (EMOD)", "Quadra Composer",
+                        signed_file("FORM").text(8, "EMOD")));
+  files.push_back(other("a Slamtilt module (STIM)", "Slamtilt", signed_file("STIM")));
+  File coconizer(200);
+  coconizer.u8(0, 0x84).u8(1, 0x0D).u8(21, 1).u8(24, 64).u8(28, 64).u8(32, 64);
+  files.push_back(other("a Coconizer module", "Coconizer", coconizer));
+  File funk(1024);
+  funk.text(0, "Funk").u8(5, 40).u8(9, 1024 >> 8);
+  files.push_back(other("a Funktracker module (Funk)", "Funktracker", funk));
+  File magnetic_fields(400);
+  magnetic_fields.u8(249, 0x7F);
+  for (std::size_t i = 0; i < 31; ++i) magnetic_fields.u16(i * 8 + 6, 1);
+  files.push_back(other("a Magnetic Fields Packer module", "", magnetic_fields));
+  files.push_back(other("an AMOS music bank (AmBk)", "AMOS Music Bank",
+                        signed_file("AmBk").u8(5, 3).text(12, "Music   ")));
+  files.push_back(other("an Unreal music package (UMX)", "", signed_file("\xC1\x83\x2A\x9E"),
+                        "\xC1\x83\x2A\x9E", 0, "take the module out of the package first"));
+  return files;
+}
+
+std::vector<NeighbourFile> packed_files() {
+  std::vector<NeighbourFile> files;
+  for (const auto& [what, signature] : {
+           std::pair<std::string, std::string>{"a PowerPacker-packed file (PP20)", "PP20"},
+           {"a zip archive", "PK\x03\x04"},
+           {"a gzip-compressed file", "\x1F\x8B"},
+           {"an xz-compressed file", std::string("\xFD"
+                                                 "7zXZ\x00",
+                                                 6)},
+           {"a 7z archive", "7z\xBC\xAF\x27\x1C"},
+           {"a bzip2-compressed file", "BZh"},
+           {"a compress-packed file (.Z)", "\x1F\x9D"},
+           {"an MMCMP-compressed file", "ziRCONia"},
+           {"an XPK-packed file", "XPKF"},
+           {"an ArcFS archive", std::string("Archive\0", 8)},
+           {"an LZX archive", "LZX"},
+           {"a StoneCracker-packed file (S404)", "S404"},
+           {"a RAR archive", "Rar!"},
+       }) {
+    files.push_back(packed_file(what, signature));
+  }
+  files.push_back(other("an LHA archive", "", File(2000).text(2, "-lh5-"), "-lh5-", 2, kUnpack));
+  files.push_back(other("an ARC archive", "", File(2000).u8(0, 0x1A).u8(1, 8).text(2, "SONG.MOD"),
+                        "", 0, kUnpack));
+  return files;
+}
+
 }  // namespace
+
+std::vector<NeighbourFile> other_format_files() {
+  std::vector<NeighbourFile> files = module_formats();
+  const std::vector<NeighbourFile> packed = packed_files();
+  files.insert(files.end(), packed.begin(), packed.end());
+  return files;
+}
 
 std::vector<NeighbourFile> neighbour_files() {
   std::vector<NeighbourFile> files = neighbours();

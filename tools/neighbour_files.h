@@ -24,6 +24,11 @@ struct NeighbourFile {
 
 std::vector<NeighbourFile> neighbour_files();
 
+// For each format farther from the family that the converter names when the
+// family's rules refuse a file (other trackers' modules, packed files and
+// archives), a small file that carries its signature, or passes its test.
+std::vector<NeighbourFile> other_format_files();
+
 }  // namespace vandrel::tools
 
 #endif  // VANDREL_TOOLS_NEIGHBOUR_FILES_H_

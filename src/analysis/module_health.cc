@@ -87,8 +87,8 @@ void find_truncated_samples(const ModuleImage& image, const ModuleLayout& layout
     start += length;
     if (present == length) continue;
     add_sample_problem(HealthKind::TruncatedSampleData, number,
-                       "sample " + text(number) + ": the file ends " + text(length - present) +
-                           " bytes short of its " + text(length) + " bytes",
+                       "sample " + text(number) + ": " + text(present) + " of its " + text(length) +
+                           " bytes are in the file",
                        info);
   }
 }

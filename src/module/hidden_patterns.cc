@@ -5,7 +5,7 @@
 
 #include "module/instrument_record.h"
 #include "module/order_table.h"
-#include "module/untagged_header.h"
+#include "module/stray_cells.h"
 
 namespace vandrel {
 namespace {
@@ -24,12 +24,14 @@ int song_patterns(const ModuleImage& image, const ModuleLayout& layout) {
 }  // namespace
 
 int patterns_without_hidden(const ModuleImage& image, const ModuleLayout& layout) {
-  ModuleLayout song = layout;
-  song.patterns = song_patterns(image, layout);
-  if (song.patterns >= layout.patterns) return layout.patterns;
-  const bool room_for_all = even_module_end(image, layout) >= announced_module_size(image, layout);
-  if (room_for_all || !untagged_size_fits(image, song)) return layout.patterns;
-  return song.patterns;
+  const int song = song_patterns(image, layout);
+  if (song >= layout.patterns || image.size() == announced_module_size(image, layout)) {
+    return layout.patterns;
+  }
+  const std::optional<int> stray = stray_cells(
+      image, layout.pattern_data_offset + static_cast<std::size_t>(song) * kFourChannelPatternBytes,
+      SampleLimit::k31);
+  return stray && *stray <= kMaxStrayCellsOfAHiddenPattern ? layout.patterns : song;
 }
 
 }  // namespace vandrel

@@ -10,15 +10,18 @@
 #include "module/instrument_record.h"
 #include "module/order_table.h"
 #include "module/protracker36_iff.h"
+#include "module/stray_cells.h"
 
 namespace vandrel {
 namespace {
 
 // Mod's Grave writes converted 669 modules as 8-channel modules with the
 // M.K. tag. They have no finetunes, full volume for every sample, a restart
-// byte of 0, and a size that fits 8 channels exactly.
+// byte of 0, and a size that fits 8 channels exactly; and where a 4-channel
+// module's samples would begin, their patterns go on.
 constexpr int kModsGraveChannels = 8;
 constexpr int kModsGraveVolume = 64;
+constexpr int kMaxStrayCellsAfterFourChannels = 16;
 
 bool records_fit_mods_grave(const ModuleImage& image, const ModuleLayout& layout) {
   for (int number = 1; number <= layout.instruments; ++number) {
@@ -29,17 +32,25 @@ bool records_fit_mods_grave(const ModuleImage& image, const ModuleLayout& layout
   return true;
 }
 
-// The size is that of 8-channel patterns up to the largest entry below 128.
-bool sized_for_mods_grave(const ModuleImage& image, ModuleLayout layout) {
+// The size is that of 8-channel patterns up to the largest entry below 128,
+// and the first pattern after those of 4 channels has at most 16 cells that
+// name a sample above 31.
+bool stored_as_mods_grave(const ModuleImage& image, ModuleLayout layout) {
   layout.channels = kModsGraveChannels;
   layout.patterns = patterns_up_to(layout, read_order_entries(image, layout).largest_below_junk);
-  return even_module_end(image, layout) == announced_module_size(image, layout);
+  if (even_module_end(image, layout) != announced_module_size(image, layout)) return false;
+  const std::optional<int> stray =
+      stray_cells(image,
+                  layout.pattern_data_offset +
+                      static_cast<std::size_t>(layout.patterns) * kFourChannelPatternBytes,
+                  SampleLimit::k31);
+  return stray && *stray <= kMaxStrayCellsAfterFourChannels;
 }
 
 bool is_mods_grave(const ModuleImage& image, const ModuleLayout& layout) {
   return std::memcmp(layout.tag.data(), "M.K.", kTagSize) == 0 &&
          image.byte(header_field_at(layout, restart_byte_at(layout.instruments))) == 0 &&
-         records_fit_mods_grave(image, layout) && sized_for_mods_grave(image, layout);
+         records_fit_mods_grave(image, layout) && stored_as_mods_grave(image, layout);
 }
 
 // Where the module begins, when the file holds one: at byte 0, or at the

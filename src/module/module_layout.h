@@ -35,7 +35,8 @@ struct ModuleLayout {
   int instruments = kTaggedInstruments;  // 15 or 31
   int patterns = 1;                      // 0..256, of `channels` channels each
   // Patterns that only order entries past the song's end name, left out of
-  // `patterns` for the file has no room for them (see hidden_patterns.h).
+  // `patterns` for the file holds no pattern where the first of them would
+  // lie (see hidden_patterns.h).
   int hidden_patterns = 0;
   std::size_t order_table_offset = order_table_at(kTaggedInstruments);
   std::size_t pattern_data_offset = pattern_data_at(kTaggedInstruments);
@@ -62,11 +63,13 @@ std::size_t even_module_end(const ModuleImage& image, const ModuleLayout& layout
 
 // REQUIRES: image_holds_header(image)
 // Never fails: bytes that are no known tag give the 15-instrument,
-// 4-channel layout. Reads only the header (for a ProTracker 3.6 file, the
-// chunk headers before PTDT and the module's header) and takes the file's
-// size from image.size(). An M.K. module with the header and size of a Mod's
-// Grave module is taken as one (8 channels). The pattern count follows
-// order_table.h, and for a 15-instrument module file hidden_patterns.h.
+// 4-channel layout. Reads the header (for a ProTracker 3.6 file, the chunk
+// headers before PTDT and the module's header), takes the file's size from
+// image.size(), and reads one pattern's bytes where the header leaves the
+// layout open. An M.K. module with the header, size and pattern data of a
+// Mod's Grave module is taken as one (8 channels). The pattern count
+// follows order_table.h, and for a 15-instrument module file
+// hidden_patterns.h.
 ModuleLayout detect_layout(const ModuleImage& image);
 
 }  // namespace vandrel

@@ -44,6 +44,15 @@ Reason untagged_reason(const ModuleImage& image, const ModuleLayout& layout) {
          describe_fault(*fault) + ")";
 }
 
+// Checked once the file is known to hold the layout's patterns.
+Reason untagged_patterns_reason(const ModuleImage& image, const ModuleLayout& layout) {
+  if (layout.instruments != kUntaggedInstruments) return std::nullopt;
+  const std::optional<UntaggedHeaderFault> fault = untagged_pattern_fault(image);
+  if (!fault) return std::nullopt;
+  return "no format tag, and the patterns do not look like a 15-instrument module's (" +
+         describe_fault(*fault) + ")";
+}
+
 Reason tagged_reason(const ModuleImage& image, const ModuleLayout& layout) {
   const int values = out_of_range_record_values(image, layout);
   if (values <= kMaxOutOfRangeRecordValues) return std::nullopt;
@@ -104,7 +113,8 @@ std::optional<std::string> refusal_reason(const ModuleImage& image, const Module
                                                                    : tagged_reason(image, layout);
   if (header) return header;
   if (Reason pairs = pairs_reason(image, layout)) return pairs;
-  return grid_reason(image, layout);
+  if (Reason grid = grid_reason(image, layout)) return grid;
+  return untagged_patterns_reason(image, layout);
 }
 
 }  // namespace vandrel

@@ -1,8 +1,9 @@
 // Why a file must not be converted, in the words a user reads: no module
 // header at all, the signature of a neighbouring format (see
 // foreign_format.h), a header that no module of its kind has, an order table
-// that a layout of pattern pairs cannot have, or patterns the file (or the
-// chunk that holds the module) does not hold.
+// that a layout of pattern pairs cannot have, patterns the file (or the
+// chunk that holds the module) does not hold, or, without a tag, pattern
+// data that no 15-instrument module has.
 #ifndef VANDREL_MODULE_MODULE_REFUSAL_H_
 #define VANDREL_MODULE_MODULE_REFUSAL_H_
 

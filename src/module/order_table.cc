@@ -8,11 +8,13 @@
 namespace vandrel {
 namespace {
 
-// True when the image is exactly as long as the module that `entry` makes
-// the deciding entry.
+// True when the image is exactly as long as a module storing one pattern
+// of the layout's channels for each number up to `entry`, to the byte.
+// Players size the junk so in a layout of pattern pairs too, where those
+// numbers name half as many patterns.
 bool sized_for(const ModuleImage& image, ModuleLayout layout, int entry) {
-  layout.patterns = patterns_up_to(layout, entry);
-  return even_module_end(image, layout) == announced_module_size(image, layout);
+  layout.patterns = entry + 1;
+  return image.size() == announced_module_size(image, layout);
 }
 
 }  // namespace

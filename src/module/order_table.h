@@ -2,7 +2,8 @@
 // last stored pattern, whether or not the song plays it; but entries of 128
 // and up, junk that some trackers leave beyond the song length, count only
 // when the file's size says that the patterns they name are stored. In a
-// layout of pattern pairs the order table names pattern k by the number 2k.
+// layout of pattern pairs the order table names pattern k by the number 2k,
+// and players still size the junk as one pattern for each number.
 #ifndef VANDREL_MODULE_ORDER_TABLE_H_
 #define VANDREL_MODULE_ORDER_TABLE_H_
 
@@ -25,8 +26,9 @@ OrderEntries read_order_entries(const ModuleImage& image, const ModuleLayout& la
 // REQUIRES: image_holds_header(image); every field of layout except
 //           `patterns` set
 // The entry that decides the pattern count: the largest, when it is below
-// 128 or when the file's size, rounded down to even, is exactly that of the
-// module storing the patterns it names; else the largest below 128. -1 when
+// 128 or when the file's size is exactly that of the module storing a
+// pattern of the layout's channels for each number up to it (in pattern
+// pairs, twice the patterns it names); else the largest below 128. -1 when
 // no entry decides.
 int deciding_order_entry(const ModuleImage& image, const ModuleLayout& layout);
 

@@ -1,10 +1,12 @@
-// The plausibility rules of a 15-instrument header, one function each.
+// The plausibility rules of a 15-instrument module, one function each.
 #include "module/untagged_header.h"
 
 #include <algorithm>
+#include <set>
 
 #include "module/instrument_record.h"
 #include "module/module_header.h"
+#include "module/stray_cells.h"
 
 namespace vandrel {
 namespace {
@@ -25,6 +27,10 @@ constexpr std::size_t kMaxUntaggedPattern = 63;
 constexpr std::size_t kPatternBytes = 1024;
 // How much of its patterns and samples a file may lack.
 constexpr std::size_t kAllowedShortfall = 65536;
+// How many cells naming a sample above 15 the first pattern, and the
+// patterns the song plays, may have.
+constexpr int kMaxStrayCellsOfTheFirstPattern = 16;
+constexpr int kMaxStrayCellsOfTheSong = 512;
 
 constexpr std::size_t kTempoOffset = restart_byte_at(kUntaggedInstruments);
 constexpr std::size_t kSongLengthOffset = song_length_at(kUntaggedInstruments);
@@ -119,9 +125,35 @@ std::size_t needed_after_header(const ModuleImage& image, const ModuleLayout& la
 }
 
 Fault size_fault(const ModuleImage& image, const ModuleLayout& layout) {
-  if (untagged_size_fits(image, layout)) return std::nullopt;
+  if (image.size() - kHeaderSize + kAllowedShortfall >= needed_after_header(image, layout)) {
+    return std::nullopt;
+  }
   return UntaggedHeaderFault{Rule::TooShort, 0, image.size() - kHeaderSize,
                              needed_after_header(image, layout)};
+}
+
+std::size_t pattern_at(std::size_t pattern) {
+  return kHeaderSize + pattern * kFourChannelPatternBytes;
+}
+
+Fault first_pattern_fault(const ModuleImage& image) {
+  const std::optional<int> stray = stray_cells(image, pattern_at(0), SampleLimit::k15);
+  if (!stray) return UntaggedHeaderFault{Rule::FirstPatternMissing, 0, image.size() - kHeaderSize};
+  return above(Rule::FirstPatternCells, static_cast<std::size_t>(*stray),
+               kMaxStrayCellsOfTheFirstPattern);
+}
+
+// Each pattern the song plays counts once; one the file ends inside counts
+// no cell.
+Fault song_patterns_fault(const ModuleImage& image) {
+  const auto played = image.range(
+      kOrdersOffset, std::min<std::size_t>(image.byte(kSongLengthOffset), kOrderTableLength));
+  std::size_t count = 0;
+  for (const std::uint8_t pattern : std::set<std::uint8_t>(played.begin(), played.end())) {
+    count += static_cast<std::size_t>(
+        stray_cells(image, pattern_at(pattern), SampleLimit::k15).value_or(0));
+  }
+  return above(Rule::PlayedPatternCells, count, kMaxStrayCellsOfTheSong);
 }
 
 std::string hex_byte(std::size_t value) {
@@ -131,10 +163,6 @@ std::string hex_byte(std::size_t value) {
 
 }  // namespace
 
-bool untagged_size_fits(const ModuleImage& image, const ModuleLayout& layout) {
-  return image.size() - kHeaderSize + kAllowedShortfall >= needed_after_header(image, layout);
-}
-
 std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& image,
                                                          const ModuleLayout& layout) {
   for (const auto rule : {cell_sample_fault, title_fault, name_fault, record_fault, silence_fault,
@@ -142,6 +170,11 @@ std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& imag
     if (const auto fault = rule(image)) return fault;
   }
   return size_fault(image, layout);
+}
+
+std::optional<UntaggedHeaderFault> untagged_pattern_fault(const ModuleImage& image) {
+  if (Fault fault = first_pattern_fault(image)) return fault;
+  return song_patterns_fault(image);
 }
 
 std::string describe_fault(const UntaggedHeaderFault& fault) {
@@ -180,6 +213,15 @@ std::string describe_fault(const UntaggedHeaderFault& fault) {
     case Rule::TooShort:
       return "its patterns and samples take " + text(fault.needed) +
              " bytes after the header, and the file has only " + text(fault.value);
+    case Rule::FirstPatternMissing:
+      return "its first pattern takes " + text(kFourChannelPatternBytes) +
+             " bytes after the header, and the file has only " + text(fault.value);
+    case Rule::FirstPatternCells:
+      return text(fault.value) + " cells of its first pattern name a sample above 15, more than " +
+             text(kMaxStrayCellsOfTheFirstPattern);
+    case Rule::PlayedPatternCells:
+      return "the patterns its song plays have " + text(fault.value) +
+             " cells that name a sample above 15, more than " + text(kMaxStrayCellsOfTheSong);
   }
   return {};
 }

@@ -2,7 +2,8 @@
 // module. Any file whose tag positions hold no known tag is laid out as one,
 // so modules of other families and files that are no module at all would be
 // "converted"; these rules, which players apply to such files too and which
-// genuine 15-instrument modules meet, turn them away.
+// genuine 15-instrument modules meet, turn them away: rules of the header,
+// and rules of the pattern data, whose cells name samples up to 15 only.
 #ifndef VANDREL_MODULE_UNTAGGED_HEADER_H_
 #define VANDREL_MODULE_UNTAGGED_HEADER_H_
 
@@ -32,31 +33,37 @@ enum class UntaggedHeaderRule {
   OrderAbove63,   // each order-table entry: patterns 0..63 only
   BlankSong,      // the song length, byte 471 and every order entry all 0
   TooShort,       // the file lacks more than 64 KiB of its patterns and samples
+  // The pattern data's rules, checked once the file holds the layout's
+  // patterns; a cell names a sample above 15 when its first byte is above
+  // 0x0F (see stray_cells.h).
+  FirstPatternMissing,  // the file holds the first pattern whole
+  FirstPatternCells,    // at most 16 of its cells name a sample above 15
+  PlayedPatternCells,   // at most 512 in the patterns the song plays, each counted once
 };
-
-// REQUIRES: image_holds_header(image), layout.instruments == 15,
-//           layout.module_offset == 0
-// True when the file holds the layout's patterns and the samples its
-// records announce, or lacks at most 64 KiB of them: players read broken
-// files up to this much short.
-bool untagged_size_fits(const ModuleImage& image, const ModuleLayout& layout);
 
 // The first rule a header breaks, and what breaks it.
 struct UntaggedHeaderFault {
   UntaggedHeaderRule rule;
   int item = 0;            // the sample number or order index, where the rule has one
-  std::size_t value = 0;   // the value or count that breaks it; for TooShort the
-                           // bytes after the header
+  std::size_t value = 0;   // the value or count that breaks it; for TooShort and
+                           // FirstPatternMissing the bytes after the header
   std::size_t needed = 0;  // TooShort: the bytes the patterns and samples take
 };
 
 // REQUIRES: image_holds_header(image), layout == detect_layout(image),
 //           layout.instruments == 15, layout.module_offset == 0
-// The first broken rule, in the order of the enumeration (the records'
-// rules record by record); nothing when the header could be that of a
-// 15-instrument module. The size rule counts the layout's patterns.
+// The first broken rule of the header, in the order of the enumeration
+// (the records' rules record by record); nothing when the header could be
+// that of a 15-instrument module. The size rule counts the layout's
+// patterns, with the allowance of 64 KiB that players give broken files.
 std::optional<UntaggedHeaderFault> untagged_header_fault(const ModuleImage& image,
                                                          const ModuleLayout& layout);
+
+// REQUIRES: image_holds_header(image), and detect_layout(image) has 15
+//           instruments and module_offset 0
+// The first broken rule of the pattern data, in the order of the
+// enumeration; nothing when the patterns could be a 15-instrument module's.
+std::optional<UntaggedHeaderFault> untagged_pattern_fault(const ModuleImage& image);
 
 // Which rule was broken, in words, with the value that breaks it.
 std::string describe_fault(const UntaggedHeaderFault& fault);

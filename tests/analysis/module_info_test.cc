@@ -208,7 +208,7 @@ const HealthCase kHealthCases[] = {
        return bytes;
      },
      HealthKind::TruncatedSampleData, 1, std::nullopt,
-     "sample 1: the file ends 10 bytes short of its 64 bytes"},
+     "sample 1: 54 of its 64 bytes are in the file"},
     {"trailing_data",
      [] { return tools::ModuleBuilder().trailing(tools::Bytes(10, 0xAA)).build(); },
      HealthKind::TrailingData, std::nullopt, std::nullopt, "10 bytes follow the sample data"},
@@ -323,8 +323,8 @@ TEST(ModuleHealth, EveryTruncatedSampleIsNamedWithItsMissingBytes) {
     problems.emplace_back(*problem.sample, problem.message);
   }
   EXPECT_EQ(problems, (std::vector<std::pair<int, std::string>>{
-                          {2, "sample 2: the file ends 40 bytes short of its 50 bytes"},
-                          {4, "sample 4: the file ends 20 bytes short of its 20 bytes"}}));
+                          {2, "sample 2: 10 of its 50 bytes are in the file"},
+                          {4, "sample 4: 0 of its 20 bytes are in the file"}}));
   EXPECT_EQ(info.missing_bytes, 60u);
 }
 

@@ -214,8 +214,8 @@ TEST(InfoJson, MissingSampleDataIsCountedAndWarnedAbout) {
     }
   }
   EXPECT_EQ(truncated, (std::vector<std::pair<int, std::string>>{
-                           {1, "sample 1: the file ends 8 bytes short of its 64 bytes"},
-                           {2, "sample 2: the file ends 32 bytes short of its 32 bytes"}}));
+                           {1, "sample 1: 56 of its 64 bytes are in the file"},
+                           {2, "sample 2: 0 of its 32 bytes are in the file"}}));
 }
 
 TEST(InfoText, TableStaysAlignedWithEscapedNames) {

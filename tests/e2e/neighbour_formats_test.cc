@@ -1,8 +1,8 @@
 // Files of the formats around the family: each neighbour's generated file
 // is refused, before any rule of the family is tried, with a reason that
-// names its format; the same signature anywhere else names nothing; and
-// modules whose bytes happen to spell a neighbour's signature in a name
-// are still converted.
+// names its format, and so is each file of the formats farther away; the
+// same signature anywhere else names nothing; and modules whose bytes
+// happen to spell a neighbour's signature in a name are still converted.
 #include <gtest/gtest.h>
 
 #include "neighbour_files.h"
@@ -24,8 +24,16 @@ ProcessResult copy_run(const Bytes& file) {
   return run;
 }
 
+// The neighbours' files and those of the formats farther away.
+std::vector<tools::NeighbourFile> every_foreign_file() {
+  std::vector<tools::NeighbourFile> files = tools::neighbour_files();
+  const std::vector<tools::NeighbourFile> others = tools::other_format_files();
+  files.insert(files.end(), others.begin(), others.end());
+  return files;
+}
+
 TEST(NeighbourRun, EachNeighbourIsRefusedByName) {
-  for (const tools::NeighbourFile& file : tools::neighbour_files()) {
+  for (const tools::NeighbourFile& file : every_foreign_file()) {
     SCOPED_TRACE(file.what);
     const ProcessResult run = copy_run(file.bytes);
     EXPECT_EQ(run.exit_code, 7);
@@ -36,46 +44,62 @@ TEST(NeighbourRun, EachNeighbourIsRefusedByName) {
   }
 }
 
-TEST(NeighbourRun, UnicTrackerFilesWithTheTagAreToldFromModulesByTheirSize) {
+TEST(NeighbourRun, UnicTrackerFilesWithTheTagAreThoseTooShortForFourByteCells) {
   // The generated file: one pattern of three-byte cells and 200 sample
   // bytes. Bytes after it, as long as they leave it too short for the same
-  // header's four-byte cells, leave it a Unic Tracker file.
+  // header's four-byte cells, leave it a Unic Tracker file; with room for
+  // those cells it is a module short of its samples.
   Bytes unic;
   for (const tools::NeighbourFile& file : tools::neighbour_files()) {
     if (file.what == "a module packed with Unic Tracker (M.K.)") unic = file.bytes;
   }
   ASSERT_EQ(unic.size(), 1084u + 768 + 200);
-  for (const std::size_t more :
-       {std::size_t{1}, std::size_t{10}, std::size_t{255}, std::size_t{256}}) {
+  for (const std::size_t more : {std::size_t{1}, std::size_t{10}, std::size_t{55}, std::size_t{56},
+                                 std::size_t{255}, std::size_t{256}}) {
     SCOPED_TRACE(more);
     Bytes bytes = unic;
     bytes.resize(bytes.size() + more, 0);
     const ProcessResult run = copy_run(bytes);
-    EXPECT_EQ(run.exit_code, more < 256 ? 7 : 0) << run.err;
+    EXPECT_EQ(run.exit_code, unic.size() + more < 1084 + 1024 ? 7 : 0) << run.err;
   }
 }
 
 // A sparse module of four-byte cells whose sample data was cut short reads
 // as three-byte cells too; its cells are all there, so it is a damaged
-// module, not a packed one, and it converts.
+// module, not a packed one: it converts, and --info reports the samples it
+// lacks.
 TEST(NeighbourRun, AModuleCutShortInItsSamplesIsNoUnicTrackerFile) {
-  const Bytes song = tools::ModuleBuilder()
-                         .tag("M.K.")
-                         .song({0, 1})
-                         .cell(0, 0, 0, tools::Note{1, 428, 0, 0})
-                         .sample(1, tools::Sample{"lead", Bytes(64, 0x10)})
-                         .sample(2, tools::Sample{"bass", Bytes(32, 0x20)})
-                         .build();
-  for (const std::size_t cut : {std::size_t{2}, std::size_t{20}, std::size_t{95}}) {
-    SCOPED_TRACE(cut);
-    const ProcessResult run =
-        copy_run(Bytes(song.begin(), song.end() - static_cast<std::ptrdiff_t>(cut)));
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+  const Bytes two_patterns = tools::ModuleBuilder()
+                                 .tag("M.K.")
+                                 .song({0, 1})
+                                 .cell(0, 0, 0, tools::Note{1, 428, 0, 0})
+                                 .sample(1, tools::Sample{"lead", Bytes(64, 0x10)})
+                                 .sample(2, tools::Sample{"bass", Bytes(32, 0x20)})
+                                 .build();
+  const Bytes one_pattern = tools::ModuleBuilder()
+                                .tag("M.K.")
+                                .song({0})
+                                .cell(0, 0, 0, tools::Note{1, 428, 0, 0})
+                                .sample(1, tools::Sample{"lead", Bytes(400, 0x10)})
+                                .sample(2, tools::Sample{"bass", Bytes(200, 0x20)})
+                                .build();
+  const std::pair<const Bytes*, std::size_t> cuts[] = {{&two_patterns, 2},  {&two_patterns, 20},
+                                                       {&two_patterns, 95}, {&one_pattern, 100},
+                                                       {&one_pattern, 256}, {&one_pattern, 600}};
+  for (const auto& [song, cut] : cuts) {
+    SCOPED_TRACE(std::to_string(song->size()) + " bytes cut by " + std::to_string(cut));
+    const Bytes bytes(song->begin(), song->end() - static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(copy_run(bytes).exit_code, 0);
+    ScratchDir dir;
+    dir.write("cut.mod", bytes);
+    const ProcessResult info = run_vandrel(dir, {"--info", "cut.mod"});
+    EXPECT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_NE(info.out.find("   truncated_sample_data: sample 2: "), std::string::npos) << info.out;
   }
 }
 
 TEST(NeighbourRun, ASignatureOneByteAwayNamesNothing) {
-  for (const tools::NeighbourFile& file : tools::neighbour_files()) {
+  for (const tools::NeighbourFile& file : every_foreign_file()) {
     if (file.signature.empty()) continue;
     for (const std::size_t at : {file.signature_at + 1, file.signature_at - 1}) {
       if (at > file.signature_at + 1) continue;  // no byte before byte 0

@@ -126,8 +126,8 @@ TEST(PatternCount, JunkEntriesCountOnlyWhenTheSizeIsExactlyTheirs) {
   // but not exactly their size: two patterns.
   EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 255}}, 2, 300000)), 2);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 255}}, 256)), 256);
-  // One byte more is rounded away; two are not.
-  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 201, 1)), 201);
+  // Not even one byte more.
+  EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 201, 1)), 2);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 201, 2)), 2);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 1}, {5, 200}}, 200)), 2);
   // With every entry junk and no size to match, nothing is stored.
@@ -140,7 +140,11 @@ TEST(PatternCount, JunkEntriesCountOnlyWhenTheSizeIsExactlyTheirs) {
 TEST(PatternCount, PatternPairsAreNamedByEvenNumbers) {
   EXPECT_EQ(patterns_of(module_with_orders({{0, 2}}, 2, 0, "FLT8")), 2);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 4}, {1, 2}}, 3, 0, "FLT8")), 3);
-  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 128, 0, "FLT8")), 128);
+  // Junk counts when the file stores a pattern pair for each number up to
+  // it, twice the patterns it names: 255 pairs for the 128 patterns of 254.
+  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 255, 0, "FLT8")), 128);
+  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 255, 1, "FLT8")), 1);
+  EXPECT_EQ(patterns_of(module_with_orders({{3, 254}}, 128, 0, "FLT8")), 1);
   EXPECT_EQ(patterns_of(module_with_orders({{0, 2}, {3, 254}}, 2, 5000, "FLT8")), 2);
   // An odd entry names the second half of a pair; the count is refused
   // elsewhere, but still covers that pattern.
@@ -183,7 +187,16 @@ TEST(ModsGrave, AnMKModuleWithItsHeaderAndSizeHasEightChannels) {
   odd_byte.push_back(0);
   tools::Bytes finetune_on_empty = mods_grave_module().build();
   finetune_on_empty[instrument_record_at(2) + kRecordFinetuneOffset] = 1;
+  // Cells naming sample 32 in the 1024 bytes after two 4-channel patterns,
+  // where such a module's samples would begin: rows 0..31 of pattern 1.
+  const auto stray_after_four_channels = [](int cells) {
+    tools::ModuleBuilder builder = mods_grave_module();
+    for (int cell = 0; cell < cells; ++cell) builder.cell(1, cell / 8, cell % 8, {32, 428});
+    return builder.build();
+  };
   const Case cases[] = {
+      {"16 cells naming sample 32 after 4-channel patterns", stray_after_four_channels(16), 8},
+      {"17 cells naming sample 32 there", stray_after_four_channels(17), 4},
       {"as written", mods_grave_module().build(), 8},
       {"with one byte more", odd_byte, 8},
       {"with two bytes more", mods_grave_module().trailing({0, 0}).build(), 4},
@@ -252,7 +265,7 @@ tools::Bytes hidden_pattern_module(int stored, std::size_t sample = 20000, std::
   return tools::Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
 }
 
-TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
+TEST(HiddenPatterns, AreLeftOutWhenTheFirstOfThemIsNoPattern) {
   struct Case {
     const char* what;
     tools::Bytes bytes;
@@ -270,9 +283,9 @@ TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
          return bytes;
        }(),
        4, 0},
-      // The song's patterns alone lack more than 64 KiB: the rule of the
-      // size check does not hold for them either, and nothing is left out.
-      {"too short for the song's patterns too",
+      // Where pattern 2 would lie, the sample's zero bytes read as a
+      // pattern: nothing is left out, though the file has no room for it.
+      {"no room, and zeros where they would be",
        [] {
          tools::ModuleBuilder builder;
          builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
@@ -293,30 +306,64 @@ TEST(HiddenPatterns, AreLeftOutWhenOnlyTheSongsPatternsFitTheFile) {
 }
 
 TEST(HiddenPatterns, TheSizeRuleCountsThePatternsLeftIn) {
-  // 2 stored patterns and 120,000 sample bytes with `cut` of them missing.
+  // 2 stored patterns and 120,000 sample bytes, whose first 1024 are no
+  // pattern, with `cut` of them missing.
   const auto cut_module = [](std::size_t cut) {
     tools::ModuleBuilder builder;
     builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
-    builder.sample(1, {"s", tools::Bytes(60000), 64, 0, 0, 0})
+    builder.sample(1, {"s", tools::Bytes(60000, 0x93), 64, 0, 0, 0})
         .sample(2, {"t", tools::Bytes(60000), 64, 0, 0, 0});
     tools::Bytes bytes = builder.build();
     bytes.resize(bytes.size() - cut);
     return image_of(bytes);
   };
-  // 64,000 bytes short: within the allowance for 2 patterns, not for 4.
-  const ModuleImage within = cut_module(64000);
+  // 65,536 bytes short: within the allowance for the 2 patterns left in.
+  const ModuleImage within = cut_module(65536);
   const ModuleLayout two = detect_layout(within);
   EXPECT_EQ(two.patterns, 2);
   EXPECT_FALSE(refusal_reason(within, two));
-  // A byte more than the allowance short even for 2: all 4 count, and the
-  // reason says what they need.
+  // A byte more: the reason says what the 2 patterns and the samples need.
   const ModuleImage beyond = cut_module(65537);
-  const ModuleLayout four = detect_layout(beyond);
-  EXPECT_EQ(four.patterns, 4);
-  const std::optional<std::string> reason = refusal_reason(beyond, four);
+  const ModuleLayout still_two = detect_layout(beyond);
+  EXPECT_EQ(still_two.patterns, 2);
+  const std::optional<std::string> reason = refusal_reason(beyond, still_two);
   ASSERT_TRUE(reason);
-  EXPECT_NE(reason->find("take " + std::to_string(4 * 1024 + 120000) + " bytes"), std::string::npos)
+  EXPECT_NE(reason->find("take " + std::to_string(2 * 1024 + 120000) + " bytes"), std::string::npos)
       << *reason;
+}
+
+TEST(HiddenPatterns, AreCountedWhenTheFileIsExactlyTheModuleWithThem) {
+  // Patterns 2 and 3 stored, pattern 2 with 65 cells naming sample 32,
+  // which no pattern of these modules names.
+  tools::ModuleBuilder builder;
+  builder.tag("").song({0, 1}).order_entry(5, 3).order_entry(9, 2).patterns(4);
+  builder.sample(1, {"s", tools::Bytes(2000), 64, 0, 0, 0});
+  for (int cell = 0; cell < 65; ++cell) builder.cell(2, cell / 4, cell % 4, {32, 428});
+  const tools::Bytes exact = builder.build();
+  EXPECT_EQ(patterns_of(exact), 4);
+  tools::Bytes longer = exact;
+  longer.push_back(0);
+  EXPECT_EQ(patterns_of(longer), 2);
+}
+
+TEST(HiddenPatterns, AreCountedWhenTheFirstOfThemReadsAsAPattern) {
+  // No room in the file for patterns 2 and 3: the bytes where pattern 2
+  // would lie are the sample's, 256 cells of 4 bytes each, of which
+  // `stray` have a first byte naming a sample above 31.
+  const auto module_with = [](int stray) {
+    tools::Bytes sample(20000, 0x10);
+    for (int cell = 0; cell < stray; ++cell) sample[static_cast<std::size_t>(cell) * 4] = 0x20;
+    tools::ModuleBuilder builder;
+    builder.tag("").song({0, 1}).order_entry(5, 3).patterns(2);
+    builder.sample(1, {"s", sample, 64, 0, 0, 0});
+    return builder.build();
+  };
+  EXPECT_EQ(patterns_of(module_with(64)), 4);
+  EXPECT_EQ(patterns_of(module_with(65)), 2);
+  // A file that ends inside that pattern has none there.
+  tools::Bytes short_file = module_with(0);
+  short_file.resize(600 + 2 * 1024 + 1023);
+  EXPECT_EQ(patterns_of(short_file), 2);
 }
 
 // The bytes before the module in protracker36_file: the IFF header, VERS

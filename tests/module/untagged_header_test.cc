@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -185,6 +186,67 @@ TEST(UntaggedHeader, ShortFileNamesWhatItNeeds) {
   EXPECT_EQ(fault->value, bytes.size() - pattern_data_at(kUntaggedInstruments));
 }
 
+// A 15-instrument module of four patterns with `stray[p]` cells of pattern
+// p naming sample 16, the song playing `song` (none when it is empty); cut
+// to `size` bytes when that is not 0.
+tools::Bytes stray_module(const std::vector<int>& song, const std::array<int, 4>& stray,
+                          std::size_t size = 0) {
+  tools::ModuleBuilder builder;
+  builder.tag("").song(song.empty() ? std::vector<int>{0} : song).restart(120).patterns(4);
+  builder.sample(1, {"s", tools::Bytes(64), 64});
+  for (int p = 0; p < 4; ++p) {
+    for (int cell = 0; cell < stray[static_cast<std::size_t>(p)]; ++cell) {
+      builder.raw_cell(p, cell / 4, cell % 4, {0x10, 0, 0, 0});
+    }
+  }
+  tools::Bytes bytes = builder.build();
+  if (song.empty()) bytes[kSongLength] = 0;
+  if (size != 0) bytes.resize(size);
+  return bytes;
+}
+
+struct PatternCase {
+  const char* name;
+  tools::Bytes bytes;
+  std::optional<Rule> rule;  // nothing: the patterns pass
+  std::size_t value = 0;
+};
+
+class UntaggedPatterns : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(UntaggedPatterns, ReportsTheFirstBrokenRule) {
+  const PatternCase& c = GetParam();
+  const ModuleImage image = image_of(c.bytes);
+  ASSERT_FALSE(untagged_header_fault(image, detect_layout(image)));
+  const std::optional<UntaggedHeaderFault> fault = untagged_pattern_fault(image);
+  ASSERT_EQ(fault.has_value(), c.rule.has_value()) << (fault ? describe_fault(*fault) : "");
+  if (!fault) return;
+  EXPECT_EQ(fault->rule, *c.rule);
+  EXPECT_EQ(fault->value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, UntaggedPatterns,
+    ::testing::Values(
+        PatternCase{"SixteenInTheFirstPattern", stray_module({0, 1, 2, 3}, {16, 0, 0, 0}),
+                    std::nullopt},
+        PatternCase{"SeventeenInTheFirstPattern", stray_module({0, 1, 2, 3}, {17, 0, 0, 0}),
+                    Rule::FirstPatternCells, 17},
+        PatternCase{"FirstPatternOutsideTheSong", stray_module({1, 2}, {17, 0, 0, 0}),
+                    Rule::FirstPatternCells, 17},
+        PatternCase{"SongAt512", stray_module({0, 1, 2, 3}, {16, 256, 240, 0}), std::nullopt},
+        PatternCase{"SongAt513", stray_module({0, 1, 2, 3}, {16, 256, 241, 0}),
+                    Rule::PlayedPatternCells, 513},
+        PatternCase{"PatternsPastTheSongDoNotCount", stray_module({0, 1}, {16, 256, 256, 256}),
+                    std::nullopt},
+        PatternCase{"APatternPlayedTwiceCountsOnce", stray_module({0, 3, 3, 1}, {0, 256, 0, 256}),
+                    std::nullopt},
+        // No order is played; pattern 0 would be the first hidden one, and
+        // the file ends inside it.
+        PatternCase{"FileEndingInsideTheFirstPattern", stray_module({}, {0, 0, 0, 0}, 1200),
+                    Rule::FirstPatternMissing, 600}),
+    [](const ::testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
+
 struct TextCase {
   const char* name;
   UntaggedHeaderFault fault;
@@ -226,7 +288,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Short",
                  {Rule::TooShort, 0, 1000, 70000},
                  "its patterns and samples take 70000 bytes after the header, and the file has "
-                 "only 1000"}),
+                 "only 1000"},
+        TextCase{"FirstPatternMissing",
+                 {Rule::FirstPatternMissing, 0, 600},
+                 "its first pattern takes 1024 bytes after the header, and the file has only 600"},
+        TextCase{"FirstPatternCells",
+                 {Rule::FirstPatternCells, 0, 20},
+                 "20 cells of its first pattern name a sample above 15, more than 16"},
+        TextCase{"PlayedPatternCells",
+                 {Rule::PlayedPatternCells, 0, 600},
+                 "the patterns its song plays have 600 cells that name a sample above 15, more "
+                 "than 512"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 }  // namespace

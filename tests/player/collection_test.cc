@@ -11,6 +11,7 @@
 // packages of games: their music, other data and programs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -159,7 +160,11 @@ TEST(Collection, GeneratedFilesOfEveryKindAreTakenAsThePlayersTakeThem) {
   for (const auto& [name, bytes] : generated_files()) check_file(bytes, name, &tally);
   report(tally);
   // The ProTracker 3.6 files and the modules with hidden patterns.
-  EXPECT_EQ(tally.converted, static_cast<int>(every_family().size()) - 2 + 2);
+  const std::vector<Family> families = every_family();
+  const auto in_containers = std::count_if(families.begin(), families.end(), [](const Family& f) {
+    return !f.mods_grave && !f.junk_stored;
+  });
+  EXPECT_EQ(tally.converted, static_cast<int>(in_containers) + 2);
 }
 
 TEST(Collection, EveryFileOfTheFolderIsTakenAsThePlayersTakeIt) {

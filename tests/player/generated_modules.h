@@ -93,8 +93,9 @@ inline tools::ModuleBuilder busy_module(const Family& family, int patterns, int 
   return with_samples(module, samples, family.mods_grave ? 64 : 48);
 }
 
-// The families the converter reads. Junk entries come with 300,000
-// trailing bytes, so that the patterns they name would fit in the file.
+// The families the converter reads. Junk entries not stored come with
+// 300,000 trailing bytes, so that the patterns they name would fit in the
+// file.
 inline std::vector<Family> every_family() {
   std::vector<Family> families = {
       {"M.K.", 4},  {"M!K!", 4},  {"M&K!", 4},  {"N.T.", 4},       {"FEST", 4},  {"PATT", 4},
@@ -110,6 +111,9 @@ inline std::vector<Family> every_family() {
   families.push_back({"M.K.", 4, false, {}, false, 0xFF, false, 300000});
   families.push_back({"M.K.", 4, false, {}, false, 130, true});
   families.push_back({"FLT8", 8, true, {}, false, 0xFE, false, 300000});
+  // Players size junk in pattern pairs as a pair for each number up to it:
+  // 131 pairs for the 66 patterns of entry 130, the 65 more after them.
+  families.push_back({"FLT8", 8, true, {}, false, 130, true, 65 * 2048});
   return families;
 }
 

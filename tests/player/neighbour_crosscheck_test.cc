@@ -44,5 +44,16 @@ TEST(NeighbourFormats, EachFilePassesTheTestThePlayersMakeForItsFormat) {
   }
 }
 
+TEST(OtherFormats, EachFileWithATypePassesTheSecondPlayersTestForIt) {
+  int typed = 0;
+  for (const tools::NeighbourFile& file : tools::other_format_files()) {
+    if (file.player_type.empty()) continue;
+    SCOPED_TRACE(file.what);
+    EXPECT_EQ(xmp_type(file.bytes), file.player_type);
+    ++typed;
+  }
+  EXPECT_GT(typed, 0);
+}
+
 }  // namespace
 }  // namespace vandrel::testing

@@ -33,7 +33,8 @@ TEST(PlayerLayout, ChannelAndPatternCountsAgreeWithTheSummary) {
     EXPECT_EQ(layout.channels, family.mods_grave ? 8 : family.channels);
     EXPECT_EQ(mod.get_num_channels(), layout.channels);
     EXPECT_EQ(mod.get_num_patterns(), layout.patterns);
-    EXPECT_EQ(layout.patterns, family.junk_stored ? family.junk_entry + 1 : 3);
+    const int stored_junk = family.pairs ? family.junk_entry / 2 + 1 : family.junk_entry + 1;
+    EXPECT_EQ(layout.patterns, family.junk_stored ? stored_junk : 3);
     EXPECT_EQ(mod.get_metadata("type"), family.tag.empty() ? "stk" : "mod");
   }
 }

@@ -636,16 +636,11 @@ bool is_unic_tracker_with_tag(const ModuleImage& image) {
     if (b.u8(1084 + i * 3) > 0x74) return false;
   }
   // Long enough for its three-byte cells and samples, and too short for
-  // the four-byte cells that the same header would announce, or at most 255
-  // bytes longer than the packed file (trailing bytes) and still too short
-  // for the whole module. A module of four-byte cells cut short in its
-  // sample data holds its cells and lies beyond both: a damaged module, not
-  // a packed one.
+  // the four-byte cells that the same header announces. A file that holds
+  // those is read as a module, however short of its samples: its size
+  // alone never makes it a packed one.
   const std::size_t size = image.size() & ~std::size_t{1};
-  const std::size_t packed_size = 1084 + *cells * 3 + sample_bytes;
-  const std::size_t cells_end = 1084 + *cells * 4;
-  return size >= packed_size && size < cells_end + sample_bytes &&
-         (size < cells_end || size < packed_size + 256);
+  return size >= 1084 + *cells * 3 + sample_bytes && size < 1084 + *cells * 4;
 }
 
 bool is_unic_tracker_with_empty_tag(const ModuleImage& image) {
