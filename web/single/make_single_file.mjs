@@ -15,9 +15,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-const [site, embedded, output] = process.argv.slice(2);
+// The page's own modules are taken from PAGE, as written (the site holds
+// them minified, in a form the joining below does not read); everything
+// else from the site.
+const [site, page_sources, embedded, output] = process.argv.slice(2);
 if (!output) {
-  console.error('usage: node make_single_file.mjs SITE EMBEDDED OUTPUT');
+  console.error('usage: node make_single_file.mjs SITE PAGE EMBEDDED OUTPUT');
   process.exit(2);
 }
 
@@ -48,7 +51,9 @@ const kPatches = {
 };
 
 function moduleSource(name) {
-  const text = name === 'embedded.mjs' ? fs.readFileSync(embedded, 'utf8') : read(name);
+  const written = path.join(page_sources, name);
+  const text = name === 'embedded.mjs' ? fs.readFileSync(embedded, 'utf8')
+    : fs.existsSync(written) ? fs.readFileSync(written, 'utf8') : read(name);
   return kPatches[name] ? kPatches[name](text, name) : text;
 }
 

@@ -18,9 +18,11 @@ using vandrel::tools::Bytes;
 using vandrel::tools::ModuleBuilder;
 
 // Two patterns of notes from a fixed pseudo-random sequence: every sample
-// number up to 31 (so some name no instrument), cells without a sample,
-// and periods from far below to far above the classic range.
-ModuleBuilder with_notes(ModuleBuilder module) {
+// number up to `samples` (31 names some that no instrument has; a module
+// without a tag keeps to its 15, as the players require of one), cells
+// without a sample, and periods from far below to far above the classic
+// range.
+ModuleBuilder with_notes(ModuleBuilder module, int samples = 31) {
   std::uint32_t state = 2024;
   auto next = [&state](std::uint32_t range) {
     state = state * 1664525u + 1013904223u;
@@ -30,7 +32,7 @@ ModuleBuilder with_notes(ModuleBuilder module) {
     for (int row = 0; row < 64; row += 2) {
       for (int channel = 0; channel < module.channel_count(); ++channel) {
         module.cell(pattern, row, channel,
-                    {next(4) == 0 ? 0 : next(32), 40 + next(2000), next(16), next(256)});
+                    {next(4) == 0 ? 0 : next(samples + 1), 40 + next(2000), next(16), next(256)});
       }
     }
   }
@@ -54,7 +56,7 @@ ModuleBuilder every_period() {
 }
 
 ModuleBuilder tagged(const std::string& tag, int channels) {
-  return with_notes(ModuleBuilder().tag(tag).channels(channels));
+  return with_notes(ModuleBuilder().tag(tag).channels(channels), tag.empty() ? 15 : 31);
 }
 
 // The first `size` bytes of `bytes` (a file cut short).
@@ -93,7 +95,7 @@ std::vector<std::pair<std::string, Bytes>> modules() {
       {"trailing", with_notes(ModuleBuilder().tag("M.K.").trailing({0xDE, 0xAD, 0, 0xFF})).build()},
       // A tag no family knows, of bytes outside printable ASCII and NUL:
       // the file reads as a 15-instrument module.
-      {"unknown-tag", with_notes(ModuleBuilder().tag(std::string("\x00\xE9\x7F\xFF", 4))).build()},
+      {"unknown-tag", with_notes(ModuleBuilder().tag(std::string("\x00\xE9\x7F\xFF", 4)), 15).build()},
       {"short-header", cut(mk, 1000)},
       {"short-patterns", cut(mk, 1084 + 1024 + 100)},
       {"short-samples", cut(mk, mk.size() - 50)},
