@@ -95,7 +95,8 @@ std::vector<std::pair<std::string, Bytes>> modules() {
       {"trailing", with_notes(ModuleBuilder().tag("M.K.").trailing({0xDE, 0xAD, 0, 0xFF})).build()},
       // A tag no family knows, of bytes outside printable ASCII and NUL:
       // the file reads as a 15-instrument module.
-      {"unknown-tag", with_notes(ModuleBuilder().tag(std::string("\x00\xE9\x7F\xFF", 4)), 15).build()},
+      {"unknown-tag",
+       with_notes(ModuleBuilder().tag(std::string("\x00\xE9\x7F\xFF", 4)), 15).build()},
       {"short-header", cut(mk, 1000)},
       {"short-patterns", cut(mk, 1084 + 1024 + 100)},
       {"short-samples", cut(mk, mk.size() - 50)},
