@@ -102,15 +102,17 @@ TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
 }
 
 // What is no regular file is left to load_source_image, and so is "-",
-// standard input, even where a file has that name.
+// standard input, even where a file has that name, and a file that reports
+// no size, which is read to its end.
 TEST(SourceStream, LeavesWhatIsNoRegularFileToTheWholeLoad) {
   ScratchDir dir;
   fs::create_directory(dir / "folder.mod");
   dir.write("-", numbered(10000));
   const fs::path here = fs::current_path();
   fs::current_path(dir.path());
-  for (const std::string& path : {(dir / "folder.mod").string(), (dir / "none.mod").string(),
-                                  std::string("/dev/null"), std::string("-")}) {
+  for (const std::string& path :
+       {(dir / "folder.mod").string(), (dir / "none.mod").string(), std::string("/dev/null"),
+        std::string("-"), std::string("/proc/sys/kernel/ostype")}) {
     std::optional<ModuleImage> head;
     std::unique_ptr<SourceStream> stream;
     EXPECT_TRUE(SourceStream::open(path, "", false, &head, &stream).ok()) << path;

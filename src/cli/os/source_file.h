@@ -11,16 +11,17 @@
 
 namespace vandrel {
 
-// The most bytes read from a source that cannot seek: far more than the
+// The most bytes read from a source without a size: far more than the
 // largest module (its header, 256 patterns of 32 channels and 31 samples of
 // 128 KiB make about 6 MiB), so that a runaway pipe ends the run.
 inline constexpr std::size_t kStreamLimit = std::size_t{64} << 20;
 
 // REQUIRES: *image is empty
 // Opens `path` without waiting (a FIFO that no one writes reads as empty),
-// allocates *image at the size a seek to the end finds, reads the whole
-// file and closes it; the file is open only within the call. A file that
-// cannot seek (a pipe, FIFO or terminal) is read to its end instead, up to
+// allocates *image at the size of the regular file it names, reads the
+// whole file and closes it; the file is open only within the call. Anything
+// else (a pipe, FIFO, terminal or device, or a file that reports a size of
+// 0, as those under /proc do) is read to its end instead, up to
 // kStreamLimit bytes, and so is standard input, which "-" names. Fails with
 // SourceOpenFailed when the file cannot be opened or is a directory, and
 // with SystemError when it is a socket, no buffer of its size can be had,

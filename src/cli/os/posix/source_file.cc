@@ -1,6 +1,6 @@
-// Source loading: open without waiting, seek for the size, allocate, read
-// whole, close; a file that cannot seek is read to its end instead. Each
-// failure with its reason.
+// Source loading: open without waiting, take a regular file's size,
+// allocate, read whole, close; anything else is read to its end instead.
+// Each failure with its reason.
 #include "cli/os/source_file.h"
 
 #include <fcntl.h>
@@ -18,14 +18,6 @@
 
 namespace vandrel {
 namespace {
-
-// The size a seek to the end finds, then back at the start; -1 when the
-// file cannot seek.
-off_t size_by_seek(int fd) {
-  const off_t size = lseek(fd, 0, SEEK_END);
-  if (size < 0 || lseek(fd, 0, SEEK_SET) != 0) return -1;
-  return size;
-}
 
 // One read into `buffer`, waiting for data on a descriptor that does not
 // wait by itself (a FIFO opened without waiting, or a standard input left
@@ -55,8 +47,8 @@ std::size_t read_whole(int fd, std::span<std::uint8_t> buffer, int* error) {
   return got;
 }
 
-// A pipe, FIFO, terminal or other file without a size: read to its end
-// (end of file; Ctrl-D at a terminal).
+// A pipe, FIFO, terminal, device or other file without a size: read to its
+// end (end of file; Ctrl-D at a terminal), or up to kStreamLimit.
 Outcome read_stream(int fd, const std::string& path, std::optional<ModuleImage>* image) {
   const ReadInto read = [fd, &path](std::span<std::uint8_t> buffer, Outcome* failure) {
     int read_error = 0;
@@ -96,13 +88,13 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
   if (S_ISDIR(status.st_mode)) {
     return Outcome::failure(ExitStatus::SourceOpenFailed, in_quotes(path) + " is a directory");
   }
-  const off_t size = size_by_seek(fd);
-  if (size < 0) return read_stream(fd, path, image);
+  // Anything but a regular file with a size is read to its end: the size
+  // of a device, or of a file under /proc, tells nothing of what it gives.
+  if (!S_ISREG(status.st_mode) || status.st_size == 0) return read_stream(fd, path, image);
 
+  const auto size = static_cast<std::size_t>(status.st_size);
   ModuleImage buffer;
-  if (!ModuleImage::allocate(static_cast<std::size_t>(size), &buffer)) {
-    return no_memory_for(path, static_cast<std::size_t>(size));
-  }
+  if (!ModuleImage::allocate(size, &buffer)) return no_memory_for(path, size);
   *image = std::move(buffer);
   int read_error = 0;
   const std::size_t got = read_whole(fd, (*image)->all(), &read_error);

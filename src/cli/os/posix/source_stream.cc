@@ -33,7 +33,7 @@ class FileStream final : public SourceStream {
   // REQUIRES: *head is empty; `source_path` outlives the stream
   // Opens the source and reads its head (see SourceStream::open); sets
   // *opened to false, nothing held, when the path no longer names a
-  // regular file once opened.
+  // regular file with a size once opened.
   Outcome open(std::optional<ModuleImage>* head, bool* opened);
 
   std::size_t size() const override { return size_; }
@@ -73,7 +73,8 @@ Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
   // regular once opened is left to it too.
   UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status;
-  *opened = source.held() && fstat(source.get(), &status) == 0 && S_ISREG(status.st_mode);
+  *opened = source.held() && fstat(source.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_size > 0;
   if (!*opened) return Outcome::success();
   source_ = std::move(source);
   size_ = static_cast<std::size_t>(status.st_size);
@@ -192,11 +193,12 @@ Outcome FileStream::finish_output() {
 Outcome SourceStream::open(const std::string& source_path, std::string output_path,
                            bool standard_output_free, std::optional<ModuleImage>* head,
                            std::unique_ptr<SourceStream>* stream) {
-  // Only a regular file is opened here: opening and closing a pipe or FIFO
-  // would end a writer's data, which load_source_image reads.
+  // Only a regular file with a size is opened here: opening and closing a
+  // pipe or FIFO would end a writer's data, which load_source_image reads,
+  // and a file that reports no size (one under /proc) is read to its end.
   struct stat status;
   if (source_path == kStandardStreamName || stat(source_path.c_str(), &status) != 0 ||
-      !S_ISREG(status.st_mode)) {
+      !S_ISREG(status.st_mode) || status.st_size == 0) {
     return Outcome::success();
   }
   auto file =
