@@ -25,11 +25,13 @@ inline constexpr std::size_t kStreamLimit = std::size_t{64} << 20;
 // kStreamLimit bytes, and so is standard input, which "-" names. Fails with
 // SourceOpenFailed when the file cannot be opened or is a directory, and
 // with SystemError when it is a socket, no buffer of its size can be had,
-// a read fails or falls short, or a stream holds more than kStreamLimit
-// bytes; the reason names the file as given. On failure *image may be
-// held, for the caller to release. On Windows the file is opened through
-// CreateFileW by its wide name and sized by the file system; a pipe,
-// console or device is read to its end.
+// a read fails or falls short, a regular file read whole changed meanwhile
+// (on POSIX systems: its size, times of change or identity differ after the
+// read), or a stream holds more than kStreamLimit bytes; the reason names
+// the file as given. On failure *image may be held, for the caller to
+// release. On Windows the file is opened through CreateFileW by its wide
+// name and sized by the file system; a pipe, console or device is read to
+// its end.
 Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* image);
 
 }  // namespace vandrel

@@ -1,6 +1,6 @@
-// Source loading: open without waiting, take a regular file's size,
-// allocate, read whole, close; anything else is read to its end instead.
-// Each failure with its reason.
+// Source loading: open without waiting, stamp a regular file and take its
+// size, allocate, read whole, check the stamp, close; anything else is read
+// to its end instead. Each failure with its reason.
 #include "cli/os/source_file.h"
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
+#include "cli/os/posix/source_stamp.h"
 #include "cli/os/posix/unique_fd.h"
 
 namespace vandrel {
@@ -92,19 +93,19 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
   // of a device, or of a file under /proc, tells nothing of what it gives.
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return read_stream(fd, path, image);
 
-  const auto size = static_cast<std::size_t>(status.st_size);
+  SourceStamp stamp;
+  if (Outcome stamped = SourceStamp::take(fd, path, &stamp); !stamped.ok()) return stamped;
   ModuleImage buffer;
-  if (!ModuleImage::allocate(size, &buffer)) return no_memory_for(path, size);
+  if (!ModuleImage::allocate(stamp.size(), &buffer)) return no_memory_for(path, stamp.size());
   *image = std::move(buffer);
   int read_error = 0;
   const std::size_t got = read_whole(fd, (*image)->all(), &read_error);
-  source_file.reset();
   // Bytes the read did not fill are never taken for module data.
   if (got != (*image)->size()) {
     return short_read(path, got, (*image)->size(),
                       read_error != 0 ? std::strerror(read_error) : "");
   }
-  return Outcome::success();
+  return stamp.check(fd, path);
 }
 
 }  // namespace vandrel
