@@ -87,7 +87,7 @@ Exit status:
   2  the source cannot be opened: it does not exist, cannot be read or is a
      directory
   3  system error: no memory, a source that cannot be read whole or that
-     changes size while it is read, or a pipe or device source longer than
+     changes while it is read, or a pipe or device source longer than
      64 MiB
   4  the conversion orders list cannot be opened
   5  the conversion orders list is incomplete, holds an invalid value or is

@@ -28,8 +28,8 @@ class ModuleStream {
 
   // REQUIRES: offset + bytes.size() <= size()
   // Fills `bytes` from `offset` of the module. Fails with SystemError when
-  // the source now holds fewer bytes (it changed while it was read) or
-  // cannot be read; the reason names it.
+  // the source changed since it was opened (its size, its identity or its
+  // change time) or cannot be read; the reason names it.
   virtual Outcome read(std::size_t offset, std::span<std::uint8_t> bytes) = 0;
 
   // Hands `bytes` to the output, after those handed on before. A failure
@@ -41,8 +41,8 @@ class ModuleStream {
 
   // REQUIRES: offset <= size()
   // Hands the module's bytes from `offset` to its end to the output as they
-  // are, then checks that the source still has size() bytes; fails as read
-  // does. A failure of the output is kept as for write.
+  // are, then checks that the source has not changed since it was opened;
+  // fails as read does. A failure of the output is kept as for write.
   virtual Outcome pass_rest(std::size_t offset) = 0;
 };
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "scratch_dir.h"
 
@@ -84,6 +86,35 @@ TEST(SourceLoader, FifoWithoutAWriterReadsAsEmpty) {
   ASSERT_TRUE(outcome.ok()) << outcome.reason;
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->size(), 0u);
+}
+
+// A device and a file that reports a size of 0 (as those under /proc do)
+// are read to their end, up to kStreamLimit: what the test reads of them
+// itself, or the refusal of a source longer than that.
+TEST(SourceLoader, DevicesAndSizelessFilesAreReadToTheirEnd) {
+  for (const std::string path : {"/proc/sys/kernel/ostype", "/proc/self/cmdline"}) {
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0) << path;
+    ASSERT_EQ(status.st_size, 0) << path;
+    std::optional<ModuleImage> image;
+    const Outcome outcome = load_source_image(path, &image);
+    ASSERT_TRUE(outcome.ok()) << outcome.reason;
+    ASSERT_TRUE(image.has_value());
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const tools::Bytes bytes(text.begin(), text.end());
+    ASSERT_FALSE(bytes.empty()) << path;
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image->all().begin(), image->all().end()))
+        << path;
+  }
+  for (const std::string path : {"/dev/zero", "/dev/urandom"}) {
+    std::optional<ModuleImage> image;
+    const Outcome outcome = load_source_image(path, &image);
+    EXPECT_EQ(outcome.status, ExitStatus::SystemError) << path;
+    EXPECT_EQ(outcome.reason, "'" + path +
+                                  "' holds more than 67108864 bytes (64 MiB), the most read from "
+                                  "a file that cannot seek");
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The source read in parts against a file that changes while it is read:
-// cut before its pattern data are read, or grown before the rest is copied,
-// the run ends with status 3 and the output, never completed, leaves the
-// target as it was and no temporary file beside it. Unchanged, the same
-// steps give the output the whole file.
+// cut before its pattern data are read, grown before the rest is copied, or
+// rewritten at its size, the run ends with status 3 and the output, never
+// completed, leaves the target as it was and no temporary file beside it.
+// Unchanged, the same steps give the output the whole file.
 #include "cli/os/source_stream.h"
 
 #include <fcntl.h>
@@ -101,16 +101,56 @@ TEST(SourceStream, FileGrownBeforeTheRestIsCopiedEndsTheRun) {
   EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
 }
 
+// Rewritten in place at its size, or given another mode, after the head
+// was read: the next read, or the copy of the rest, ends the run, and the
+// output is left as it was.
+TEST(SourceStream, FileChangedAtItsSizeEndsTheRunAtTheNextStep) {
+  const struct {
+    const char* what;
+    std::size_t rewritten_at;  // where a byte is rewritten; npos: the mode is set
+    bool then_read;            // the grid is read next, else the rest is copied
+  } cases[] = {
+      {"rewritten before the grid is read", 5000, true},
+      {"rewritten before the rest is copied", 9999, false},
+      {"given another mode before the rest is copied", std::string::npos, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files files;
+    {
+      const std::unique_ptr<SourceStream> stream = open_and_hand_on_the_head(files);
+      ASSERT_NE(stream, nullptr);
+      if (c.rewritten_at == std::string::npos) {
+        fs::permissions(files.source, fs::perms::owner_read, fs::perm_options::replace);
+      } else {
+        std::fstream(files.source, std::ios::binary | std::ios::in | std::ios::out)
+                .seekp(static_cast<std::streamoff>(c.rewritten_at))
+            << 'x';
+      }
+      ASSERT_EQ(fs::file_size(files.source), 10000u);
+      tools::Bytes grid(4096);
+      const Outcome outcome =
+          c.then_read ? stream->read(kStreamHeadBytes, grid) : stream->pass_rest(kStreamHeadBytes);
+      EXPECT_EQ(outcome.status, ExitStatus::SystemError);
+      EXPECT_EQ(outcome.reason, "'" + files.source + "' changed while it was read");
+    }
+    EXPECT_EQ(testing::read_file(files.output), tools::Bytes(kEarlier.begin(), kEarlier.end()));
+    EXPECT_EQ(files.dir.entries(), (std::vector<std::string>{"in.mod", "out.mod"}));
+  }
+}
+
 // What is no regular file is left to load_source_image, and so is "-",
-// standard input, even where a file has that name.
+// standard input, even where a file has that name, and a file that reports
+// no size, which is read to its end.
 TEST(SourceStream, LeavesWhatIsNoRegularFileToTheWholeLoad) {
   ScratchDir dir;
   fs::create_directory(dir / "folder.mod");
   dir.write("-", numbered(10000));
   const fs::path here = fs::current_path();
   fs::current_path(dir.path());
-  for (const std::string& path : {(dir / "folder.mod").string(), (dir / "none.mod").string(),
-                                  std::string("/dev/null"), std::string("-")}) {
+  for (const std::string& path :
+       {(dir / "folder.mod").string(), (dir / "none.mod").string(), std::string("/dev/null"),
+        std::string("-"), std::string("/proc/sys/kernel/ostype")}) {
     std::optional<ModuleImage> head;
     std::unique_ptr<SourceStream> stream;
     EXPECT_TRUE(SourceStream::open(path, "", false, &head, &stream).ok()) << path;

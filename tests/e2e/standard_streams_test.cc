@@ -1,7 +1,7 @@
-// Standard output as OUTPUT and standard input, pipes, FIFOs and terminals
-// as SOURCE, run through a shell as users run them. Whatever way the bytes
-// travel, the result equals a conversion from file to file, and the module
-// and the run's lines never share a stream.
+// Standard output as OUTPUT and standard input, pipes, FIFOs, terminals,
+// devices and files under /proc as SOURCE, run through a shell as users run
+// them. Whatever way the bytes travel, the result equals a conversion from
+// file to file, and the module and the run's lines never share a stream.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -155,6 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
             3, Result::Absent, kBanner + "System error!\n\n",
             "vandrel: '-' holds more than 67108864 bytes (64 MiB), the most read from a file "
             "that cannot seek\n"},
+        // A device, and a file that reports a size of 0 (as those under
+        // /proc do), are read to their end as a pipe is, up to the limit.
+        StreamCase{"/dev/zero as SOURCE", "vandrel /dev/zero result.mod list.ini", 3,
+                   Result::Absent, kBanner + "System error!\n\n",
+                   "vandrel: '/dev/zero' holds more than 67108864 bytes (64 MiB), the most read "
+                   "from a file that cannot seek\n"},
+        StreamCase{"/dev/urandom as SOURCE", "vandrel /dev/urandom result.mod list.ini", 3,
+                   Result::Absent, kBanner + "System error!\n\n",
+                   "vandrel: '/dev/urandom' holds more than 67108864 bytes (64 MiB), the most "
+                   "read from a file that cannot seek\n"},
+        StreamCase{"a file under /proc as SOURCE",
+                   "vandrel /proc/sys/kernel/ostype result.mod list.ini", 7, Result::Absent,
+                   kBanner + kLoaded + kSourceInvalid,
+                   "vandrel: /proc/sys/kernel/ostype: shorter than a module header: 6 bytes of "
+                   "1084\n"},
         // The module, then zeros after it up to the limit.
         StreamCase{"a stream of exactly 64 MiB is read whole",
                    "{ cat in.mod && head -c $((" + std::to_string(kStreamLimit) +

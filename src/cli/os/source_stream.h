@@ -17,23 +17,28 @@ namespace vandrel {
 class SourceStream : public ModuleStream {
  public:
   // REQUIRES: *head and *stream are empty; `source_path` outlives *stream
-  // Opens `source_path` to be streamed when it is a regular file (not "-",
-  // standard input), as load_source_image opens it: its size from the file
-  // system, its first kStreamHeadBytes bytes (all of a shorter file) read
-  // into *head, and *stream set to read the rest and hand the conversion on
-  // to `output_path` (empty for a run that writes nothing), written as
-  // write_output writes it with `standard_output_free`. Anything else
-  // is not opened and leaves *stream empty, for load_source_image to load
-  // whole with its reasons: a file that cannot be opened, a directory, a
-  // pipe, a device, and on Windows every source so far. Fails with
-  // SystemError when the head cannot be read.
+  // Opens `source_path` to be streamed when it is a regular file with a
+  // size (not "-", standard input), as load_source_image opens it: its size
+  // from the file system, its first kStreamHeadBytes bytes (all of a
+  // shorter file) read into *head, and *stream set to read the rest and
+  // hand the conversion on to `output_path` (empty for a run that writes
+  // nothing), written as write_output writes it with
+  // `standard_output_free`. Every read, and the copy of the rest, is
+  // followed by a look at the file: one that changed since it was opened
+  // (its size, its times of change, its identity) fails the read. Anything
+  // else is not opened and leaves *stream empty, for load_source_image to
+  // load whole with its reasons: a file that cannot be opened, a directory,
+  // a pipe, a device, a file that reports no size, and on Windows every
+  // source so far. Fails with SystemError when the head cannot be read or
+  // the file changes meanwhile.
   static Outcome open(const std::string& source_path, std::string output_path,
                       bool standard_output_free, std::optional<ModuleImage>* head,
                       std::unique_ptr<SourceStream>* stream);
 
   // REQUIRES: the whole module was handed on (the run streamed)
-  // Reports the output's first failure, or completes it: a new file put in place with every
-  // guarantee of write_output, or the content written to a pipe, a device or standard output.
+  // Reports the output's first failure, or completes it: a new file put in
+  // place with every guarantee of write_output, or the content written to a
+  // pipe, a device or standard output.
   virtual Outcome finish_output() = 0;
 };
 

@@ -3,7 +3,8 @@
 // copies it on the server where the file system can), else sendfile, else
 // reads and writes through a small buffer. A way the kernel or the files
 // refuse hands on to the next from where it stopped; the last one tells
-// whether reading or writing failed.
+// whether reading or writing failed. Holes of the source, as SEEK_DATA and
+// SEEK_HOLE find them, are not copied but left as holes, as cp(1) does.
 #ifndef VANDREL_CLI_OS_POSIX_KERNEL_COPY_H_
 #define VANDREL_CLI_OS_POSIX_KERNEL_COPY_H_
 
@@ -20,12 +21,16 @@ struct CopyResult {
   };
   Stop stop = Stop::Done;
   int error = 0;           // ReadFailed, WriteFailed: the errno
-  std::size_t copied = 0;  // the bytes copied before it stopped
+  std::size_t copied = 0;  // the bytes copied (holes included) before it stopped
 };
 
-// REQUIRES: `from` is open for reading, `to` for writing
+// REQUIRES: `from` is open for reading; `to` is a regular file open for
+// writing that holds nothing past its file position (a new file filled in
+// order)
 // Copies `count` bytes of `from` from `offset` on to `to` at its file
-// position, which moves past them; `from`'s file position stays.
+// position, which moves past them: the data as data, the holes by moving
+// past them (and, for one at the end, by setting `to`'s size). `from`'s
+// file position is left anywhere.
 CopyResult copy_file_bytes(int from, std::size_t offset, int to, std::size_t count);
 
 }  // namespace vandrel

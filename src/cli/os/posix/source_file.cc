@@ -1,6 +1,6 @@
-// Source loading: open without waiting, seek for the size, allocate, read
-// whole, close; a file that cannot seek is read to its end instead. Each
-// failure with its reason.
+// Source loading: open without waiting, stamp a regular file and take its
+// size, allocate, read whole, check the stamp, close; anything else is read
+// to its end instead. Each failure with its reason.
 #include "cli/os/source_file.h"
 
 #include <fcntl.h>
@@ -14,18 +14,11 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
+#include "cli/os/posix/source_stamp.h"
 #include "cli/os/posix/unique_fd.h"
 
 namespace vandrel {
 namespace {
-
-// The size a seek to the end finds, then back at the start; -1 when the
-// file cannot seek.
-off_t size_by_seek(int fd) {
-  const off_t size = lseek(fd, 0, SEEK_END);
-  if (size < 0 || lseek(fd, 0, SEEK_SET) != 0) return -1;
-  return size;
-}
 
 // One read into `buffer`, waiting for data on a descriptor that does not
 // wait by itself (a FIFO opened without waiting, or a standard input left
@@ -55,8 +48,8 @@ std::size_t read_whole(int fd, std::span<std::uint8_t> buffer, int* error) {
   return got;
 }
 
-// A pipe, FIFO, terminal or other file without a size: read to its end
-// (end of file; Ctrl-D at a terminal).
+// A pipe, FIFO, terminal, device or other file without a size: read to its
+// end (end of file; Ctrl-D at a terminal), or up to kStreamLimit.
 Outcome read_stream(int fd, const std::string& path, std::optional<ModuleImage>* image) {
   const ReadInto read = [fd, &path](std::span<std::uint8_t> buffer, Outcome* failure) {
     int read_error = 0;
@@ -96,23 +89,23 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
   if (S_ISDIR(status.st_mode)) {
     return Outcome::failure(ExitStatus::SourceOpenFailed, in_quotes(path) + " is a directory");
   }
-  const off_t size = size_by_seek(fd);
-  if (size < 0) return read_stream(fd, path, image);
+  // Anything but a regular file with a size is read to its end: the size
+  // of a device, or of a file under /proc, tells nothing of what it gives.
+  if (!S_ISREG(status.st_mode) || status.st_size == 0) return read_stream(fd, path, image);
 
+  SourceStamp stamp;
+  if (Outcome stamped = SourceStamp::take(fd, path, &stamp); !stamped.ok()) return stamped;
   ModuleImage buffer;
-  if (!ModuleImage::allocate(static_cast<std::size_t>(size), &buffer)) {
-    return no_memory_for(path, static_cast<std::size_t>(size));
-  }
+  if (!ModuleImage::allocate(stamp.size(), &buffer)) return no_memory_for(path, stamp.size());
   *image = std::move(buffer);
   int read_error = 0;
   const std::size_t got = read_whole(fd, (*image)->all(), &read_error);
-  source_file.reset();
   // Bytes the read did not fill are never taken for module data.
   if (got != (*image)->size()) {
     return short_read(path, got, (*image)->size(),
                       read_error != 0 ? std::strerror(read_error) : "");
   }
-  return Outcome::success();
+  return stamp.check(fd, path);
 }
 
 }  // namespace vandrel

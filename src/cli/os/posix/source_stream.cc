@@ -1,6 +1,6 @@
-// The source read by offset, the output filled in order, and a failure of
-// the output kept for the end of the run while the source is still read to
-// its end.
+// The source read by offset and checked for changes after every read, the
+// output filled in order, and a failure of the output kept for the end of
+// the run while the source is still read to its end.
 #include "cli/os/source_stream.h"
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/posix/kernel_copy.h"
 #include "cli/os/posix/output_file.h"
+#include "cli/os/posix/source_stamp.h"
 #include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/posix/unique_fd.h"
@@ -33,7 +34,7 @@ class FileStream final : public SourceStream {
   // REQUIRES: *head is empty; `source_path` outlives the stream
   // Opens the source and reads its head (see SourceStream::open); sets
   // *opened to false, nothing held, when the path no longer names a
-  // regular file once opened.
+  // regular file with a size once opened.
   Outcome open(std::optional<ModuleImage>* head, bool* opened);
 
   std::size_t size() const override { return size_; }
@@ -49,14 +50,14 @@ class FileStream final : public SourceStream {
   // Opens the output at the first part handed on; fails only for want of
   // memory for a direct output's content.
   Outcome open_output();
-  // The source ended after `end` bytes, or fstat finds `end` bytes now.
+  // The source ended after `end` bytes.
   Outcome ended_early(std::size_t end) const;
-  Outcome changed_size(std::size_t now) const;
 
   const std::string& source_path_;
   const std::string output_path_;
   const bool standard_output_free_;
   UniqueFd source_;
+  SourceStamp stamp_;  // taken before the first read
   std::size_t size_ = 0;
   std::optional<OutputFile> output_;
   // What a direct output (a pipe, terminal or device) gets, in memory until
@@ -73,10 +74,14 @@ Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
   // regular once opened is left to it too.
   UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status;
-  *opened = source.held() && fstat(source.get(), &status) == 0 && S_ISREG(status.st_mode);
+  *opened = source.held() && fstat(source.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_size > 0;
   if (!*opened) return Outcome::success();
   source_ = std::move(source);
-  size_ = static_cast<std::size_t>(status.st_size);
+  if (Outcome stamped = SourceStamp::take(source_.get(), source_path_, &stamp_); !stamped.ok()) {
+    return stamped;
+  }
+  size_ = stamp_.size();
   ModuleImage bytes;
   const std::size_t held = std::min(size_, kStreamHeadBytes);
   if (!ModuleImage::allocate_head(held, size_, &bytes)) return no_memory_for(source_path_, held);
@@ -91,13 +96,6 @@ Outcome FileStream::ended_early(std::size_t end) const {
                               std::to_string(end) + " of its " + std::to_string(size_) + " bytes");
 }
 
-Outcome FileStream::changed_size(std::size_t now) const {
-  return Outcome::failure(ExitStatus::SystemError,
-                          in_quotes(source_path_) +
-                              " changed size while it was read: " + std::to_string(size_) +
-                              " bytes when opened, " + std::to_string(now) + " now");
-}
-
 Outcome FileStream::read(std::size_t offset, std::span<std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t got =
@@ -110,7 +108,7 @@ Outcome FileStream::read(std::size_t offset, std::span<std::uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(got));
     offset += static_cast<std::size_t>(got);
   }
-  return Outcome::success();
+  return stamp_.check(source_.get(), source_path_);
 }
 
 void FileStream::fail_output(Outcome failure) {
@@ -173,14 +171,9 @@ Outcome FileStream::pass_rest(std::size_t offset) {
         break;
     }
   }
-  struct stat status;
-  if (fstat(source_.get(), &status) != 0) {
-    return system_failure(ExitStatus::SystemError, "cannot read " + in_quotes(source_path_), errno);
-  }
-  if (static_cast<std::size_t>(status.st_size) != size_) {
-    return changed_size(static_cast<std::size_t>(status.st_size));
-  }
-  return Outcome::success();
+  // The kernel copied the rest at one moment, after the reads: an unchanged
+  // stamp vouches for its bytes as for theirs.
+  return stamp_.check(source_.get(), source_path_);
 }
 
 Outcome FileStream::finish_output() {
@@ -192,11 +185,12 @@ Outcome FileStream::finish_output() {
 Outcome SourceStream::open(const std::string& source_path, std::string output_path,
                            bool standard_output_free, std::optional<ModuleImage>* head,
                            std::unique_ptr<SourceStream>* stream) {
-  // Only a regular file is opened here: opening and closing a pipe or FIFO
-  // would end a writer's data, which load_source_image reads.
+  // Only a regular file with a size is opened here: opening and closing a
+  // pipe or FIFO would end a writer's data, which load_source_image reads,
+  // and a file that reports no size (one under /proc) is read to its end.
   struct stat status;
   if (source_path == kStandardStreamName || stat(source_path.c_str(), &status) != 0 ||
-      !S_ISREG(status.st_mode)) {
+      !S_ISREG(status.st_mode) || status.st_size == 0) {
     return Outcome::success();
   }
   auto file =
