@@ -286,7 +286,7 @@ test('a damaged module is refused with its reason', async () => {
   assert.ok((await alert.textContent()).includes(native.reason.toString()), 'the reason in plain words');
 });
 
-test('modules picked together are each converted by the one list', async () => {
+test('modules picked later start from a copy of the list shown, and convert as the tool does', async () => {
   const cases = scratchDirectory();
   assert.equal(spawnSync(kCaseMaker, [cases]).status, 0);
   const picked = ['untagged.mod', 'okta.mod'].map((name) => ({
