@@ -1,6 +1,7 @@
-// The page: modules picked or dropped, their inspection, the orders form
-// with each sample's strip and its list text, the conversion with its
-// console and report, the downloads, playback and the pattern view.
+// The page: modules picked or dropped, their inspection and health, each
+// module's orders list in the form with each sample's strip and as text,
+// the conversion with its console and report, the downloads, playback and
+// the pattern view.
 import { el } from './dom.mjs';
 import { vandrelOptions } from './embedded.mjs';
 import { bytesOfText, loadVandrel } from './vandrel.mjs';
@@ -15,12 +16,16 @@ const $ = (id) => document.getElementById(id);
 
 const state = {
   vandrel: null,
-  modules: [],       // { name, bytes, info }: the modules that will be converted
-  orders: null,      // the form's settings
-  ordersName: 'orders.ini',
-  ordersBytes: null,  // the list converted
-  // { name, source, output, info, orders, ordersName } of the modules
-  // converted, with the list they were converted by
+  // { name, bytes, info, list }: the modules that will be converted, each
+  // by its own orders list
+  modules: [],
+  edited: null,      // the module whose list the form shows
+  // The list the form shows: { orders (the form's settings), bytes (the
+  // list converted), file (the name of the file it came from, or null for
+  // the page's own) }
+  list: null,
+  // { module, name, source, output, info, orders, ordersName } of the
+  // modules converted, with the list they were converted by
   converted: [],
   view: null,        // the PatternView
   // What plays: { index, which ('source' or 'output'), at: { order, row } as
@@ -50,8 +55,9 @@ function printableString(text) {
 
 const decimal = (n) => n.toLocaleString('en');
 
-function firstChannels() {
-  return state.modules.length ? state.modules[0].info.channels : 0;
+// The name a module's list goes by: its file's, or the module's own.
+function listName(module) {
+  return module.list.file ?? `${module.name}.ini`;
 }
 
 function alert(container, text) {
@@ -69,12 +75,16 @@ async function addModules(files) {
       alert($('load-alerts'), `${file.name} cannot be converted: ${info.error.reason}`);
       continue;
     }
-    state.modules.push({ name: file.name, bytes, info });
+    // It starts from a copy of the list the form shows.
+    const { bytes: list, file: listFile } = state.list;
+    state.modules.push({ name: file.name, bytes, info,
+                         list: { orders: readList(list, info.channels), bytes: list, file: listFile } });
   }
   renderModules();
-  // The form follows the first module's channels and samples.
-  takeOrdersBytes(state.ordersBytes);
   $('convert').disabled = state.modules.length === 0;
+  $('orders-module').replaceChildren(...state.modules.map(({ name }, i) =>
+    el('option', { value: String(i) }, name)));
+  edit(state.edited ?? state.modules[0]);
 }
 
 function summaryText(info) {
@@ -119,19 +129,60 @@ function instrumentTable(info) {
     el('tbody', {}, ...rows));
 }
 
+// The module's health problems (as --info reports them), by kind, each
+// that has a place a link to it: the pattern in the pattern view, or the
+// sample's strip. Room is left after the heading for actions on them.
+function healthList(module) {
+  const { health } = module.info;
+  const kinds = new Map();
+  for (const problem of health) kinds.set(problem.kind, [...kinds.get(problem.kind) ?? [], problem]);
+  return el('section', { class: 'health' }, el('h4', {}, `Health of ${module.name}`),
+    health.length
+      ? el('ul', {}, ...[...kinds].map(([kind, problems]) =>
+        el('li', {}, el('details', {}, el('summary', {}, `${kind} (${problems.length})`),
+          el('ul', {}, ...problems.map((problem) => el('li', {}, placeLink(module, problem))))))))
+      : el('p', {}, 'No problems found.'));
+}
+
+// A problem's message, a link to its place when it has one.
+function placeLink(module, { sample, pattern, message }) {
+  if (sample === null && pattern === null) return message;
+  const link = el('button', { type: 'button', class: 'link' }, message);
+  link.addEventListener('click', () => (sample === null ? showPatternOf(module, pattern)
+                                                        : showSampleOf(module, sample)));
+  return link;
+}
+
+// Shows sample `n` of `module` in the form, its rate to type.
+function showSampleOf(module, n) {
+  edit(module);
+  $(`rate-${n}`).focus();
+}
+
+// Shows stored pattern `pattern` of `module` in the pattern view, converting
+// the modules when it is not yet converted; nothing when it is refused.
+function showPatternOf(module, pattern) {
+  const converted = () => state.converted.findIndex((c) => c.module === module);
+  if (converted() < 0) convertAll();
+  if (converted() < 0) return;
+  $('play-choice').value = String(converted());
+  showChosen();
+  state.view.showPattern(pattern, null);
+  state.view.moveCursor(0, 0);
+}
+
 function renderModules() {
-  $('module-list').replaceChildren(...state.modules.map(({ info }) => {
+  $('module-list').replaceChildren(...state.modules.map((module) => {
+    const { info } = module;
     const details = el('details', { open: '' }, el('summary', {}, info.path),
                        el('p', {}, summaryText(info)));
     if (info.warnings.length) {
       details.append(el('ul', { class: 'warnings' }, ...info.warnings.map((w) => el('li', {}, w))));
     }
-    details.append(instrumentTable(info));
+    details.append(healthList(module), instrumentTable(info));
     return details;
   }));
-  renderSampleRows();
-  renderChannelMap();
-  $('orders-hint').hidden = state.modules.length > 0;
+  $('orders-hint').hidden = $('orders-for').hidden = state.modules.length === 0;
 }
 
 // ---- The orders form
@@ -157,13 +208,14 @@ function waveform(n, sample, data) {
   return canvas;
 }
 
-// One strip per sample: what it holds and plays, and its rate. Notes may
-// name samples past the instrument records; a rate applies to them too.
+// One strip per sample of the module edited: what it holds and plays, and
+// its rate. Notes may name samples past the instrument records; a rate
+// applies to them too.
 function renderSampleRows() {
-  const first = state.modules[0];
-  const info = first ? first.info : { samples: [], unknown_samples: [] };
+  const module = state.edited;
+  const info = module ? module.info : { samples: [], unknown_samples: [], health: [] };
   const samples = [...info.samples, ...info.unknown_samples];
-  const data = first ? state.vandrel.samples(first.bytes) ?? [] : [];
+  const data = module ? state.vandrel.samples(module.bytes) ?? [] : [];
   const rows = [];
   const { low, high, keys } = state.vandrel.ordersSchema.srconv.rates;
   for (let n = 1; n <= keys; ++n) {
@@ -180,8 +232,9 @@ function renderSampleRows() {
       el('td', {}, sample ? String(sample.notes) : ''),
       el('td', {}, sample ? periodRange(sample) : ''),
       el('td', {}, rate), el('td', {}, common));
-    // A sample with data or notes is shown; the others on asking.
-    row.dataset.used = String(Boolean(sample && (sample.notes > 0 || sample.length > 0)));
+    // A sample with data, notes or a health problem is shown; the others on asking.
+    row.dataset.used = String(Boolean(sample && (sample.notes > 0 || sample.length > 0)) ||
+                              info.health.some((problem) => problem.sample === n));
     rows.push(row);
     rate.addEventListener('input', formChanged);
     common.addEventListener('change', () => {
@@ -210,15 +263,16 @@ function showSampleRows() {
 
 // The common rates follow the base frequency (an octave is relative to it).
 function renderCommonRates() {
-  for (let n = 1; n <= state.orders.retune.rates.length; ++n) {
+  const { rates, base_freq: baseFreq } = state.list.orders.retune;
+  for (let n = 1; n <= rates.length; ++n) {
     $(`common-rate-${n}`).replaceChildren(el('option', { value: '' }, 'choose…'),
-      ...commonRates(state.orders.retune.base_freq).map(({ label, rate }) =>
+      ...commonRates(baseFreq).map(({ label, rate }) =>
         el('option', { value: String(rate) }, `${label} (${decimal(rate)})`)));
   }
 }
 
 function renderChannelMap() {
-  const channels = firstChannels();
+  const channels = state.edited?.info.channels ?? 0;
   const selects = [];
   for (let c = 1; c <= channels; ++c) {
     const select = el('select', { id: `source-${c}` });
@@ -230,9 +284,9 @@ function renderChannelMap() {
   $('channel-map').replaceChildren(...selects);
 }
 
-// Puts the settings in state.orders into the form's controls.
+// Puts the settings of the list shown into the form's controls.
 function showOrders() {
-  const { retune, remap } = state.orders;
+  const { retune, remap } = state.list.orders;
   $('retune-active').checked = retune.active;
   $('base-freq').value = retune.base_freq;
   $('min-per').value = retune.min_per;
@@ -244,10 +298,10 @@ function showOrders() {
   showSampleRows();
 }
 
-// Reads the form's controls into state.orders.
+// Reads the form's controls into the list shown.
 function readForm() {
   const number = (id, otherwise) => ($(id).value === '' ? otherwise : Number($(id).value));
-  const { retune, remap } = state.orders;
+  const { retune, remap } = state.list.orders;
   retune.active = $('retune-active').checked;
   retune.base_freq = number('base-freq', retune.base_freq);
   retune.min_per = number('min-per', retune.min_per);
@@ -261,40 +315,53 @@ function readForm() {
 // A change in the form writes the list text anew: the page's own list.
 function formChanged() {
   readForm();
-  state.ordersName = 'orders.ini';
-  const text = ordersListText(state.vandrel, state.orders);
+  state.list.file = null;
+  const text = ordersListText(state.vandrel, state.list.orders);
   $('orders-text').value = text;
-  setOrdersBytes(bytesOfText(text));
+  setListBytes(bytesOfText(text));
   renderCommonRates();
+}
+
+// The form's settings for the list `bytes` on a module of `channels` channels.
+function readList(bytes, channels) {
+  return ordersFromFields(state.vandrel.ordersSchema, state.vandrel.readOrders(bytes), channels);
 }
 
 // A list from a file or from the text area: the form shows what the
 // library reads in it, and the bytes are converted as they are.
-function takeOrdersBytes(bytes) {
-  state.orders = ordersFromFields(state.vandrel.ordersSchema, state.vandrel.readOrders(bytes),
-                                  firstChannels());
+function takeListBytes(bytes) {
+  state.list.orders = readList(bytes, state.edited?.info.channels ?? 0);
   showOrders();
   renderCommonRates();
-  setOrdersBytes(bytes);
+  setListBytes(bytes);
 }
 
-function setOrdersBytes(bytes) {
-  state.ordersBytes = bytes;
+// Shows `module`'s list in the form, with its samples and channels.
+function edit(module) {
+  if (!module) return;
+  state.edited = module;
+  state.list = module.list;
+  $('orders-module').value = String(state.modules.indexOf(module));
+  renderSampleRows();
+  renderChannelMap();
+  showOrders();
+  $('orders-text').value = new TextDecoder().decode(module.list.bytes);
+  setListBytes(module.list.bytes);
+}
+
+function setListBytes(bytes) {
+  state.list.bytes = bytes;
   if (state.urls.orders) URL.revokeObjectURL(state.urls.orders);
   state.urls.orders = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
   $('save-orders').href = state.urls.orders;
-  $('save-orders').download = state.ordersName;
+  $('save-orders').download = state.edited ? listName(state.edited) : state.list.file ?? 'orders.ini';
 }
 
 // ---- Converting
 
-function commandLine(name) {
-  return `$ vandrel ${name} ${convertedName(name)} ${state.ordersName}\n`;
-}
-
-function consoleText(name, run) {
+function consoleText(name, ordersName, run) {
   const decoder = new TextDecoder();
-  let text = commandLine(name) + printable(run.console);
+  let text = `$ vandrel ${name} ${convertedName(name)} ${ordersName}\n${printable(run.console)}`;
   for (const warning of run.warnings) text += `vandrel: warning: ${decoder.decode(warning)}\n`;
   if (run.reason.length) text += `vandrel: ${decoder.decode(run.reason)}\n`;
   return text;
@@ -357,9 +424,11 @@ function convertAll() {
   $('downloads').replaceChildren();
   $('reports').replaceChildren();
   let log = '';
-  for (const { name, bytes, info } of state.modules) {
-    const run = state.vandrel.convert(bytes, state.ordersBytes, state.ordersName);
-    log += consoleText(name, run) + '\n';
+  for (const module of state.modules) {
+    const { name, bytes, info, list } = module;
+    const ordersName = listName(module);
+    const run = state.vandrel.convert(bytes, list.bytes, ordersName);
+    log += consoleText(name, ordersName, run) + '\n';
     if (run.status !== 0) {
       alert($('convert-alerts'), `${name} was not converted: ${new TextDecoder().decode(run.reason)}`);
       continue;
@@ -369,8 +438,8 @@ function convertAll() {
     $('downloads').append(el('p', {}, el('a', { href: url, download: convertedName(name) },
                                          `Download ${convertedName(name)}`)));
     if (run.check) $('reports').append(checkReport(name, run.check));
-    state.converted.push({ name, source: bytes, output: run.output, info,
-                           orders: state.ordersBytes, ordersName: state.ordersName });
+    state.converted.push({ module, name, source: bytes, output: run.output, info,
+                           orders: list.bytes, ordersName });
   }
   $('console').textContent = log;
   $('play-choice').replaceChildren(...state.converted.map(({ name }, i) =>
@@ -439,15 +508,16 @@ function wire() {
                     'remap-active']) {
     $(id).addEventListener('input', formChanged);
   }
-  $('orders-text').addEventListener('input', () => takeOrdersBytes(bytesOfText($('orders-text').value)));
+  $('orders-text').addEventListener('input', () => takeListBytes(bytesOfText($('orders-text').value)));
   $('orders-file').addEventListener('change', async (e) => {
     const file = e.target.files[0];
     if (!file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
-    state.ordersName = file.name;
+    state.list.file = file.name;
     $('orders-text').value = new TextDecoder().decode(bytes);
-    takeOrdersBytes(bytes);
+    takeListBytes(bytes);
   });
+  $('orders-module').addEventListener('change', (e) => edit(state.modules[Number(e.target.value)]));
   $('show-all-samples').addEventListener('change', showSampleRows);
   $('convert').addEventListener('click', convertAll);
   $('play-choice').addEventListener('change', showChosen);
@@ -475,13 +545,13 @@ async function start() {
     const { low, high, fallback } = schema.srconv[key];
     Object.assign($(key.replace('_', '-')), { min: low, max: high, defaultValue: fallback });
   }
-  state.orders = defaultOrders(schema);
+  state.list = { orders: defaultOrders(schema), file: null };
   state.view = patternView();
   renderSampleRows();
   showOrders();
-  const text = ordersListText(state.vandrel, state.orders);
+  const text = ordersListText(state.vandrel, state.list.orders);
   $('orders-text').value = text;
-  setOrdersBytes(bytesOfText(text));
+  setListBytes(bytesOfText(text));
   wire();
   document.body.dataset.ready = 'true';
 }

@@ -131,7 +131,9 @@ export class PatternView {
   render() {
     const shown = this.shownSides();
     const sides = shown === 'both' ? ['source', 'converted'] : [shown];
-    this.e.grids.replaceChildren(...sides.map((side) => this.grid(side)));
+    // Each grid scrolls in a box of its own, so that two wide grids can
+    // stand one above the other.
+    this.e.grids.replaceChildren(...sides.map((side) => el('div', { class: 'grid-box' }, this.grid(side))));
     this.e.summary.textContent = this.summaryText();
     this.renderClamped();
     this.markPlayingRow();
@@ -253,18 +255,19 @@ export class PatternView {
     this.scrollToRow(this.playing.row);
   }
 
-  // Scrolls the grids, and nothing around them, to show `row` in the middle
-  // of what the column headers leave visible, when it is out of sight.
+  // Scrolls each grid's box, and nothing around them, to show `row` in the
+  // middle of what the column headers leave visible, when it is out of sight.
   scrollToRow(row) {
-    const box = this.e.grids;
-    const tr = box.querySelector('tbody')?.rows[row];
-    if (!tr) return;
-    const head = box.querySelector('thead').getBoundingClientRect().height;
-    const area = box.getBoundingClientRect();
-    const place = tr.getBoundingClientRect();
-    const top = place.top - area.top;
-    if (top >= head && top + place.height <= box.clientHeight) return;
-    box.scrollTop += top - head - (box.clientHeight - head - place.height) / 2;
+    for (const box of this.e.grids.children) {
+      const tr = box.querySelector('tbody').rows[row];
+      const head = box.querySelector('thead').getBoundingClientRect().height;
+      const area = box.getBoundingClientRect();
+      const place = tr.getBoundingClientRect();
+      const top = place.top - area.top;
+      if (top < head || top + place.height > box.clientHeight) {
+        box.scrollTop += top - head - (box.clientHeight - head - place.height) / 2;
+      }
+    }
   }
 
   // ---- Moving about
@@ -344,6 +347,12 @@ export class PatternView {
     for (const control of [...e.sides, e.periods]) {
       control.addEventListener('change', () => { if (this.subject) this.render(); });
     }
+    // The grids scroll together, to keep the same rows and channels in sight.
+    e.grids.addEventListener('scroll', ({ target }) => {
+      for (const box of e.grids.children) {
+        if (box !== target) Object.assign(box, { scrollTop: target.scrollTop, scrollLeft: target.scrollLeft });
+      }
+    }, true);
     e.grids.addEventListener('keydown', (event) => this.keyDown(event));
     e.grids.addEventListener('click', (event) => {
       const td = event.target.closest('td');

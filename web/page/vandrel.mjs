@@ -2,13 +2,21 @@
 // converting a module, describing it, comparing a pattern before and after,
 // finding its samples, and reading and writing an orders list as the
 // command-line tool does. Used by the page and by the test suites.
-import createVandrelWasm from './vandrel_web.mjs';
 
-// Resolves to a Vandrel once the WebAssembly is instantiated. `options` go
-// to the emscripten loader (Node passes `wasmBinary`, having no fetch of
-// local files).
+// Resolves to a Vandrel once the WebAssembly is instantiated: from
+// `options.wasmBinary` (its bytes) when given, as Node and the single file
+// give it, else from vandrel_web.wasm beside this module.
 export async function loadVandrel(options = {}) {
-  return new Vandrel(await createVandrelWasm(options));
+  const bytes = options.wasmBinary ??
+    await (await fetch(new URL('vandrel_web.wasm', import.meta.url))).arrayBuffer();
+  const { instance } = await WebAssembly.instantiate(bytes, {
+    // The library ends the program only when it cannot go on (no memory).
+    wasi_snapshot_preview1: { proc_exit: (code) => { throw new Error(`vandrel_web exited with ${code}`); } },
+    // Views of the memory are made afresh at each use, so growing it needs nothing.
+    env: { emscripten_notify_memory_growth() {} },
+  });
+  instance.exports._initialize();
+  return new Vandrel(instance.exports);
 }
 
 const kUtf8 = new TextEncoder();
@@ -27,7 +35,7 @@ class Vandrel {
     // (its values' range) and `fallback` (a number's value when its text is
     // none), `keys` (the last numbered key) or `words` (the first the
     // default).
-    this.ordersSchema = this.takeJson(wasm._vandrel_orders_schema());
+    this.ordersSchema = this.takeJson(wasm.vandrel_orders_schema());
   }
 
   // Converts `module` by the orders list `orders` (both Uint8Array), the
@@ -39,23 +47,23 @@ class Vandrel {
   convert(module, orders, ordersName) {
     const w = this.wasm;
     return this.withCopies([module, orders, bytesOfText(ordersName)], ([m, o, n]) => {
-      const run = w._vandrel_convert(m.at, m.size, o.at, o.size, n.at, n.size);
+      const run = w.vandrel_convert(m.at, m.size, o.at, o.size, n.at, n.size);
       try {
         const warnings = [];
-        for (let i = 0; i < w._vandrel_run_warning_count(run); ++i) {
-          warnings.push(this.bytesAt(w._vandrel_run_warning(run, i)));
+        for (let i = 0; i < w.vandrel_run_warning_count(run); ++i) {
+          warnings.push(this.bytesAt(w.vandrel_run_warning(run, i)));
         }
-        const check = this.bytesAt(w._vandrel_run_check_json(run));
+        const check = this.bytesAt(w.vandrel_run_check_json(run));
         return {
-          status: w._vandrel_run_status(run),
-          console: this.bytesAt(w._vandrel_run_console(run)),
-          reason: this.bytesAt(w._vandrel_run_reason(run)),
+          status: w.vandrel_run_status(run),
+          console: this.bytesAt(w.vandrel_run_console(run)),
+          reason: this.bytesAt(w.vandrel_run_reason(run)),
           warnings,
-          output: this.bytesAt(w._vandrel_run_output(run)),
+          output: this.bytesAt(w.vandrel_run_output(run)),
           check: check.length ? JSON.parse(kUtf8Decoder.decode(check)) : null,
         };
       } finally {
-        w._vandrel_run_free(run);
+        w.vandrel_run_free(run);
       }
     });
   }
@@ -65,7 +73,7 @@ class Vandrel {
   describe(module, name) {
     const w = this.wasm;
     return this.withCopies([module, bytesOfText(name)], ([m, n]) =>
-      this.takeJson(w._vandrel_module_info(m.at, m.size, n.at, n.size)));
+      this.takeJson(w.vandrel_module_info(m.at, m.size, n.at, n.size)));
   }
 
   // Stored pattern `pattern` of `module` before and after its conversion by
@@ -78,7 +86,7 @@ class Vandrel {
   comparePattern(module, orders, ordersName, pattern) {
     const w = this.wasm;
     return this.withCopies([module, orders, bytesOfText(ordersName)], ([m, o, n]) =>
-      this.takeJson(w._vandrel_compare_pattern(m.at, m.size, o.at, o.size, n.at, n.size, pattern)));
+      this.takeJson(w.vandrel_compare_pattern(m.at, m.size, o.at, o.size, n.at, n.size, pattern)));
   }
 
   // Each instrument's sample data, as signed 8-bit values lent from
@@ -86,7 +94,7 @@ class Vandrel {
   // module the library refuses.
   samples(module) {
     const w = this.wasm;
-    const found = this.withCopies([module], ([m]) => this.takeJson(w._vandrel_sample_data(m.at, m.size)));
+    const found = this.withCopies([module], ([m]) => this.takeJson(w.vandrel_sample_data(m.at, m.size)));
     if (found.status !== 0) return null;
     return found.samples.map(([offset, size]) =>
       new Int8Array(module.buffer, module.byteOffset + offset, size));
@@ -98,7 +106,7 @@ class Vandrel {
   //           chconv: { active, map[32] } }.
   readOrders(orders) {
     const w = this.wasm;
-    return this.withCopies([orders], ([o]) => this.takeJson(w._vandrel_read_orders(o.at, o.size)));
+    return this.withCopies([orders], ([o]) => this.takeJson(w.vandrel_read_orders(o.at, o.size)));
   }
 
   // The list the library writes for `settings`, shaped as readOrders's
@@ -115,16 +123,16 @@ class Vandrel {
     }
     const words = new Uint8Array(Int32Array.from(pairs).buffer);
     const w = this.wasm;
-    return this.withCopies([words], ([p]) => this.takeJson(w._vandrel_write_orders(p.at, pairs.length / 2)));
+    return this.withCopies([words], ([p]) => this.takeJson(w.vandrel_write_orders(p.at, pairs.length / 2)));
   }
 
   // The JSON value of a WebText, which is freed.
   takeJson(text) {
     const w = this.wasm;
     try {
-      return JSON.parse(kUtf8Decoder.decode(this.bytesAt(w._vandrel_text_view(text))));
+      return JSON.parse(kUtf8Decoder.decode(this.bytesAt(w.vandrel_text_view(text))));
     } finally {
-      w._vandrel_text_free(text);
+      w.vandrel_text_free(text);
     }
   }
 
@@ -133,20 +141,26 @@ class Vandrel {
   withCopies(arrays, use) {
     const w = this.wasm;
     const places = arrays.map((bytes) => {
-      const at = w._malloc(Math.max(bytes.length, 1));
-      w.HEAPU8.set(bytes, at);
+      const at = w.malloc(Math.max(bytes.length, 1));
+      this.heap().set(bytes, at);
       return { at, size: bytes.length };
     });
     try {
       return use(places);
     } finally {
-      for (const place of places) w._free(place.at);
+      for (const place of places) w.free(place.at);
     }
   }
 
   // A copy of the bytes that the ByteView at `view` lends.
   bytesAt(view) {
-    const words = new Uint32Array(this.wasm.HEAPU8.buffer, view, 2);
-    return this.wasm.HEAPU8.slice(words[0], words[0] + words[1]);
+    const heap = this.heap();
+    const words = new Uint32Array(heap.buffer, view, 2);
+    return heap.slice(words[0], words[0] + words[1]);
+  }
+
+  // The WebAssembly's memory as it is now (growing it replaces its buffer).
+  heap() {
+    return new Uint8Array(this.wasm.memory.buffer);
   }
 }

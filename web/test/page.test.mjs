@@ -10,12 +10,12 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { download, dropFiles, kLaunch, serveSite } from './browser.mjs';
 import {
   kCaseMaker, kExamples, kSingleFile, kSite, nativeCheck, runNative, scratchDirectory,
 } from './native.mjs';
@@ -25,34 +25,11 @@ const { loadVandrel } = await import(path.join(kSite, 'vandrel.mjs'));
 const { ordersSchema } =
   await loadVandrel({ wasmBinary: fs.readFileSync(path.join(kSite, 'vandrel_web.wasm')) });
 
-const kChromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 // Where the screenshots shown in docs/web-page.md and the README are saved,
 // when asked for: the whole page, and the pattern view.
 const kScreenshot = process.env.VANDREL_WEB_SCREENSHOT;
 const kViewScreenshot = process.env.VANDREL_WEB_VIEW_SCREENSHOT;
 
-const kTypes = { '.html': 'text/html', '.css': 'text/css', '.mjs': 'text/javascript',
-                 '.js': 'text/javascript', '.wasm': 'application/wasm' };
-
-// A static file server for the site, as any would serve it.
-function serveSite() {
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://127.0.0.1').pathname;
-    const file = path.join(kSite, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(kSite) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'content-type': kTypes[path.extname(file)] ?? 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-const kLaunch = {
-  executablePath: kChromium,
-  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
-};
 const kContext = { acceptDownloads: true, viewport: { width: 1200, height: 900 } };
 
 let server, browser, page, origin;
@@ -74,23 +51,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-// Drops files on the drop zone as a file manager would.
-async function dropFiles(files) {
-  const transfer = await page.evaluateHandle((list) => {
-    const data = new DataTransfer();
-    for (const { name, base64 } of list) {
-      data.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
-    }
-    return data;
-  }, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString('base64') })));
-  await page.dispatchEvent('#drop-zone', 'drop', { dataTransfer: transfer });
-}
-
-async function download(link) {
-  const [file] = await Promise.all([link.page().waitForEvent('download'), link.click()]);
-  return { name: file.suggestedFilename(), bytes: fs.readFileSync(await file.path()) };
-}
 
 // The pattern view's grid of pattern `pattern`, 'original' or 'converted'.
 const grid = (pattern, side) => page.getByRole('grid', { name: `Pattern ${pattern}, ${side}`, exact: true });
@@ -123,7 +83,7 @@ const demo = fs.readFileSync(path.join(kExamples, 'demo.mod'));
 let converted, savedOrders;
 
 test('a dropped module shows its summary and instrument table', async () => {
-  await dropFiles([{ name: 'demo.mod', bytes: demo }]);
+  await dropFiles(page, [{ name: 'demo.mod', bytes: demo }]);
   const table = page.getByRole('table', { name: 'Instruments of demo.mod' });
   await table.getByRole('cell', { name: 'saw bass' }).waitFor();
   // One source select per channel, listing exactly the channels 1..4.
@@ -320,13 +280,13 @@ test('a damaged module is refused with its reason', async () => {
   const damaged = demo.subarray(0, 1000);
   const native = runNative(damaged, fs.readFileSync(path.join(kExamples, 'copy.ini')), 'copy.ini');
   assert.notEqual(native.status, 0);
-  await dropFiles([{ name: 'damaged.mod', bytes: damaged }]);
+  await dropFiles(page, [{ name: 'damaged.mod', bytes: damaged }]);
   const alert = page.getByRole('alert').filter({ hasText: 'damaged.mod' });
   await alert.waitFor();
   assert.ok((await alert.textContent()).includes(native.reason.toString()), 'the reason in plain words');
 });
 
-test('modules picked together are each converted by the one list', async () => {
+test('modules picked later start from a copy of the list shown, and convert as the tool does', async () => {
   const cases = scratchDirectory();
   assert.equal(spawnSync(kCaseMaker, [cases]).status, 0);
   const picked = ['untagged.mod', 'okta.mod'].map((name) => ({
