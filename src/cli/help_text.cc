@@ -12,7 +12,9 @@ std::string_view synopsis(CommandLine::Mode mode) {
       return "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
     case CommandLine::Mode::Batch:
       return "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place "
-             "--no-backup) [--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] "
+             "--no-backup) [--jobs N] [--dry-run] [--again] [--report FILE] [--all-files] "
+             "[--quiet] "
+             "[--] "
              "PATH...";
     case CommandLine::Mode::Convert:
     case CommandLine::Mode::Help:
@@ -68,6 +70,7 @@ tell what became of each module.
   --jobs N                 modules at once (default: one per processor, in
                            place four)
   --dry-run                check every module, write nothing but the report
+  --again                  convert again what earlier runs converted
   --report FILE            one JSON object per module, a line each
   --all-files              every regular file of the folders, not only names
 

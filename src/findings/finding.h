@@ -53,11 +53,11 @@ struct HiddenPatterns {
 // the notes method's nearest table notes within them.
 struct ClampedNotes {
   int sample = 0;
-  std::uint32_t raised = 0;  // raised to min_per
+  std::uint32_t raised = 0;   // raised to min_per
   std::uint32_t lowered = 0;  // lowered to max_per
   std::int32_t min_per = 0, raised_to = 0;
   std::int32_t max_per = 0, lowered_to = 0;
-  CellPlace first;            // the first clamped note in storage order
+  CellPlace first;                 // the first clamped note in storage order
   std::int32_t first_period = 0;   // its period before retuning
   std::int32_t first_retuned = 0;  // what retuning gave it before clamping
 
@@ -163,11 +163,30 @@ struct OutputChangedSinceWritten {
   bool operator==(const OutputChangedSinceWritten&) const = default;
 };
 
+// Modules of a collection that hold what an earlier run in place with the
+// same list wrote to them, as the record in the user's state folder says,
+// so they are not converted again.
+struct ConvertedInPlaceBefore {
+  std::size_t modules = 0;
+  std::string record;  // the record's path
+
+  bool operator==(const ConvertedInPlaceBefore&) const = default;
+};
+
+// The record of what runs in place wrote cannot be kept, so a run with
+// another journal may convert these modules again.
+struct NoConversionRecord {
+  std::string reason;  // why, naming the state folder
+
+  bool operator==(const NoConversionRecord&) const = default;
+};
+
 // One finding: its kind is the alternative it holds.
 using FindingValues =
-    std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes,
-                 WholeSemitonesOnly, FlatAtB3, B0AsC1, DisputedNotes, ListLineNotes,
-                 ListNotesNotShown, RemapFates, ChangedSinceConverted, OutputChangedSinceWritten>;
+    std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes, WholeSemitonesOnly,
+                 FlatAtB3, B0AsC1, DisputedNotes, ListLineNotes, ListNotesNotShown, RemapFates,
+                 ChangedSinceConverted, OutputChangedSinceWritten, ConvertedInPlaceBefore,
+                 NoConversionRecord>;
 
 struct Finding {
   Subject subject = Subject::kModule;

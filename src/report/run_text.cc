@@ -105,9 +105,7 @@ std::string channel_numbers(const std::vector<int>& channels) {
 // output channels, in one line.
 std::string remap_fates_text(const RemapFates& fates) {
   std::string text;
-  const auto part = [&text](const std::string& said) {
-    text += (text.empty() ? "" : "; ") + said;
-  };
+  const auto part = [&text](const std::string& said) { text += (text.empty() ? "" : "; ") + said; };
   if (!fates.dropped.empty()) {
     part((fates.dropped.size() == 1 ? "channel " : "channels ") + channel_numbers(fates.dropped) +
          " of the source " + (fates.dropped.size() == 1 ? "is" : "are") + " dropped");
@@ -148,10 +146,21 @@ std::string values_text(const FindingValues& values) {
           return remap_fates_text(found);
         } else if constexpr (std::is_same_v<Kind, ChangedSinceConverted>) {
           return "changed after an earlier run converted it; converted again";
-        } else {
-          static_assert(std::is_same_v<Kind, OutputChangedSinceWritten>);
+        } else if constexpr (std::is_same_v<Kind, OutputChangedSinceWritten>) {
           return "its output '" + found.output +
                  "' was changed or removed after an earlier run wrote it; converted again";
+        } else if constexpr (std::is_same_v<Kind, ConvertedInPlaceBefore>) {
+          return std::to_string(found.modules) +
+                 (found.modules == 1 ? " module holds" : " modules hold") +
+                 " what an earlier run in place with this list wrote (recorded in '" +
+                 found.record + "'), so " + (found.modules == 1 ? "it is" : "they are") +
+                 " not converted again; --again converts " + (found.modules == 1 ? "it" : "them") +
+                 " again";
+        } else {
+          static_assert(std::is_same_v<Kind, NoConversionRecord>);
+          return found.reason +
+                 "; without the record of what runs in place wrote, a run with another backup "
+                 "folder may convert these modules again";
         }
       },
       values);

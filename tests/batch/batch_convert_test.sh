@@ -15,6 +15,8 @@ page="$examples/../docs/batch.md"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
+# The runs keep their state here, never in the home of the user who tests.
+export XDG_STATE_HOME="$scratch/state"
 # The commands run `vandrel` from PATH: the binary's folder, or under an
 # emulator a command that starts the binary under it.
 if [ "${#emulator[@]}" -gt 0 ]; then

@@ -733,6 +733,195 @@ TEST(BatchJournal, ChangesSinceAnEarlierRunAreNeverMixedIn) {
   EXPECT_EQ(read_file(dir / "old/c.mod"), song("c"));
 }
 
+// A small collection, songs/, with each module's single conversion in
+// expected/ and two folders, one/ and two/, to start runs from.
+class Collection {
+ public:
+  explicit Collection(int modules = 3) {
+    dir_.write("list.ini", kList);
+    for (const char* folder : {"songs/a", "songs/b", "expected/a", "expected/b", "one", "two"}) {
+      fs::create_directories(dir_ / folder);
+    }
+    for (int i = 0; i < modules; ++i) {
+      const std::string name = std::string(i % 2 == 0 ? "a/" : "b/") + std::to_string(i) + ".mod";
+      names_.push_back(name);
+      dir_.write("songs/" + name, song(name));
+      const ProcessResult single =
+          run_vandrel(dir_, {"songs/" + name, "expected/" + name, "list.ini"});
+      EXPECT_EQ(single.exit_code, 0) << single.err;
+    }
+  }
+
+  const ScratchDir& dir() const { return dir_; }
+
+  // Runs vandrel --batch ../list.ini with `args` and ../songs in `from`.
+  ProcessResult batch(const std::string& from, std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--batch", "../list.ini"});
+    args.push_back("../songs");
+    ProcessOptions options;
+    options.working_dir = dir_ / from;
+    keep_state_beside(dir_, &options);
+    options.wrapper = test_wrapper();
+    return run_built(VANDREL_BINARY, args, options);
+  }
+
+  // How many times each module was converted: 0, 1, or -1 for anything else.
+  std::map<std::string, int> conversions() const {
+    std::map<std::string, int> times;
+    for (const std::string& name : names_) {
+      const tools::Bytes now = read_file(dir_ / ("songs/" + name));
+      times[name] = now == song(name) ? 0 : now == read_file(dir_ / ("expected/" + name)) ? 1 : -1;
+    }
+    return times;
+  }
+  std::map<std::string, int> each(int times) const {
+    std::map<std::string, int> all;
+    for (const std::string& name : names_) all[name] = times;
+    return all;
+  }
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  ScratchDir dir_;
+  std::vector<std::string> names_;
+};
+
+// What a run in place wrote is known to every later run with the list,
+// wherever it starts and whatever its journal: none converts a module a
+// second time, unless --again asks it to.
+TEST(BatchRecord, ALaterRunInPlaceConvertsNothingWhereverItStarts) {
+  const struct {
+    const char* what;
+    std::string first_from;
+    std::vector<std::string> first;
+    std::string second_from;
+    std::vector<std::string> second;
+    const char* removed;  // removed between the runs, or nullptr
+  } kCases[] = {
+      {"without backups, from another folder",
+       "one",
+       {"--in-place", "--no-backup"},
+       "two",
+       {"--in-place", "--no-backup"},
+       nullptr},
+      {"without backups, from the same folder, its journal removed",
+       "one",
+       {"--in-place", "--no-backup"},
+       "one",
+       {"--in-place", "--no-backup"},
+       "one/.vandrel-journal"},
+      {"with another backup folder",
+       "one",
+       {"--in-place", "--backup", "b1"},
+       "one",
+       {"--in-place", "--backup", "b2"},
+       nullptr},
+      {"with a backup, then without",
+       "one",
+       {"--in-place", "--backup", "b1"},
+       "two",
+       {"--in-place", "--no-backup"},
+       nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Collection songs;
+    const ProcessResult first = songs.batch(c.first_from, c.first);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(songs.conversions(), songs.each(1));
+    if (c.removed != nullptr) {
+      EXPECT_TRUE(fs::remove(songs.dir() / c.removed));
+    }
+    const ProcessResult second = songs.batch(c.second_from, c.second);
+    EXPECT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(songs.conversions(), songs.each(1));
+    EXPECT_NE(second.out.find(" - converted: 0\n"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find(" - done before: 3\n"), std::string::npos) << second.out;
+    EXPECT_NE(second.err.find("vandrel: warning: 3 modules hold what an earlier run in place "
+                              "with this list wrote (recorded in '" +
+                              (songs.dir().state_home() / "vandrel/in-place-").string()),
+              std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find("), so they are not converted again; --again converts them "
+                              "again\n"),
+              std::string::npos)
+        << second.err;
+    // A dry run says the same, and writes nothing.
+    std::vector<std::string> dry = c.second;
+    dry.push_back("--dry-run");
+    const ProcessResult checked = songs.batch(c.second_from, dry);
+    EXPECT_NE(checked.out.find(" - done before: 3\n"), std::string::npos) << checked.out;
+
+    std::vector<std::string> again = c.second;
+    again.push_back("--again");
+    if (c.second[1] == "--backup") again[2] = "b3";
+    const ProcessResult asked = songs.batch(c.second_from, again);
+    EXPECT_EQ(asked.exit_code, 0) << asked.err;
+    EXPECT_NE(asked.out.find(" - converted: 3\n"), std::string::npos) << asked.out;
+    EXPECT_EQ(songs.conversions(), songs.each(-1));
+  }
+}
+
+// Two runs in place at once, each with its own journal, backup folder and
+// current directory: every module is converted exactly once.
+TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
+  const std::vector<std::vector<std::string>> kPairs[] = {
+      {{"--in-place", "--no-backup"}, {"--in-place", "--no-backup"}},
+      {{"--in-place", "--backup", "b1"}, {"--in-place", "--backup", "b2"}},
+      {{"--in-place", "--backup", "b1"}, {"--in-place", "--no-backup"}},
+  };
+  for (const auto& pair : kPairs) {
+    SCOPED_TRACE(pair[0][1] + " and " + pair[1][1]);
+    Collection songs(40);
+    std::string script;
+    for (int i = 0; i < 2; ++i) {
+      const std::string from = i == 0 ? "one" : "two";
+      script += "(cd " + from + " && vandrel --batch ../list.ini";
+      for (const std::string& arg : pair[static_cast<std::size_t>(i)]) script += " " + arg;
+      script += " --jobs 2 ../songs >out 2>err; echo $? >status) &\n";
+    }
+    script += "wait\n";
+    const ProcessResult both = run_vandrel_script(songs.dir(), script);
+    ASSERT_EQ(both.exit_code, 0) << both.err;
+    EXPECT_EQ(songs.conversions(), songs.each(1));
+    for (const char* from : {"one", "two"}) {
+      const tools::Bytes status = read_file(songs.dir() / from / "status");
+      EXPECT_EQ(std::string(status.begin(), status.end()), "0\n") << from;
+    }
+  }
+}
+
+// Without a state folder to keep the record in, a run without backups is
+// refused before anything is touched; one with backups goes on, warned.
+TEST(BatchRecord, NoStateFolderRefusesARunWithoutBackups) {
+  Collection songs;
+  const auto before = snapshot(songs.dir().path());
+  ProcessOptions options;
+  options.working_dir = songs.dir() / "one";
+  options.wrapper = test_wrapper();
+  options.environment = {{"XDG_STATE_HOME", "/dev/null/state"}, {"HOME", "/dev/null"}};
+  const ProcessResult refused = run_built(
+      VANDREL_BINARY, {"--batch", "../list.ini", "--in-place", "--no-backup", "../songs"}, options);
+  EXPECT_EQ(refused.exit_code, 6);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "vandrel: cannot create the state folder '/dev/null/state/vandrel': Not a directory; "
+            "--no-backup needs the record of what runs in place wrote, so that no run converts a "
+            "module twice: set XDG_STATE_HOME to a folder that can be written, or keep the "
+            "originals with --backup DIR\n");
+  EXPECT_EQ(snapshot(songs.dir().path()), before);
+  const ProcessResult warned =
+      run_built(VANDREL_BINARY,
+                {"--batch", "../list.ini", "--in-place", "--backup", "b", "../songs"}, options);
+  EXPECT_EQ(warned.exit_code, 0) << warned.err;
+  EXPECT_TRUE(warned.err.starts_with(
+      "vandrel: warning: cannot create the state folder '/dev/null/state/vandrel': Not a "
+      "directory; without the record of what runs in place wrote, a run with another backup "
+      "folder may convert these modules again\n"))
+      << warned.err;
+  EXPECT_EQ(songs.conversions(), songs.each(1));
+}
+
 // A signal pinned at the given call of a system call, by strace.
 struct Interruption {
   const char* what;
@@ -760,16 +949,18 @@ const std::string kRenames = "rename,renameat,renameat2";
 
 // With one job, modules go one by one. In place with a backup beside it,
 // each links its backup, flushes its data (fdatasync) and its folder, then
-// the module, and renames the module; with a backup elsewhere, the backup is a copy that is
+// its line in the record (fdatasync), then the module, and renames the
+// module; with a backup elsewhere, the backup is a copy that is
 // renamed into place too. Without a backup, a flushed journal line, then
-// the module's flush and rename. Into a folder, one rename each.
+// the module's flush and rename. Into a folder, one rename each. In place,
+// the record in the state folder gets a flushed line before each rename.
 const Interruption kInterruptions[] = {
     {"SIGINT at the rename of the first output", Target::OutputDir, kRenames, 1, SIGINT},
     {"SIGTERM at the rename of the fourth output", Target::OutputDir, kRenames, 4, SIGTERM},
     {"SIGKILL at the rename of the second output", Target::OutputDir, kRenames, 2, SIGKILL, true},
     {"SIGTERM at the rename of the first module", Target::Backup, kRenames, 1, SIGTERM},
     {"SIGINT at the rename of the third module", Target::Backup, kRenames, 3, SIGINT},
-    {"SIGTERM while the third backup is flushed", Target::Backup, "fdatasync", 3, SIGTERM},
+    {"SIGTERM while the third backup is flushed", Target::Backup, "fdatasync", 5, SIGTERM},
     // Two links a module: its backup, then the new file's name.
     {"SIGKILL at the link of the third backup", Target::Backup, "link,linkat", 5, SIGKILL},
     {"SIGKILL at the rename of the second module after its backup", Target::Backup, kRenames, 2,
@@ -779,11 +970,14 @@ const Interruption kInterruptions[] = {
      true},
     {"SIGKILL at the rename of the second module after its backup", Target::CopiedBackup, kRenames,
      4, SIGKILL, true},
-    {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 2, SIGINT},
+    // Two flushes a module: its journal line, then its line in the record.
+    {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 3, SIGINT},
     {"SIGTERM at the rename of the third module", Target::NoBackup, kRenames, 3, SIGTERM},
     {"SIGKILL at the rename of the second module", Target::NoBackup, kRenames, 2, SIGKILL, true},
-    // The first module's third journal line, after its rename.
-    {"SIGKILL before the first module is recorded as done", Target::NoBackup, "write", 4, SIGKILL},
+    // The journal's heading and line, the record's line, the module's data
+    // and its temporary's journal line come first; then its rename, then
+    // the journal's line that it is done.
+    {"SIGKILL before the first module is recorded as done", Target::NoBackup, "write", 6, SIGKILL},
 };
 
 class BatchInterrupted : public ::testing::TestWithParam<Interruption> {};

@@ -36,7 +36,7 @@ inline const std::string kCheckSynopsis =
     "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
 inline const std::string kBatchSynopsis =
     "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place --no-backup) "
-    "[--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] PATH...";
+    "[--jobs N] [--dry-run] [--again] [--report FILE] [--all-files] [--quiet] [--] PATH...";
 
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
@@ -97,10 +97,21 @@ inline ProcessResult run_built(const std::string& program, const std::vector<std
   return run_process(program, args, options);
 }
 
+// Gives a run in `dir` the state folder beside it (see state_home), so
+// that no test reads or writes the state of the user who runs it; the
+// batch, which keeps state there, is built for POSIX systems alone so far.
+inline void keep_state_beside([[maybe_unused]] const ScratchDir& dir,
+                              [[maybe_unused]] ProcessOptions* options) {
+#ifndef _WIN32
+  options->environment.emplace_back("XDG_STATE_HOME", dir.state_home().string());
+#endif
+}
+
 // Runs vandrel with `args` in `dir`.
 inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::string>& args,
                                  ProcessOptions options = {}) {
   options.working_dir = dir.path();
+  keep_state_beside(dir, &options);
   options.wrapper = test_wrapper();
   return run_built(VANDREL_BINARY, args, options);
 }
@@ -121,6 +132,7 @@ inline ProcessResult run_vandrel_script(const ScratchDir& dir, const std::string
                                         ProcessOptions options = {}) {
   const std::string command = vandrel_shell_command() + " \"$@\"";
   options.working_dir = dir.path();
+  keep_state_beside(dir, &options);
   return run_process("/bin/bash",
                      {"-c", "vandrel() { " + command + "; }\nset -o pipefail\n" + script}, options);
 }

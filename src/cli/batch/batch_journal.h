@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "cli/batch/batch_options.h"
 #include "cli/os/batch_system.h"
@@ -39,14 +40,24 @@ struct JournalRecord {
   std::uint64_t output_hash = 0;  // Writing in place: the converted bytes'
 };
 
+// How a run uses its journal.
+struct JournalUse {
+  bool dry_run = false;  // read only
+  bool again = false;    // earlier runs' records are not taken
+  BatchOptions::Target target = BatchOptions::Target::OutputDir;
+  std::uint64_t list_hash = 0;  // of the list's text
+};
+
 class BatchJournal {
  public:
   // Opens the journal at `path`, for reading only in a dry run, and checks
   // that an existing one was made for the same target and the same list
-  // text (`list_hash`). Fails with InvalidParameterCount when it was not,
-  // and as JournalFile::open does.
-  static Outcome open(const std::string& path, bool dry_run, BatchOptions::Target target,
-                      std::uint64_t list_hash, std::optional<BatchJournal>* journal);
+  // text. Fails with InvalidParameterCount when it was not, and as
+  // JournalFile::open does. Unless in a dry run, removes the temporary
+  // files that earlier runs recorded and did not see to the end; with
+  // `again`, then starts the journal over.
+  static Outcome open(const std::string& path, const JournalUse& use,
+                      std::optional<BatchJournal>* journal);
 
   // The last record of the module `key`; nullptr when it has none.
   const JournalRecord* last(const std::string& key) const;
@@ -55,16 +66,26 @@ class BatchJournal {
   // run. May be called from several threads at once.
   Outcome add(const JournalRecord& record, bool flush);
 
+  // Appends that the module `key` is about to make the temporary file
+  // `temporary` (an absolute path), not flushed: a rerun removes it unless
+  // a later record of the module follows. Nothing in a dry run.
+  Outcome add_temporary(const std::string& key, const std::string& temporary);
+
   const std::string& path() const { return path_; }
 
  private:
   BatchJournal(std::string path, std::optional<JournalFile> file)
       : path_(std::move(path)), file_(std::move(file)) {}
 
+  // Takes one line of an earlier run's records.
+  void take_line(std::string_view line);
+
   std::string path_;
   std::optional<JournalFile> file_;  // empty in a dry run
   // The records of earlier runs; records added by this run are not read.
   std::unordered_map<std::string, JournalRecord> last_;
+  // By module: the temporary files recorded after its last record.
+  std::unordered_map<std::string, std::vector<std::string>> temporaries_;
 };
 
 }  // namespace vandrel

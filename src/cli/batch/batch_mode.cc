@@ -21,11 +21,14 @@
 #include "cli/batch/batch_plan.h"
 #include "cli/batch/batch_report.h"
 #include "cli/batch/batch_summary.h"
+#include "cli/batch/conversion_record.h"
+#include "cli/batch/module_locks.h"
 #include "cli/convert_mode.h"
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_target.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
@@ -145,6 +148,34 @@ void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& ru
   }
 }
 
+// In place: takes the locks of the modules' folders, then opens the record
+// of what runs in place with this list wrote, both in the state folder.
+// Without a state folder, a run with backups goes on with a warning; one
+// without backups is refused, as nothing else would keep it from
+// converting a module twice.
+Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uint64_t list_hash,
+                    Console& console, std::vector<StateLock>* locks,
+                    std::optional<ConversionRecord>* record) {
+  if (options.target == BatchOptions::Target::OutputDir) return Outcome::success();
+  std::string folder;
+  Outcome kept = state_folder(!options.dry_run, &folder);
+  if (kept.ok() && !options.dry_run) {
+    kept = lock_module_folders(plan.modules, folder, console, locks);
+  }
+  if (kept.ok()) kept = ConversionRecord::open(folder, list_hash, options.dry_run, record);
+  if (kept.ok() || options.dry_run) return Outcome::success();
+  if (options.target == BatchOptions::Target::InPlace) {
+    kept.reason +=
+        "; --no-backup needs the record of what runs in place wrote, so that no run "
+        "converts a module twice: set XDG_STATE_HOME to a folder that can be written, "
+        "or keep the originals with --backup DIR";
+    return kept;
+  }
+  console.warning(
+      finding_text(finding_about(Subject::kModule, NoConversionRecord{kept.reason}), {}));
+  return Outcome::success();
+}
+
 // Writes the report through the same safe replacement as the modules.
 Outcome write_report(const std::string& path, const std::string& text) {
   return write_output(path, std::as_bytes(std::span(text)), false);
@@ -185,14 +216,21 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
                     console);
     }
   }
+  const std::uint64_t list_hash = content_hash(list->text());
+  std::vector<StateLock> locks;
+  std::optional<ConversionRecord> record;
+  if (Outcome kept = keep_record(*options, plan, list_hash, console, &locks, &record); !kept.ok()) {
+    return refuse(kept, console);
+  }
   std::optional<BatchJournal> journal;
-  if (Outcome opened = BatchJournal::open(plan.journal, options->dry_run, options->target,
-                                          content_hash(list->text()), &journal);
+  if (Outcome opened = BatchJournal::open(
+          plan.journal, {options->dry_run, options->again, options->target, list_hash}, &journal);
       !opened.ok()) {
     return refuse(opened, console);
   }
 
-  const BatchRun run{*options, *list, *journal, options->report.has_value()};
+  const BatchRun run{*options, *list, *journal, record ? &*record : nullptr,
+                     options->report.has_value()};
   std::vector<ModuleResult> results(plan.modules.size());
   Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
                     plan.modules.size());
@@ -204,10 +242,12 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
   progress.end();
 
   const int stopped_by = recorded_interrupt();
-  print_batch_summary(*options, plan.modules, results, stopped_by, console);
+  print_batch_summary(*options, plan.modules, results, stopped_by,
+                      record ? &record->path() : nullptr, console);
   ExitStatus status = batch_status(results);
   if (options->report) {
-    if (Outcome written = write_report(*options->report, batch_report(plan.modules, results, options->orders));
+    if (Outcome written =
+            write_report(*options->report, batch_report(plan.modules, results, options->orders));
         !written.ok()) {
       console.error(written.reason);
       if (status == ExitStatus::Success) status = written.status;

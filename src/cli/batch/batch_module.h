@@ -12,6 +12,7 @@
 #include "cli/batch/batch_list.h"
 #include "cli/batch/batch_options.h"
 #include "cli/batch/batch_plan.h"
+#include "cli/batch/conversion_record.h"
 #include "pipeline/outcome.h"
 #include "report/check_report.h"
 
@@ -35,6 +36,7 @@ struct ModuleResult {
   // and what taking up an earlier run found.
   Findings findings;
   bool clamped = false;               // a clamp changed a retuned period
+  bool recorded_before = false;       // DoneBefore, as the record of runs in place says
   std::optional<CheckReport> report;  // when figures are asked for
 };
 
@@ -43,7 +45,8 @@ struct BatchRun {
   const BatchOptions& options;
   const BatchList& list;
   BatchJournal& journal;
-  bool figures;  // make the check report of each conversion
+  ConversionRecord* record;  // in place, where it can be kept; else nullptr
+  bool figures;              // make the check report of each conversion
 };
 
 // Converts `module` as `run.options` say, after what the journal says an

@@ -70,6 +70,7 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> arg
   };
   bool report = false;
   bool dry_run = false;
+  bool again = false;
   bool all_files = false;
   bool quiet = false;
   for (; next < args.size() && args[next].starts_with("--"); ++next) {
@@ -101,6 +102,8 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> arg
       options.report = path;
     } else if (arg == "--dry-run") {
       known = once(&dry_run);
+    } else if (arg == "--again") {
+      known = once(&again);
     } else if (arg == "--all-files") {
       known = once(&all_files);
     } else if (arg == "--quiet") {
@@ -112,6 +115,7 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> arg
     if (!known) return std::nullopt;
   }
   options.dry_run = dry_run;
+  options.again = again;
   options.all_files = all_files;
   options.quiet = quiet;
   if (*problem = target_problem(seen); !problem->empty()) return std::nullopt;

@@ -77,7 +77,7 @@ std::string_view failure_headline(ExitStatus status) {
 
 void print_batch_summary(const BatchOptions& options, const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, int stopped_by,
-                         Console& console) {
+                         const std::string* record, Console& console) {
   print_module_lines(options, modules, results, console);
   std::map<ModuleFate, std::size_t> counts;
   std::size_t clamped = 0;
@@ -98,6 +98,12 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
                     " unchanged: the conversion changed no byte, so the list may do nothing to " +
                     (unchanged == 1 ? "it" : "them") + " (vandrel --check MODULE " +
                     options.orders + " shows what it does)");
+  }
+  const std::size_t recorded = static_cast<std::size_t>(std::count_if(
+      results.begin(), results.end(), [](const ModuleResult& r) { return r.recorded_before; }));
+  if (recorded != 0 && record != nullptr) {
+    console.warning(finding_text(
+        finding_about(Subject::kModule, ConvertedInPlaceBefore{recorded, *record}), {}));
   }
   const std::size_t not_started = counts[ModuleFate::NotStarted];
   if (stopped_by != 0) {

@@ -1,5 +1,5 @@
 // A batch's journal file on POSIX systems: opened with an advisory lock
-// (flock), read, appended to with O_APPEND.
+// (flock) unless shared, read, appended to with O_APPEND.
 #include "cli/os/batch_system.h"
 
 #include <fcntl.h>
@@ -51,7 +51,7 @@ JournalFile::~JournalFile() = default;
 Outcome JournalFile::open(const std::string& path, Access access, std::optional<JournalFile>* out,
                           std::string* text) {
   text->clear();
-  const bool append = access == Access::Append;
+  const bool append = access != Access::Read;
   const int flags = append ? O_RDWR | O_CREAT | O_APPEND : O_RDONLY;
   auto file = std::make_unique<SystemFile>();
   file->fd = UniqueFd(::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
@@ -62,7 +62,8 @@ Outcome JournalFile::open(const std::string& path, Access access, std::optional<
     }
     return refused("cannot open the journal " + in_quotes(path), errno);
   }
-  if (flock(file->fd.get(), (append ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+  if (access != Access::Shared &&
+      flock(file->fd.get(), (append ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       return Outcome::failure(ExitStatus::OutputCreateFailed,
                               "another run is using the journal " + in_quotes(path));
@@ -73,6 +74,12 @@ Outcome JournalFile::open(const std::string& path, Access access, std::optional<
     return refused("cannot read the journal " + in_quotes(path), errno);
   out->emplace(JournalFile(std::move(file), path));
   return Outcome::success();
+}
+
+Outcome JournalFile::start_over(std::string_view line) {
+  const int fd = file_->fd.get();
+  if (ftruncate(fd, 0) != 0) return refused("cannot empty the journal " + in_quotes(path_), errno);
+  return append(line, false);
 }
 
 Outcome JournalFile::append(std::string_view line, bool flush) {
