@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -754,11 +755,14 @@ class Collection {
 
   const ScratchDir& dir() const { return dir_; }
 
-  // Runs vandrel --batch ../list.ini with `args` and ../songs in `from`.
-  ProcessResult batch(const std::string& from, std::vector<std::string> args) const {
+  // Runs vandrel --batch ../list.ini with `args` and ../songs in `from`,
+  // under `launcher` (strace) when given.
+  ProcessResult batch(const std::string& from, std::vector<std::string> args,
+                      std::vector<std::string> launcher = {}) const {
     args.insert(args.begin(), {"--batch", "../list.ini"});
     args.push_back("../songs");
     ProcessOptions options;
+    options.launcher = std::move(launcher);
     options.working_dir = dir_ / from;
     keep_state_beside(dir_, &options);
     options.wrapper = test_wrapper();
@@ -1023,6 +1027,48 @@ INSTANTIATE_TEST_SUITE_P(Signals, BatchInterrupted, ::testing::ValuesIn(kInterru
                            return target_name(info.param.target) + "_" +
                                   description_test_name(info.param.what);
                          });
+
+// A run killed among many jobs, its journal cut inside a line as a kill
+// leaves it: the rerun removes only the temporary files the killed run
+// recorded, before any job starts, so that no job's own temporary goes and
+// no file of the user's does, whatever its name.
+TEST(BatchTemporaries, ARerunRemovesOnlyWhatTheKilledRunRecorded) {
+  if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  for (const Target target : {Target::NoBackup, Target::Backup, Target::OutputDir}) {
+    SCOPED_TRACE(target_name(target));
+    Collection songs(96);
+    const std::vector<std::string> planted = {"songs/a/.vandrel-backup", "songs/a/.vandrel-ABC123",
+                                              "songs/b/.vandrel-config", "one/.vandrel-XYZ789"};
+    for (const std::string& name : planted) songs.dir().write(name, std::string("mine\n"));
+    std::vector<std::string> args = target_args(target);
+    args.insert(args.end(), {"--jobs", "32"});
+    const ProcessResult killed =
+        songs.batch("one", args, pinned({"", target, kRenames, 2, SIGKILL}));
+    EXPECT_EQ(killed.term_signal, SIGKILL) << killed.err;
+    const fs::path journal =
+        songs.dir() / (target == Target::NoBackup ? "one/.vandrel-journal"
+                       : target == Target::Backup ? "one/backup/.vandrel-journal"
+                                                  : "one/out/.vandrel-journal");
+    {
+      std::ofstream cut(journal, std::ios::app | std::ios::binary);
+      cut << "writing /cut/off/in the mid";
+    }
+    const ProcessResult rerun = songs.batch("one", args);
+    EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+    EXPECT_NE(rerun.out.find(" - refused: 0\n"), std::string::npos) << rerun.out;
+    if (target != Target::OutputDir) {
+      EXPECT_EQ(songs.conversions(), songs.each(1));
+    }
+    for (const std::string& name : planted) {
+      EXPECT_EQ(read_file(songs.dir() / name), tools::Bytes({'m', 'i', 'n', 'e', '\n'})) << name;
+    }
+    std::vector<std::string> left;
+    for (const std::string& path : leftover_temporaries(songs.dir().path())) {
+      if (std::find(planted.begin(), planted.end(), path) == planted.end()) left.push_back(path);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+}
 
 // On a terminal, one line redrawn on the error stream; into a pipe, none.
 TEST(BatchProgress, ShownOnATerminalOnly) {
