@@ -734,6 +734,70 @@ TEST(BatchJournal, ChangesSinceAnEarlierRunAreNeverMixedIn) {
   EXPECT_EQ(read_file(dir / "old/c.mod"), song("c"));
 }
 
+// A journal whose first line was cut, at any byte, is named as damaged,
+// with the ways out, each of which works as it is told.
+TEST(BatchJournal, AJournalCutInItsFirstLineIsNamedAsDamaged) {
+  ScratchDir dir;
+  dir.write("list.ini", kList);
+  dir.write("a.mod", song("a"));
+  const std::vector<std::string> args = {"--batch", "list.ini", "--output-dir", "out", "a.mod"};
+  ASSERT_EQ(run_vandrel(dir, args).exit_code, 0);
+  const tools::Bytes journal = read_file(dir / "out/.vandrel-journal");
+  const std::size_t line_end =
+      static_cast<std::size_t>(std::find(journal.begin(), journal.end(), '\n') - journal.begin());
+  ASSERT_LT(line_end, journal.size());
+  const std::string damaged =
+      "vandrel: the journal 'out/.vandrel-journal' is damaged: its first line is cut short (the "
+      "run that made it was stopped, or its disk or the file-size limit cut it); remove it to "
+      "start over, or run the same command with --again\n";
+  for (std::size_t cut = 1; cut <= line_end; ++cut) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+    dir.write("out/.vandrel-journal", tools::Bytes(journal.begin(), journal.begin() + cut));
+    const ProcessResult run = run_vandrel(dir, args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, damaged);
+  }
+  // The ways out: --again, or the journal removed.
+  std::vector<std::string> again = args;
+  again.insert(again.end() - 1, "--again");
+  const ProcessResult asked = run_vandrel(dir, again);
+  EXPECT_EQ(asked.exit_code, 0) << asked.err;
+  EXPECT_NE(asked.out.find(" - converted: 1\n"), std::string::npos) << asked.out;
+  dir.write("out/.vandrel-journal", tools::Bytes(journal.begin(), journal.begin() + 9));
+  ASSERT_TRUE(fs::remove(dir / "out/.vandrel-journal"));
+  EXPECT_EQ(run_vandrel(dir, args).exit_code, 0);
+  // Another file is no journal.
+  dir.write("out/.vandrel-journal", std::string("my notes\n"));
+  const ProcessResult foreign = run_vandrel(dir, args);
+  EXPECT_EQ(foreign.exit_code, 1);
+  EXPECT_EQ(foreign.err,
+            "vandrel: the journal 'out/.vandrel-journal' is not a journal of a vandrel batch; it "
+            "is left as it is\n");
+}
+
+// The file-size limit that cuts the journal is named as what it is, and
+// the next run names the cut journal as damaged.
+TEST(BatchJournal, TheFileSizeLimitIsNamedAsIt) {
+  ScratchDir dir;
+  dir.write("list.ini", kList);
+  dir.write("a.mod", song("a"));
+  const std::vector<std::string> args = {"--batch", "list.ini", "--output-dir", "out", "a.mod"};
+  // The limit is the run's alone: its error stream goes through a pipe to
+  // a process without one.
+  const ProcessResult cut = run_vandrel_script(
+      dir,
+      "{ prlimit --fsize=20 --pid $BASHPID && vandrel --batch list.ini --output-dir out a.mod; "
+      "} 2>&1 | cat");
+  EXPECT_EQ(cut.exit_code, 6);
+  EXPECT_EQ(cut.out, "vandrel: cannot write the journal 'out/.vandrel-journal': File too large\n");
+  EXPECT_EQ(read_file(dir / "out/.vandrel-journal").size(), 20u);
+  const ProcessResult next = run_vandrel(dir, args);
+  EXPECT_EQ(next.exit_code, 1);
+  EXPECT_NE(next.err.find("is damaged: its first line is cut short"), std::string::npos)
+      << next.err;
+}
+
 // A small collection, songs/, with each module's single conversion in
 // expected/ and two folders, one/ and two/, to start runs from.
 class Collection {

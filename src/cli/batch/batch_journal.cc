@@ -32,6 +32,34 @@ std::string heading(BatchOptions::Target target, std::uint64_t list_hash) {
          hex_field(list_hash) + "\n";
 }
 
+// True when `line` is a whole heading: the words, a target and a hash.
+bool is_heading(std::string_view line) {
+  const std::vector<std::string_view> fields = fields_of(line);
+  std::uint64_t hash = 0;
+  return line.starts_with(std::string(kHeading) + " ") && fields.size() == 6 &&
+         (fields[4] == target_word(BatchOptions::Target::OutputDir) ||
+          fields[4] == target_word(BatchOptions::Target::InPlaceBackup) ||
+          fields[4] == target_word(BatchOptions::Target::InPlace)) &&
+         fields[5].size() == 16 && number_field(fields[5], &hash, 16);
+}
+
+// Why a journal whose text does not begin with this run's heading is
+// refused: another run's, damaged, or not a journal at all.
+std::string refusal(std::string_view text) {
+  const std::size_t end = text.find('\n');
+  const std::string_view first = text.substr(0, end);
+  if (end != std::string_view::npos && is_heading(first)) {
+    return "belongs to a run with another orders list or another target: finish that run with "
+           "its own arguments, or see \"Starting over\" in vandrel(1)";
+  }
+  const std::string whole_words = std::string(kHeading) + " ";
+  const bool ours = first.starts_with(whole_words) || whole_words.starts_with(first);
+  if (!ours || first.empty()) return "is not a journal of a vandrel batch; it is left as it is";
+  return "is damaged: its first line is cut short (the run that made it was stopped, or its "
+         "disk or the file-size limit cut it); remove it to start over, or run the same "
+         "command with --again";
+}
+
 void append_identity(const FileIdentity& identity, std::string* line) {
   *line += " " + std::to_string(identity.device) + " " + std::to_string(identity.inode) + " " +
            std::to_string(identity.size) + " " + std::to_string(identity.modified_ns);
@@ -108,13 +136,8 @@ Outcome BatchJournal::open(const std::string& path, const JournalUse& use,
   if (Outcome opened = JournalFile::open(path, access, &file, &text); !opened.ok()) return opened;
   const std::string expected = heading(use.target, use.list_hash);
   if (!use.again && !text.empty() && !text.starts_with(expected)) {
-    const bool ours = text.starts_with(kHeading);
-    return Outcome::failure(
-        ExitStatus::InvalidParameterCount,
-        "the journal '" + path + "' " +
-            (ours ? "belongs to a run with another orders list or another target: finish that "
-                    "run with its own arguments, or see \"Starting over\" in vandrel(1)"
-                  : "is not a journal of a vandrel batch; it is left as it is"));
+    return Outcome::failure(ExitStatus::InvalidParameterCount,
+                            "the journal '" + path + "' " + refusal(text));
   }
   BatchJournal opened(path, use.dry_run ? std::nullopt : std::move(file));
   std::string_view rest(text);

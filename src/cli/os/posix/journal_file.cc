@@ -11,6 +11,7 @@
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/posix/unique_fd.h"
+#include "cli/os/posix/write_all.h"
 
 namespace vandrel {
 
@@ -84,10 +85,15 @@ Outcome JournalFile::start_over(std::string_view line) {
 
 Outcome JournalFile::append(std::string_view line, bool flush) {
   std::unique_lock<std::mutex> lock(flushes_->mutex);
-  // One write: with O_APPEND, the kernel places it whole at the end.
+  // One write: with O_APPEND, the kernel places it whole at the end. One
+  // that is cut short (a full disk, the file-size limit) is followed by
+  // the rest, whose failure says why.
   const ssize_t written = write(file_->fd.get(), line.data(), line.size());
-  if (written != static_cast<ssize_t>(line.size())) {
-    return refused("cannot write the journal " + in_quotes(path_), written < 0 ? errno : ENOSPC);
+  if (written != static_cast<ssize_t>(line.size()) &&
+      (written < 0 ||
+       !write_all(file_->fd.get(),
+                  std::as_bytes(std::span(line)).subspan(static_cast<std::size_t>(written))))) {
+    return refused("cannot write the journal " + in_quotes(path_), errno);
   }
   const std::uint64_t number = ++flushes_->written;
   if (!flush) return Outcome::success();
