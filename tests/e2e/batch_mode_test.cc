@@ -798,6 +798,32 @@ TEST(BatchJournal, TheFileSizeLimitIsNamedAsIt) {
       << next.err;
 }
 
+// Names with control codes, line feeds and backslashes reach the summary as
+// they reach the error stream: escaped, one line each.
+TEST(BatchSummary, NamesAreEscapedAsTheErrorStreamEscapesThem) {
+  ScratchDir dir;
+  const std::string folder = "in\x1b[31mred\\";
+  const std::string list = folder + "/list\n.ini";
+  const std::string module = folder + "/bro\nken.mod";
+  fs::create_directory(dir / folder);
+  dir.write(list, kList);
+  dir.write(module, tools::Bytes(600, 0));
+  const std::string out = "out\x07";
+  const ProcessResult run = run_vandrel(dir, {"--batch", list, "--output-dir", out, folder});
+  EXPECT_EQ(run.exit_code, 7);
+  const std::string shown_folder = "in\\x1B[31mred\\\\";
+  EXPECT_EQ(run.out, "Batch: 1 module by '" + shown_folder +
+                         "/list\\x0A.ini', into 'out\\x07'\n"
+                         " - converted: 0\n - unchanged: 0\n - with clamped notes: 0\n"
+                         " - with warnings: 0\n - refused: 1\n - done before: 0\n"
+                         "Refused, by status:\n"
+                         " - 7 (Invalid ProTracker source file!): 1\n"
+                         "   " +
+                         shown_folder + "/bro\\x0Aken.mod\n");
+  EXPECT_EQ(run.err, "vandrel: " + shown_folder +
+                         "/bro\\x0Aken.mod: shorter than a module header: 600 bytes of 1084\n");
+}
+
 // A small collection, songs/, with each module's single conversion in
 // expected/ and two folders, one/ and two/, to start runs from.
 class Collection {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cli/os/batch_system.h"
+#include "report/escaped_text.h"
 #include "report/run_text.h"
 
 namespace vandrel {
@@ -15,12 +16,16 @@ std::string modules_word(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " module" : " modules");
 }
 
+// A name as the summary shows it: escaped as the error stream shows it, so
+// that no byte of it reaches a terminal as a control code or breaks a line.
+std::string shown_name(std::string_view name) { return escaped_text(name); }
+
 std::string target_text(const BatchOptions& options) {
   switch (options.target) {
     case BatchOptions::Target::OutputDir:
-      return "into '" + options.directory + "'";
+      return "into '" + shown_name(options.directory) + "'";
     case BatchOptions::Target::InPlaceBackup:
-      return "in place, originals in '" + options.directory + "'";
+      return "in place, originals in '" + shown_name(options.directory) + "'";
     case BatchOptions::Target::InPlace:
       break;
   }
@@ -111,7 +116,7 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
                   " not started; the same command again takes the run up");
   }
   std::string text = (options.dry_run ? "Dry run, nothing written: " : "Batch: ") +
-                     modules_word(modules.size()) + " by '" + options.orders + "', " +
+                     modules_word(modules.size()) + " by '" + shown_name(options.orders) + "', " +
                      target_text(options) + "\n";
   const auto line = [&](const std::string& label, std::size_t count) {
     text += " - " + label + ": " + std::to_string(count) + "\n";
@@ -128,7 +133,7 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
     text += " - " + std::to_string(status) + " (" +
             std::string(failure_headline(static_cast<ExitStatus>(status))) +
             "): " + std::to_string(paths.size()) + "\n";
-    for (const std::string* path : paths) text += "   " + *path + "\n";
+    for (const std::string* path : paths) text += "   " + shown_name(*path) + "\n";
   }
   console.print(text);
 }

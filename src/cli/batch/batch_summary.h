@@ -21,7 +21,8 @@ namespace vandrel {
 // when modules were found done by the record of runs in place at `record`
 // (nullptr when there is none); and what a stop by `stopped_by` (a signal
 // number, or 0) left. On standard output: the counts and the refused
-// modules by status.
+// modules by status, every name escaped as the error stream escapes it
+// (see escaped_text.h).
 void print_batch_summary(const BatchOptions& options, const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, int stopped_by,
                          const std::string* record, Console& console);
