@@ -13,9 +13,7 @@ std::string_view synopsis(CommandLine::Mode mode) {
     case CommandLine::Mode::Batch:
       return "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place "
              "--no-backup) [--jobs N] [--dry-run] [--again] [--report FILE] [--all-files] "
-             "[--quiet] "
-             "[--] "
-             "PATH...";
+             "[-q|--quiet] [--] PATH...";
     case CommandLine::Mode::Convert:
     case CommandLine::Mode::Help:
     case CommandLine::Mode::Version:
@@ -57,7 +55,8 @@ Options:
   -q, --quiet  no warnings on the error stream (errors are still shown)
   -h, --help   show this help and exit
   --version    show the version and exit
-  --           end of options (for a SOURCE whose name starts with -)
+  --           end of options, which may come anywhere before it (for a
+               SOURCE whose name starts with -)
 
 A batch converts each PATH: a module, or a folder with the *.mod and mod.*
 files below it (links not followed). ORDERS is a path from the current

@@ -598,6 +598,76 @@ TEST(BatchCommandLine, RefusesWhatCannotBeUsedBeforeAnythingIsTouched) {
   }
 }
 
+// Options may come anywhere before "--", in a batch as in every mode, and
+// every PATH is checked before anything is touched.
+TEST(BatchCommandLine, OptionsComeAnywhereAndEveryPathIsCheckedFirst) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    bool writes;      // anything at all but the output folder
+    std::string out;  // the start of standard output
+    std::string err;  // exact, or "-" for any
+  } kCases[] = {
+      {"--dry-run after the paths",
+       {"--batch", "list.ini", "--in-place", "--no-backup", "modules", "--dry-run"},
+       0,
+       false,
+       "Dry run, nothing written: 1 module by 'list.ini', in place, without backups\n",
+       "-"},
+      {"-q after the paths",
+       {"--batch", "list.ini", "--output-dir", "out", "modules", "-q"},
+       0,
+       true,
+       "Batch: 1 module by 'list.ini', into 'out'\n",
+       ""},
+      {"-q among the options of --check",
+       {"--check", "modules/a.mod", "out.mod", "list.ini", "-q"},
+       0,
+       false,
+       kBanner,
+       ""},
+      {"the target's value with '='",
+       {"--batch", "--output-dir=out", "list.ini", "modules"},
+       0,
+       true,
+       "Batch: 1 module by 'list.ini', into 'out'\n",
+       "-"},
+      {"a missing path among good ones",
+       {"--batch", "list.ini", "--in-place", "--no-backup", "modules", "missing", "modules/a.mod"},
+       2,
+       false,
+       "",
+       "vandrel: cannot open 'missing': No such file or directory\n"},
+      {"an option's name after --",
+       {"--batch", "list.ini", "--in-place", "--no-backup", "--", "modules", "--dry-run"},
+       2,
+       false,
+       "",
+       "vandrel: cannot open '--dry-run': No such file or directory; '--dry-run' is taken as a "
+       "PATH after '--': options go before it\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("list.ini", kList);
+    fs::create_directory(dir / "modules");
+    dir.write("modules/a.mod", song("a"));
+    const auto before = snapshot(dir.path());
+    const ProcessResult run = run_vandrel(dir, c.args);
+    EXPECT_EQ(run.exit_code, c.status) << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+    if (c.err != "-") {
+      EXPECT_EQ(run.err, c.err);
+    }
+    auto after = snapshot(dir.path());
+    EXPECT_EQ(read_file(dir / "modules/a.mod"), song("a"));
+    if (!c.writes) {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 TEST(BatchCommandLine, BatchIsAModeOfItsOwn) {
   ScratchDir dir;
   for (const std::vector<std::string>& args :
@@ -605,7 +675,7 @@ TEST(BatchCommandLine, BatchIsAModeOfItsOwn) {
         std::vector<std::string>{"--check", "--batch", "l.ini", "--output-dir", "out", "m"}}) {
     const ProcessResult run = run_vandrel(dir, args);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(run.err.starts_with("vandrel: --batch cannot be combined with --info or --check\n"))
+    EXPECT_TRUE(run.err.starts_with("vandrel: " + args[0] + " and --batch cannot be combined\n"))
         << run.err;
   }
   const ProcessResult json =

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
             "vandrel: warning: list.ini: channel 1 of the source is dropped; channel 2 is used "
             "twice\n",
             kUntouched},
-        // -q is --quiet, and like any option it comes first.
+        // -q is --quiet, and like any option it may come anywhere.
         FirstUseCase{"-q converts quietly",
                      kRatesOff + kChannelsOff + "[CHCNV]\n",
                      {"-q", "in.mod", "out.mod", "list.ini"},
@@ -161,9 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                      kConverted + kWriteDone,
                      "",
                      kWithOut},
-        FirstUseCase{"-q after the operands is one",
-                     kRatesOff + kChannelsOff,
+        FirstUseCase{"-q after the operands converts quietly",
+                     kRatesOff + kChannelsOff + "[CHCNV]\n",
                      {"in.mod", "out.mod", "list.ini", "-q"},
+                     0,
+                     kConverted + kWriteDone,
+                     "",
+                     kWithOut},
+        // After "--", it is an operand.
+        FirstUseCase{"-q after -- is an operand",
+                     kRatesOff + kChannelsOff,
+                     {"--", "in.mod", "out.mod", "list.ini", "-q"},
                      1,
                      kBanner + "Invalid parameter count!\n\n",
                      "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 4\n" +

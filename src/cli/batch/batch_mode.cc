@@ -96,6 +96,23 @@ ExitStatus refuse(const Outcome& outcome, Console& console) {
   return outcome.status;
 }
 
+// Every PATH is there before anything is touched: a missing one ends the
+// run with SourceOpenFailed, and one that is an option's name (given after
+// "--") says so.
+Outcome check_paths(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) continue;
+    if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+    std::string reason = "cannot open " + in_quotes(path) + ": " + error.message();
+    if (path.starts_with("--")) {
+      reason += "; " + in_quotes(path) + " is taken as a PATH after '--': options go before it";
+    }
+    return Outcome::failure(ExitStatus::SourceOpenFailed, std::move(reason));
+  }
+  return Outcome::success();
+}
+
 // The report's path can be written: known before the run, not after it.
 Outcome check_report_path(const std::string& path) { return try_open_output_target(path); }
 
@@ -183,16 +200,17 @@ Outcome write_report(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
-                          DescriptorConsole& console) {
+ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const GivenOption> given,
+                          bool quiet, DescriptorConsole& console) {
   if (Outcome available = batch_available(); !available.ok()) {
     return refuse_command_line(available.reason, CommandLine::Mode::Batch, console);
   }
   std::string problem;
-  std::optional<BatchOptions> options = parse_batch_options(args, &problem);
+  std::optional<BatchOptions> options = parse_batch_options(operands, given, &problem);
   if (!options) return refuse_usage(problem, CommandLine::Mode::Batch, console);
-  options->quiet = options->quiet || quiet;
+  options->quiet = quiet;
   console.set_quiet(options->quiet);
+  if (Outcome there = check_paths(options->paths); !there.ok()) return refuse(there, console);
 
   std::optional<BatchList> list;
   if (Outcome read = BatchList::read(options->orders, console, &list); !read.ok()) {

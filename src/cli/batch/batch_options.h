@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace vandrel {
 
 struct BatchOptions {
@@ -32,11 +34,11 @@ struct BatchOptions {
 // The largest --jobs taken.
 inline constexpr unsigned kMaxJobs = 1024;
 
-// Reads `args`, the arguments after --batch: ORDERS, then options (each
-// once; the first argument that is no option, or "--", ends them), then at
-// least one PATH. Returns nullopt and sets *problem to what is wrong when
-// they cannot be used.
-std::optional<BatchOptions> parse_batch_options(std::span<const std::string> args,
+// Reads the batch's command line: `operands`, ORDERS then at least one
+// PATH, and `options`, the batch's own options (each once). Returns nullopt
+// and sets *problem to what is wrong when they cannot be used.
+std::optional<BatchOptions> parse_batch_options(std::span<const std::string> operands,
+                                                std::span<const GivenOption> options,
                                                 std::string* problem);
 
 }  // namespace vandrel

@@ -54,7 +54,8 @@ std::string batch_report(const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, std::string_view orders_name) {
   const RunNames names{{}, orders_name};
   std::string text;
-  for (std::size_t i = 0; i < modules.size(); ++i) text += module_line(modules[i], results[i], names);
+  for (std::size_t i = 0; i < modules.size(); ++i)
+    text += module_line(modules[i], results[i], names);
   return text;
 }
 
