@@ -555,6 +555,13 @@ TEST(BatchList, WarningsOfOneChannelCountAreShownOnce) {
   EXPECT_EQ(lines[0]["remap"]["map"], Json::parse("[2, 1, 3, 4, 5, 8, 7, 8]"));
 }
 
+// list.ini, and modules/ with one module, a.mod.
+void write_one_module(const ScratchDir& dir) {
+  dir.write("list.ini", kList);
+  fs::create_directory(dir / "modules");
+  dir.write("modules/a.mod", song("a"));
+}
+
 // Outputs and backups are checked before anything is touched.
 TEST(BatchCommandLine, RefusesWhatCannotBeUsedBeforeAnythingIsTouched) {
   const struct {
@@ -584,9 +591,7 @@ TEST(BatchCommandLine, RefusesWhatCannotBeUsedBeforeAnythingIsTouched) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    dir.write("list.ini", kList);
-    fs::create_directory(dir / "modules");
-    dir.write("modules/a.mod", song("a"));
+    write_one_module(dir);
     const auto before = snapshot(dir.path());
     std::vector<std::string> args = {"--batch", "list.ini"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -650,9 +655,7 @@ TEST(BatchCommandLine, OptionsComeAnywhereAndEveryPathIsCheckedFirst) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    dir.write("list.ini", kList);
-    fs::create_directory(dir / "modules");
-    dir.write("modules/a.mod", song("a"));
+    write_one_module(dir);
     const auto before = snapshot(dir.path());
     const ProcessResult run = run_vandrel(dir, c.args);
     EXPECT_EQ(run.exit_code, c.status) << run.err;
