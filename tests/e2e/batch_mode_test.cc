@@ -747,8 +747,11 @@ TEST(BatchJobs, OutputIsTheSameWhateverTheNumberOfJobs) {
                                                 "--jobs", jobs, "--report", "r.jsonl", "m"});
     EXPECT_EQ(run.exit_code, 7);
     const tools::Bytes report = read_file(dir / "r.jsonl");
+    // When each run started is its own.
+    const std::string figures = std::regex_replace(std::string(report.begin(), report.end()),
+                                                   std::regex(R"("run":"[^"]*")"), "\"run\":T");
     std::map<std::string, std::string> outcome = {
-        {"out", run.out}, {"err", run.err}, {"report", std::string(report.begin(), report.end())}};
+        {"out", run.out}, {"err", run.err}, {"report", figures}};
     if (first.empty()) {
       first = outcome;
     } else {
@@ -1087,6 +1090,49 @@ TEST(BatchRecord, NoStateFolderRefusesARunWithoutBackups) {
       "folder may convert these modules again\n"))
       << warned.err;
   EXPECT_EQ(songs.conversions(), songs.each(1));
+}
+
+// A rerun's report keeps, for each module done before, the figures of the
+// run that converted it and when that run started.
+TEST(BatchReport, ARerunKeepsTheFiguresOfTheRunThatConverted) {
+  Collection songs(6);
+  const auto run = [&](const std::string& path) {
+    return run_vandrel(songs.dir(), {"--batch", "list.ini", "--in-place", "--no-backup", "--report",
+                                     "r.jsonl", path});
+  };
+  ASSERT_EQ(run("songs/a").exit_code, 0);
+  const std::vector<Json> first = report_lines(songs.dir() / "r.jsonl");
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(run("songs").exit_code, 0);
+  const std::vector<Json> second = report_lines(songs.dir() / "r.jsonl");
+  ASSERT_EQ(second.size(), 6u);
+  std::map<std::string, Json> converted_first;
+  for (const Json& line : first) converted_first[line["path"]] = line;
+  for (const Json& line : second) {
+    SCOPED_TRACE(line.dump());
+    EXPECT_GT(line["bytes_changed"], 0);
+    EXPECT_TRUE(line["run"].is_string());
+    const auto earlier = converted_first.find(line["path"]);
+    if (earlier == converted_first.end()) {
+      EXPECT_EQ(line["result"], "converted");
+      continue;
+    }
+    EXPECT_EQ(line["result"], "done before");
+    for (const char* key :
+         {"rate_conversion", "retune", "remap", "cells_changed", "bytes_changed", "run"}) {
+      EXPECT_EQ(line[key], earlier->second[key]) << key;
+    }
+  }
+  // A third run keeps them all, from whichever run made them.
+  ASSERT_EQ(run("songs").exit_code, 0);
+  const std::vector<Json> third = report_lines(songs.dir() / "r.jsonl");
+  ASSERT_EQ(third.size(), 6u);
+  for (std::size_t i = 0; i < third.size(); ++i) {
+    EXPECT_EQ(third[i]["result"], "done before");
+    for (const char* key : {"retune", "bytes_changed", "run"}) {
+      EXPECT_EQ(third[i][key], second[i][key]) << key;
+    }
+  }
 }
 
 // A signal pinned at the given call of a system call, by strace.

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -193,6 +196,22 @@ Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uin
   return Outcome::success();
 }
 
+// The text of the file at `path`; empty when it cannot be read.
+std::string read_whole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The time now, UTC, as 2027-01-02T20:44:19Z.
+std::string utc_now() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  char text[32] = {};
+  if (const std::tm* utc = std::gmtime(&now)) {
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
+  }
+  return text;
+}
+
 // Writes the report through the same safe replacement as the modules.
 Outcome write_report(const std::string& path, const std::string& text) {
   return write_output(path, std::as_bytes(std::span(text)), false);
@@ -223,6 +242,8 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
       return refuse(checked, console);
     }
   }
+  const std::string run_started = utc_now();
+  const EarlierReport earlier_report(options->report ? read_whole(*options->report) : "");
   record_interrupts();
   if (!options->dry_run && !options->directory.empty()) {
     std::error_code error;
@@ -264,8 +285,9 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
                       record ? &record->path() : nullptr, console);
   ExitStatus status = batch_status(results);
   if (options->report) {
-    if (Outcome written =
-            write_report(*options->report, batch_report(plan.modules, results, options->orders));
+    if (Outcome written = write_report(
+            *options->report,
+            batch_report(plan.modules, results, options->orders, earlier_report, run_started));
         !written.ok()) {
       console.error(written.reason);
       if (status == ExitStatus::Success) status = written.status;
