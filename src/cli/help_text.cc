@@ -59,8 +59,8 @@ Options:
                SOURCE whose name starts with -)
 
 A batch converts each PATH: a module, or a folder with the *.mod and mod.*
-files below it (links not followed). ORDERS is a path from the current
-directory, read and checked once before any module is touched. A journal
+files below it (links not followed). ORDERS is looked up as in every mode,
+read and checked once before any module is touched. A journal
 lets the same command take up a stopped run; the summary and the exit status
 tell what became of each module.
   --output-dir DIR         converted copies under DIR, mirroring each PATH

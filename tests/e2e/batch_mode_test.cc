@@ -427,7 +427,8 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
     std::string err;
   } kCases[] = {
       {"missing", "", 4,
-       "vandrel: cannot open conversion orders list 'list.ini': No such file or directory\n"},
+       "vandrel: cannot open conversion orders list 'list.ini' (looked up as 'DIR/list.ini'): No "
+       "such file or directory\n"},
       {"invalid",
        "[SRCONV]\nactive=1\nmin_per=5\nmax_per=1814\nbase_freq=8363\n[CHCONV]\nactive=0\n", 5,
        "vandrel: list.ini:3: [SRCONV] min_per = 5 is outside 20..108\n"},
@@ -442,6 +443,8 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
     dir.write("song.mod", song("a"));
     if (!c.list.empty()) dir.write("list.ini", c.list);
     const auto before = snapshot(dir.path());
+    const std::string err =
+        std::regex_replace(c.err, std::regex("DIR/"), shown_path(dir.path()) + "/");
     for (const std::vector<std::string>& target :
          {target_args(Target::OutputDir), target_args(Target::Backup),
           target_args(Target::NoBackup)}) {
@@ -451,9 +454,45 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
       const ProcessResult run = run_vandrel(dir, args);
       EXPECT_EQ(run.exit_code, c.status);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(run.err, err);
       EXPECT_EQ(snapshot(dir.path()), before);
     }
+  }
+}
+
+// One rule finds the list in every mode, and the hint after an absolute
+// name that fails gives the name that works from there, in every mode.
+TEST(BatchList, EveryModeFindsTheListByOneRuleAndItsHintWorks) {
+  const std::vector<std::vector<std::string>> kCommands = {
+      {"song.mod", "out.mod", "LIST"},
+      {"--check", "song.mod", "LIST"},
+      {"--batch", "LIST", "--output-dir", "out", "song.mod"},
+  };
+  for (const std::vector<std::string>& command : kCommands) {
+    SCOPED_TRACE(command[0]);
+    ScratchDir dir;
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "lists");
+    dir.write("work/song.mod", song("a"));
+    dir.write("lists/l.ini", kList);
+    const auto with_list = [&](const std::string& list) {
+      std::vector<std::string> args = command;
+      std::replace(args.begin(), args.end(), std::string("LIST"), list);
+      ProcessOptions options;
+      options.working_dir = dir / "work";
+      keep_state_beside(dir, &options);
+      return run_built(VANDREL_BINARY, args, options);
+    };
+    const ProcessResult absolute = with_list((dir / "lists/l.ini").string());
+    EXPECT_EQ(absolute.exit_code, 4);
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(absolute.err, named,
+                                  std::regex("hint: lists are always looked up below the current "
+                                             "directory; from here that list is '([^']*)'\n")))
+        << absolute.err;
+    EXPECT_EQ(named[1].str(), "../lists/l.ini");
+    const ProcessResult relative = with_list(named[1].str());
+    EXPECT_EQ(relative.exit_code, 0) << relative.err;
   }
 }
 
@@ -477,7 +516,7 @@ TEST(BatchList, AListThatDoesNothingIsReportedAsSuch) {
       "vandrel: warning: list.ini:6: [SRCONV] key '01' is never read: numbered keys are plain "
       "numbers, like 1\n"
       "vandrel: warning: 3 modules are unchanged: the conversion changed no byte, so the list may "
-      "do nothing to them (vandrel --check MODULE list.ini shows what it does)\n");
+      "do nothing to them (vandrel --check a.mod list.ini shows what it does to the first)\n");
   for (const char* name : {"a.mod", "b.mod", "c.mod"})
     EXPECT_EQ(read_file(dir / ("out/" + std::string(name))), song(name));
   // --quiet, before --batch or among its options: no warnings.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/orders_list_lookup.h"
 #include "cli/os/source_file.h"
 #include "module/pattern_grid.h"
 #include "report/run_text.h"
@@ -38,14 +39,7 @@ bool holds(const Findings& findings, const Finding& finding) {
 
 Outcome BatchList::read(const std::string& path, Console& console, std::optional<BatchList>* list) {
   std::optional<OrdersListReader> reader;
-  std::string why;
-  const OrdersListReader::OpenResult opened = OrdersListReader::open(path, &reader, &why);
-  if (opened != OrdersListReader::OpenResult::Opened) {
-    return Outcome::failure(opened == OrdersListReader::OpenResult::NoMemory
-                                ? ExitStatus::SystemError
-                                : ExitStatus::OrdersOpenFailed,
-                            "cannot open conversion orders list '" + path + "': " + why);
-  }
+  if (Outcome opened = open_orders_list(path, &reader); !opened.ok()) return opened;
   BatchList read(path, std::string(reader->text()));
   reader.reset();
   const std::string no_module;

@@ -16,12 +16,12 @@ namespace vandrel {
 
 class BatchList {
  public:
-  // Reads the list at `path` (relative to the current directory, or
-  // absolute) and validates it for each channel count a module can have.
-  // The warnings that every count gets are printed on `console` at once.
-  // Fails, without printing the failure, with OrdersOpenFailed (or
-  // SystemError) when it cannot be read, and with OrdersInvalid when no
-  // channel count can use it, after printing the widest count's warnings.
+  // Reads the list `path`, looked up as every mode looks lists up
+  // (open_orders_list), and validates it for each channel count a module
+  // can have. The warnings that every count gets are printed on `console`
+  // at once. Fails, without printing the failure, as open_orders_list
+  // does, and with OrdersInvalid when no channel count can use it, after
+  // printing the widest count's warnings.
   static Outcome read(const std::string& path, Console& console, std::optional<BatchList>* list);
 
   const std::string& name() const { return name_; }

@@ -93,9 +93,10 @@ class Progress {
 };
 
 // Ends a run before any module: in a batch, standard output holds the
-// summary alone, so only the reason is shown.
+// summary alone, so only the reason and its hint are shown.
 ExitStatus refuse(const Outcome& outcome, Console& console) {
   console.error(outcome.reason);
+  if (!outcome.hint.empty()) console.hint(outcome.hint);
   return outcome.status;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/os/batch_system.h"
 #include "report/escaped_text.h"
 #include "report/run_text.h"
+#include "words/shell_word.h"
 
 namespace vandrel {
 namespace {
@@ -30,6 +31,14 @@ std::string target_text(const BatchOptions& options) {
       break;
   }
   return "in place, without backups";
+}
+
+// The command that shows what the list `orders` does to `module`, as it
+// can be run from where the batch was.
+std::string check_command(const BatchModule& module, const std::string& orders) {
+  const bool options_end = module.found.path.starts_with("--") || orders.starts_with("--");
+  return "vandrel --check " + std::string(options_end ? "-- " : "") +
+         shell_word(module.found.path) + " " + shell_word(orders);
 }
 
 // The error stream's lines, in the modules' order.
@@ -99,10 +108,15 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
     }
   }
   if (const std::size_t unchanged = counts[ModuleFate::Unchanged]; unchanged != 0) {
-    console.warning(modules_word(unchanged) + (unchanged == 1 ? " is" : " are") +
-                    " unchanged: the conversion changed no byte, so the list may do nothing to " +
-                    (unchanged == 1 ? "it" : "them") + " (vandrel --check MODULE " +
-                    options.orders + " shows what it does)");
+    const auto first = std::find_if(results.begin(), results.end(), [](const ModuleResult& r) {
+      return r.fate == ModuleFate::Unchanged;
+    });
+    console.warning(
+        modules_word(unchanged) + (unchanged == 1 ? " is" : " are") +
+        " unchanged: the conversion changed no byte, so the list may do nothing to " +
+        (unchanged == 1 ? "it" : "them") + " (" +
+        check_command(modules[static_cast<std::size_t>(first - results.begin())], options.orders) +
+        " shows what it does" + (unchanged == 1 ? "" : " to the first") + ")");
   }
   const std::size_t recorded = static_cast<std::size_t>(std::count_if(
       results.begin(), results.end(), [](const ModuleResult& r) { return r.recorded_before; }));
