@@ -335,6 +335,47 @@ TEST(DryRun, StandardOutputAsOutputKeepsTheReportThere) {
   EXPECT_EQ(run.err, "");
 }
 
+// OUTPUT and ORDERS swapped where ORDERS does not exist: the hint says so
+// when OUTPUT holds an orders list or ORDERS is named like a module.
+TEST(SwappedOperands, TheHintComesWhenTheListCannotBeOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the reason names the place looked up with Windows' separators and words";
+#endif
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string hint;  // "" for none
+  } kCases[] = {
+      {"a conversion", {"in.mod", "list.ini", "out.mod"}, "'list.ini' holds an orders list"},
+      {"a check", {"--check", "in.mod", "list.ini", "out.mod"}, "'list.ini' holds an orders list"},
+      {"ORDERS named like a module",
+       {"in.mod", "notes.txt", "mod.song"},
+       "'mod.song' is named like a module"},
+      {"nothing swapped", {"in.mod", "out.mod", "missing.ini"}, ""},
+      {"a check without OUTPUT", {"--check", "in.mod", "out.mod"}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("in.mod", kModule);
+    dir.write("list.ini", kRatesOff + kChannelsOff);
+    dir.write("notes.txt", std::string("notes\n"));
+    const ProcessResult run = run_vandrel(dir, c.args);
+    EXPECT_EQ(run.exit_code, 4);
+    EXPECT_EQ(run.out, kLoadedRun + kOrdersOpenFailed);
+    const std::string& orders = c.args.back();
+    std::string err = "vandrel: cannot open conversion orders list '" + orders +
+                      "' (looked up as '" + dir.path().string() + "/" + orders +
+                      "'): No such file or directory\n";
+    if (!c.hint.empty()) {
+      err += "hint: are OUTPUT and ORDERS swapped? " + c.hint +
+             "; the order is SOURCE OUTPUT ORDERS\n";
+    }
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(read_file(dir / "in.mod"), kModule);
+  }
+}
+
 // A list given by an absolute name is still looked up below the current
 // directory; the hint names the relative path that reaches the file meant.
 TEST(AbsoluteListName, HintGivesTheNameThatWorksFromHere) {
