@@ -58,11 +58,11 @@ constexpr OptionRow kOptions[] = {
     {"--in-place", "", false, Sets::ModeOption, kBatch},
     {"--backup", "", true, Sets::ModeOption, kBatch},
     {"--no-backup", "", false, Sets::ModeOption, kBatch},
-    {"--jobs", "", true, Sets::ModeOption, kBatch},
+    {"--jobs", "", true, Sets::ModeOption, kBatch | bit(Mode::Info)},
     {"--dry-run", "", false, Sets::ModeOption, kBatch},
     {"--again", "", false, Sets::ModeOption, kBatch},
     {"--report", "", true, Sets::ModeOption, kBatch},
-    {"--all-files", "", false, Sets::ModeOption, kBatch},
+    {"--all-files", "", false, Sets::ModeOption, kBatch | bit(Mode::Info)},
 };
 
 const OptionRow* option_named(std::string_view name) {
@@ -207,7 +207,8 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
       console.print("vandrel " VANDREL_VERSION "\n");
       return ExitStatus::Success;
     case Mode::Info:
-      return run_info_mode(line.operands, {line.json, line.health_only}, console);
+      return run_info_mode(line.operands, line.mode_options, {line.json, line.health_only},
+                           console);
     case Mode::Check:
       return run_check_mode(line.operands, line.json, console);
     case Mode::Batch:

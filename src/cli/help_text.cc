@@ -7,7 +7,7 @@ namespace vandrel {
 std::string_view synopsis(CommandLine::Mode mode) {
   switch (mode) {
     case CommandLine::Mode::Info:
-      return "vandrel --info [--json] [--health-only] MODULE...";
+      return "vandrel --info [--json] [--health-only] [--all-files] [--jobs N] MODULE...";
     case CommandLine::Mode::Check:
       return "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
     case CommandLine::Mode::Batch:
@@ -49,8 +49,8 @@ Options:
   --json       with --info or --check: JSON instead of text (--info: one
                object per module, a line each)
   --health-only
-               with --info: only the modules that have problems, and files
-               that cannot be described
+               with --info: only the modules that have problems, by their
+               health lines, and files that cannot be described
   --batch      convert every module of each PATH by ORDERS (see below)
   -q, --quiet  no warnings on the error stream (errors are still shown)
   -h, --help   show this help and exit

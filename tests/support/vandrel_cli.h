@@ -35,7 +35,8 @@ inline std::string usage_hint(const std::string& synopsis) {
   return "Usage: " + synopsis + "\nTry 'vandrel --help' for more information.\n";
 }
 inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
-inline const std::string kInfoSynopsis = "vandrel --info [--json] [--health-only] MODULE...";
+inline const std::string kInfoSynopsis =
+    "vandrel --info [--json] [--health-only] [--all-files] [--jobs N] MODULE...";
 inline const std::string kCheckSynopsis =
     "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
 inline const std::string kBatchSynopsis =

@@ -27,6 +27,7 @@
 #include "cli/batch/conversion_record.h"
 #include "cli/batch/module_locks.h"
 #include "cli/convert_mode.h"
+#include "cli/parallel_jobs.h"
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
 #include "cli/os/safe_write.h"
@@ -125,21 +126,6 @@ Outcome check_report_path(const std::string& path) { return try_open_output_targ
 unsigned default_jobs(const BatchOptions& options) {
   const bool flushing = options.target != BatchOptions::Target::OutputDir && !options.dry_run;
   return std::min(kMaxJobs, (flushing ? 4 : 1) * usable_processors());
-}
-
-// Runs `job` in `jobs` threads, this one among them; fewer when the system
-// gives no more.
-void run_jobs(unsigned jobs, const std::function<void()>& job) {
-  std::vector<std::thread> threads;
-  for (unsigned i = 1; i < jobs; ++i) {
-    try {
-      threads.emplace_back(job);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  job();
-  for (std::thread& thread : threads) thread.join();
 }
 
 // Converts each module not yet started until none is left or a signal

@@ -2,8 +2,9 @@
 // target is checked once all are read.
 #include "cli/batch/batch_options.h"
 
-#include <charconv>
 #include <utility>
+
+#include "cli/parallel_jobs.h"
 
 namespace vandrel {
 namespace {
@@ -16,15 +17,6 @@ struct Seen {
   bool no_backup = false;
   bool jobs = false;
 };
-
-std::optional<unsigned> jobs_number(const std::string& text) {
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > kMaxJobs) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 // The problem with the target options, or "".
 std::string target_problem(const Seen& seen) {
@@ -75,7 +67,7 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> ope
       known = once(&seen.jobs);
       if (known) {
         const std::optional<unsigned> jobs = jobs_number(option.value);
-        if (!jobs) *problem = "--jobs takes a number from 1 to " + std::to_string(kMaxJobs);
+        if (!jobs) *problem = jobs_problem();
         known = jobs.has_value();
         batch.jobs = jobs.value_or(0);
       }

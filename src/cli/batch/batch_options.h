@@ -31,9 +31,6 @@ struct BatchOptions {
   std::vector<std::string> paths;
 };
 
-// The largest --jobs taken.
-inline constexpr unsigned kMaxJobs = 1024;
-
 // Reads the batch's command line: `operands`, ORDERS then at least one
 // PATH, and `options`, the batch's own options (each once). Returns nullopt
 // and sets *problem to what is wrong when they cannot be used.
