@@ -408,6 +408,9 @@ TEST_P(BatchModes, DryRunWritesNothingButTheReport) {
     // Whether the write would succeed is not checked: status 0 or 7 here.
     EXPECT_EQ(lines[i]["status"] == 0, tree_modules()[i].out_dir_status == 0)
         << tree_modules()[i].path;
+    // What a run would do, as the summary says it.
+    EXPECT_EQ(lines[i]["result"], lines[i]["status"] == 0 ? "would convert" : "refused")
+        << tree_modules()[i].path;
   }
 }
 

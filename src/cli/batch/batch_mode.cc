@@ -273,8 +273,8 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
   ExitStatus status = batch_status(results);
   if (options->report) {
     if (Outcome written = write_report(
-            *options->report,
-            batch_report(plan.modules, results, options->orders, earlier_report, run_started));
+            *options->report, batch_report(plan.modules, results, options->orders, earlier_report,
+                                           run_started, options->dry_run));
         !written.ok()) {
       console.error(written.reason);
       if (status == ExitStatus::Success) status = written.status;

@@ -10,12 +10,13 @@
 namespace vandrel {
 namespace {
 
-const char* result_word(ModuleFate fate) {
+// What became of the module, or in a dry run what would.
+const char* result_word(ModuleFate fate, bool dry_run) {
   switch (fate) {
     case ModuleFate::Converted:
-      return "converted";
+      return dry_run ? "would convert" : "converted";
     case ModuleFate::Unchanged:
-      return "unchanged";
+      return dry_run ? "would be unchanged" : "unchanged";
     case ModuleFate::Refused:
       return "refused";
     case ModuleFate::DoneBefore:
@@ -40,13 +41,13 @@ constexpr std::string_view kRunStart = ",\"run\":";
 
 std::string module_line(const BatchModule& module, const ModuleResult& result,
                         const RunNames& names, const EarlierReport& earlier,
-                        std::string_view run_started) {
+                        std::string_view run_started, bool dry_run) {
   JsonWriter json;
   json.begin_object();
   json.key("path").file_name(module.found.path);
   json.key("output");
   module.output.empty() ? json.null() : json.file_name(module.output);
-  json.key("result").string(result_word(result.fate));
+  json.key("result").string(result_word(result.fate, dry_run));
   json.key("status");
   result.fate == ModuleFate::NotStarted ? json.null()
                                         : json.number(static_cast<int>(result.outcome.status));
@@ -100,11 +101,11 @@ const EarlierReport::Figures* EarlierReport::find(const std::string& start) cons
 
 std::string batch_report(const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, std::string_view orders_name,
-                         const EarlierReport& earlier, std::string_view run_started) {
+                         const EarlierReport& earlier, std::string_view run_started, bool dry_run) {
   const RunNames names{{}, orders_name};
   std::string text;
   for (std::size_t i = 0; i < modules.size(); ++i) {
-    text += module_line(modules[i], results[i], names, earlier, run_started);
+    text += module_line(modules[i], results[i], names, earlier, run_started, dry_run);
   }
   return text;
 }

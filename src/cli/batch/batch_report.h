@@ -38,7 +38,8 @@ class EarlierReport {
 
 // REQUIRES: one result per module
 // Each line holds path, output, result ("converted", "unchanged",
-// "refused", "done before" or "not started"), status (null when not
+// "refused", "done before" or "not started"; in a dry run, `dry_run`,
+// "would convert" and "would be unchanged"), status (null when not
 // started), reason (null unless refused), warnings (the module's, with the
 // list's warnings that only its channel count gets), the figures of
 // --check (rate_conversion, retune, remap, cells_changed, bytes_changed),
@@ -49,7 +50,7 @@ class EarlierReport {
 // `orders_name`.
 std::string batch_report(const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, std::string_view orders_name,
-                         const EarlierReport& earlier, std::string_view run_started);
+                         const EarlierReport& earlier, std::string_view run_started, bool dry_run);
 
 }  // namespace vandrel
 
