@@ -29,6 +29,7 @@ CheckOperands check_operands(std::span<const std::string> operands) {
 // *report.
 ExitStatus check_conversion(const CheckOperands& operands, Console& console, CheckReport* report) {
   FileInputs inputs(operands.source_path, operands.orders_name, operands.output_path);
+  announce_terminal_source(operands.source_path, console);
   ConversionRun run;
   const Outcome converted = run_conversion(inputs, true, &run);
   print_run(run.report, {operands.source_path, operands.orders_name}, console);

@@ -38,8 +38,8 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   // same stream.
   const bool module_to_standard_output = names_standard_output(output_path);
   if (module_to_standard_output) console.print_to_error_stream();
-  FileInputs inputs(source_path, orders_name, &output_path, output_path,
-                    module_to_standard_output);
+  FileInputs inputs(source_path, orders_name, &output_path, output_path, module_to_standard_output);
+  announce_terminal_source(source_path, console);
   ConversionRun run;
   const Outcome converted = run_conversion(inputs, false, &run);
   print_run(run.report, {source_path, orders_name}, console);
@@ -47,10 +47,10 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   // The run's lines did not reach standard output: nothing is written.
   if (!console.output_failure().empty()) return ExitStatus::OutputCreateFailed;
   console.print(kWritingOutput);
-  if (const Outcome written = run.streamed ? inputs.finish_output()
-                                           : write_output(output_path,
-                                                          std::as_bytes(run.resources.image->all()),
-                                                          module_to_standard_output);
+  if (const Outcome written =
+          run.streamed ? inputs.finish_output()
+                       : write_output(output_path, std::as_bytes(run.resources.image->all()),
+                                      module_to_standard_output);
       !written.ok()) {
     release_resources(run.resources);
     report_failure(written, console);

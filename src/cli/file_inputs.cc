@@ -4,8 +4,10 @@
 #include <cctype>
 
 #include "cli/orders_list_lookup.h"
+#include "cli/os/console_streams.h"
 #include "cli/os/module_walk.h"
 #include "cli/os/source_file.h"
+#include "cli/os/standard_output.h"
 
 namespace vandrel {
 
@@ -55,6 +57,12 @@ Outcome FileInputs::open_orders(std::optional<OrdersListReader>* reader) {
                   "; the order is SOURCE OUTPUT ORDERS";
   }
   return opened;
+}
+
+void announce_terminal_source(const std::string& source_path, Console& console) {
+  if (source_path != kStandardStreamName || !standard_input_is_terminal()) return;
+  console.error("reading the module from standard input (end with " +
+                std::string(end_of_input_keys()) + ")");
 }
 
 }  // namespace vandrel

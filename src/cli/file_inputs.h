@@ -9,6 +9,7 @@
 
 #include "cli/os/source_stream.h"
 #include "pipeline/conversion_run.h"
+#include "report/console.h"
 
 namespace vandrel {
 
@@ -57,6 +58,12 @@ class FileInputs final : public RunInputs {
   bool standard_output_free_;
   std::unique_ptr<SourceStream> stream_;  // a regular file, once loaded
 };
+
+// Says on `console`'s error stream that the module is read from standard
+// input, and how to end it, when `source_path` is "-" and standard input is
+// a terminal, so that a run waiting for the user's input does not look
+// stuck.
+void announce_terminal_source(const std::string& source_path, Console& console);
 
 }  // namespace vandrel
 

@@ -52,7 +52,8 @@ Options:
                with --info: only the modules that have problems, by their
                health lines, and files that cannot be described
   --batch      convert every module of each PATH by ORDERS (see below)
-  -q, --quiet  no warnings on the error stream (errors are still shown)
+  -q, --quiet  no warnings on the error stream, nor the run's lines when
+               OUTPUT is standard output (errors are still shown)
   -h, --help   show this help and exit
   --version    show the version and exit
   --           end of options, which may come anywhere before it (for a
