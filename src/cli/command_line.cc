@@ -63,6 +63,7 @@ constexpr OptionRow kOptions[] = {
     {"--again", "", false, Sets::ModeOption, kBatch},
     {"--report", "", true, Sets::ModeOption, kBatch},
     {"--all-files", "", false, Sets::ModeOption, kBatch | bit(Mode::Info)},
+    {"--restore", "", true, Sets::ModeOption, kBatch},
 };
 
 const OptionRow* option_named(std::string_view name) {

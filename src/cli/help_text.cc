@@ -27,7 +27,8 @@ std::string help_text() {
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Info)) +
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Check)) +
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Batch)) + "\n" +
-         R"(  or:  vandrel --help | -h
+         R"(  or:  vandrel --batch --restore BACKUP_DIR
+  or:  vandrel --help | -h
   or:  vandrel --version
 Retune the note periods and remap the channels of a tracker module (15 or 31
 instruments, 1 to 32 channels), copying every other byte unchanged.
@@ -73,6 +74,7 @@ tell what became of each module.
   --again                  convert again what earlier runs converted
   --report FILE            one JSON object per module, a line each
   --all-files              every regular file of the folders, not only names
+  --restore BACKUP_DIR     put back every original a run kept there
 
 The orders list has two sections, each with an "active" key:
   [SRCONV]  active=1 retunes periods: min_per (20..108), max_per (907..4095),

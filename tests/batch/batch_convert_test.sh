@@ -97,9 +97,8 @@ for module in "${good[@]}"; do
 done
 
 echo "-- the restore puts every original back, and nothing else"
-run_documented 0 "tar -C originals --exclude=.vandrel-journal -cf - . | tar -C songs -xpf -"
+run_documented 0 "vandrel --batch --restore originals"
 check "the tree is as it was" diff -r pristine songs
-run_documented 0 "rm originals/.vandrel-journal"
 run_documented 7 "vandrel --batch double-rate.ini --in-place --backup originals songs"
 for module in "${good[@]}"; do
   check "songs/$module converted again after the new start" cmp -s "songs/$module" "expected/$module"

@@ -1177,6 +1177,51 @@ TEST(BatchReport, ARerunKeepsTheFiguresOfTheRunThatConverted) {
   }
 }
 
+// --restore gives back, byte for byte, every original that a run in place
+// kept, from backups that are links or copies, and leaves a module changed
+// since as it is, naming it.
+TEST(BatchRestore, GivesBackTheTreeAndNamesWhatChangedSince) {
+  std::vector<std::string> backups = {"backup"};
+  if (const std::string root = other_file_system(); !root.empty()) {
+    backups.push_back(root + "/vandrel-restore-" + std::to_string(getpid()));
+  }
+  for (const std::string& backup : backups) {
+    SCOPED_TRACE(backup);
+    Collection songs(6);
+    const auto before = snapshot(songs.dir() / "songs");
+    const ProcessResult converted = songs.batch("one", {"--in-place", "--backup", backup});
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    ASSERT_EQ(songs.conversions(), songs.each(1));
+    const fs::path edited = songs.dir() / "songs/b/1.mod";
+    const tools::Bytes edit = {'m', 'i', 'n', 'e'};
+    songs.dir().write("songs/b/1.mod", edit);
+    ProcessOptions options;
+    options.working_dir = songs.dir() / "one";
+    keep_state_beside(songs.dir(), &options);
+    const ProcessResult restored =
+        run_built(VANDREL_BINARY, {"--batch", "--restore", backup}, options);
+    EXPECT_EQ(restored.exit_code, 6) << restored.err;
+    EXPECT_EQ(restored.out, "Restored from '" + backup +
+                                "': 6 modules\n - restored: 5\n - left as they are: 1\n");
+    const std::string backup_dir =
+        fs::path(backup).is_absolute() ? backup : (songs.dir() / "one" / backup).string();
+    EXPECT_EQ(restored.err, "vandrel: " + edited.string() +
+                                ": changed since it was converted; left as it is, its original "
+                                "stays in '" +
+                                backup_dir + "/b/1.mod'\n");
+    auto after = snapshot(songs.dir() / "songs");
+    EXPECT_EQ(read_file(edited), edit);
+    after.erase("b/1.mod");
+    auto expected = before;
+    expected.erase("b/1.mod");
+    EXPECT_EQ(after, expected);
+    // The same batch again converts what was given back, afresh.
+    const ProcessResult again = songs.batch("one", {"--in-place", "--backup", backup});
+    EXPECT_NE(again.out.find(" - converted: 5\n"), std::string::npos) << again.out << again.err;
+    if (fs::path(backup).is_absolute()) fs::remove_all(backup);
+  }
+}
+
 // A signal pinned at the given call of a system call, by strace.
 struct Interruption {
   const char* what;

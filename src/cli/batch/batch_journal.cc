@@ -14,6 +14,10 @@ namespace {
 constexpr std::string_view kHeading = "vandrel batch journal 1";
 // The line that names a temporary file before it is made.
 constexpr std::string_view kTemporaryWord = "temporary";
+// The line that names a module's backup, before it is made.
+constexpr std::string_view kBackupWord = "backup";
+// The line that says a module's original was put back.
+constexpr std::string_view kRestoredWord = "restored";
 
 std::string_view target_word(BatchOptions::Target target) {
   switch (target) {
@@ -135,13 +139,19 @@ Outcome BatchJournal::open(const std::string& path, const JournalUse& use,
       use.dry_run ? JournalFile::Access::Read : JournalFile::Access::Append;
   if (Outcome opened = JournalFile::open(path, access, &file, &text); !opened.ok()) return opened;
   const std::string expected = heading(use.target, use.list_hash);
-  if (!use.again && !text.empty() && !text.starts_with(expected)) {
+  const std::string_view first(text.data(), text.find('\n') + 1);
+  const bool matches = use.any_list
+                           ? first.starts_with(std::string(kHeading) + " " +
+                                               std::string(target_word(use.target)) + " ") &&
+                                 is_heading(first.substr(0, first.size() - 1))
+                           : first == expected;
+  if (!use.again && !text.empty() && !matches) {
     return Outcome::failure(ExitStatus::InvalidParameterCount,
                             "the journal '" + path + "' " + refusal(text));
   }
   BatchJournal opened(path, use.dry_run ? std::nullopt : std::move(file));
   std::string_view rest(text);
-  if (text.starts_with(expected)) rest.remove_prefix(expected.size());
+  if (matches) rest.remove_prefix(first.size());
   for_each_whole_line(rest, [&](std::string_view line) { opened.take_line(line); });
   if (opened.file_) {
     // What a killed run was writing goes before any job starts.
@@ -164,10 +174,22 @@ Outcome BatchJournal::open(const std::string& path, const JournalUse& use,
 
 void BatchJournal::take_line(std::string_view line) {
   const std::vector<std::string_view> fields = fields_of(line);
-  if (fields.size() == 3 && fields[0] == kTemporaryWord) {
+  if (fields.size() == 3 && (fields[0] == kTemporaryWord || fields[0] == kBackupWord)) {
     std::optional<std::string> key = unescaped_field(fields[1]);
-    std::optional<std::string> temporary = unescaped_field(fields[2]);
-    if (key && temporary) temporaries_[*key].push_back(std::move(*temporary));
+    std::optional<std::string> path = unescaped_field(fields[2]);
+    if (!key || !path) return;
+    if (fields[0] == kTemporaryWord) {
+      temporaries_[*key].push_back(std::move(*path));
+    } else {
+      backups_[*key] = std::move(*path);
+    }
+    return;
+  }
+  if (fields.size() == 2 && fields[0] == kRestoredWord) {
+    if (std::optional<std::string> key = unescaped_field(fields[1])) {
+      last_.erase(*key);
+      backups_.erase(*key);
+    }
     return;
   }
   if (std::optional<JournalRecord> record = parsed(line)) {
@@ -188,11 +210,24 @@ Outcome BatchJournal::add(const JournalRecord& record, bool flush) {
   return file_->append(line_of(record), flush);
 }
 
-Outcome BatchJournal::add_temporary(const std::string& key, const std::string& temporary) {
+Outcome BatchJournal::add_line(std::string_view word, const std::string& key,
+                               const std::string* path) {
   if (!file_) return Outcome::success();
-  return file_->append(std::string(kTemporaryWord) + " " + escaped_field(key) + " " +
-                           escaped_field(temporary) + "\n",
-                       false);
+  std::string line = std::string(word) + " " + escaped_field(key);
+  if (path != nullptr) line += " " + escaped_field(*path);
+  return file_->append(line + "\n", false);
+}
+
+Outcome BatchJournal::add_temporary(const std::string& key, const std::string& temporary) {
+  return add_line(kTemporaryWord, key, &temporary);
+}
+
+Outcome BatchJournal::add_backup(const std::string& key, const std::string& backup) {
+  return add_line(kBackupWord, key, &backup);
+}
+
+Outcome BatchJournal::add_restored(const std::string& key) {
+  return add_line(kRestoredWord, key, nullptr);
 }
 
 }  // namespace vandrel

@@ -46,6 +46,7 @@ struct JournalUse {
   bool again = false;    // earlier runs' records are not taken
   BatchOptions::Target target = BatchOptions::Target::OutputDir;
   std::uint64_t list_hash = 0;  // of the list's text
+  bool any_list = false;        // a journal of the target made with any list is taken
 };
 
 class BatchJournal {
@@ -71,6 +72,24 @@ class BatchJournal {
   // a later record of the module follows. Nothing in a dry run.
   Outcome add_temporary(const std::string& key, const std::string& temporary);
 
+  // Appends that the module `key` keeps its original at `backup` (an
+  // absolute path), not flushed. Nothing in a dry run.
+  Outcome add_backup(const std::string& key, const std::string& backup);
+
+  // Appends that the original of the module `key` was put back: the
+  // module has no record and no backup from then on.
+  Outcome add_restored(const std::string& key);
+
+  // The last record of each module of earlier runs, by key.
+  const std::unordered_map<std::string, JournalRecord>& records() const { return last_; }
+
+  // The backup that the module `key` keeps its original in; nullptr when
+  // none is recorded.
+  const std::string* backup_of(const std::string& key) const {
+    const auto found = backups_.find(key);
+    return found == backups_.end() ? nullptr : &found->second;
+  }
+
   const std::string& path() const { return path_; }
 
  private:
@@ -80,12 +99,17 @@ class BatchJournal {
   // Takes one line of an earlier run's records.
   void take_line(std::string_view line);
 
+  // Appends "WORD KEY" or "WORD KEY PATH".
+  Outcome add_line(std::string_view word, const std::string& key, const std::string* path);
+
   std::string path_;
   std::optional<JournalFile> file_;  // empty in a dry run
   // The records of earlier runs; records added by this run are not read.
   std::unordered_map<std::string, JournalRecord> last_;
   // By module: the temporary files recorded after its last record.
   std::unordered_map<std::string, std::vector<std::string>> temporaries_;
+  // By module: where its original is kept.
+  std::unordered_map<std::string, std::string> backups_;
 };
 
 }  // namespace vandrel

@@ -23,6 +23,7 @@
 #include "cli/batch/batch_options.h"
 #include "cli/batch/batch_plan.h"
 #include "cli/batch/batch_report.h"
+#include "cli/batch/batch_restore.h"
 #include "cli/batch/batch_summary.h"
 #include "cli/batch/conversion_record.h"
 #include "cli/batch/module_locks.h"
@@ -216,6 +217,7 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
   if (!options) return refuse_usage(problem, CommandLine::Mode::Batch, console);
   options->quiet = quiet;
   console.set_quiet(options->quiet);
+  if (options->restore) return run_restore(*options->restore, console);
   if (Outcome there = check_paths(options->paths); !there.ok()) return refuse(there, console);
 
   std::optional<BatchList> list;

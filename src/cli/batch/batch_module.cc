@@ -136,6 +136,11 @@ class Steps {
         "cannot create the folder " + in_quotes(folder) + ": " + error.message());
   }
 
+  // Journals where the module's original is kept, for --restore.
+  Outcome record_backup() {
+    return run_.journal.add_backup(module_.found.key, path_key(module_.backup));
+  }
+
   Outcome record(State state, const std::optional<FileIdentity>& source,
                  const std::optional<FileIdentity>& output, std::uint64_t output_hash, bool flush) {
     JournalRecord entry;
@@ -267,6 +272,7 @@ ModuleResult from_backup(Steps& steps, const BatchModule& module) {
   if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
     return steps.refused(noted);
   }
+  if (Outcome noted = steps.record_backup(); !noted.ok()) return steps.refused(noted);
   return replace_module(steps, module, conversion, source, hash);
 }
 
@@ -341,6 +347,7 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
     if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
       return steps.refused(noted);
     }
+    if (Outcome noted = steps.record_backup(); !noted.ok()) return steps.refused(noted);
     if (Outcome kept = keep_backup(steps, module, *conversion.run.source, *source); !kept.ok()) {
       return steps.refused(kept);
     }

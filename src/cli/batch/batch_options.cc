@@ -80,6 +80,10 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> ope
       known = once(&again);
     } else if (name == "--all-files") {
       known = once(&all_files);
+    } else if (name == "--restore") {
+      known = !batch.restore.has_value();
+      if (!known) *problem = name + " is given twice";
+      batch.restore = option.value;
     } else {
       *problem = "unknown option '" + name + "'";
       known = false;
@@ -89,6 +93,17 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> ope
   batch.dry_run = dry_run;
   batch.again = again;
   batch.all_files = all_files;
+  if (batch.restore) {
+    if (!operands.empty() || options.size() != 1) {
+      *problem = "--restore takes its backup folder alone: vandrel --batch --restore BACKUP_DIR";
+      return std::nullopt;
+    }
+    if (batch.restore->empty()) {
+      *problem = "--restore needs a folder";
+      return std::nullopt;
+    }
+    return batch;
+  }
   if (operands.empty()) {
     *problem = "--batch needs the orders list (ORDERS)";
     return std::nullopt;

@@ -29,10 +29,14 @@ struct BatchOptions {
   bool quiet = false;
   std::optional<std::string> report;
   std::vector<std::string> paths;
+  // --restore: the backup folder whose originals are put back; the run
+  // then takes nothing else.
+  std::optional<std::string> restore;
 };
 
 // Reads the batch's command line: `operands`, ORDERS then at least one
-// PATH, and `options`, the batch's own options (each once). Returns nullopt
+// PATH, and `options`, the batch's own options (each once); or --restore
+// with its folder alone. Returns nullopt
 // and sets *problem to what is wrong when they cannot be used.
 std::optional<BatchOptions> parse_batch_options(std::span<const std::string> operands,
                                                 std::span<const GivenOption> options,
