@@ -64,6 +64,7 @@ constexpr OptionRow kOptions[] = {
     {"--report", "", true, Sets::ModeOption, kBatch},
     {"--all-files", "", false, Sets::ModeOption, kBatch | bit(Mode::Info)},
     {"--restore", "", true, Sets::ModeOption, kBatch},
+    {"--list-beside", "", false, Sets::ModeOption, kBatch},
 };
 
 const OptionRow* option_named(std::string_view name) {

@@ -12,8 +12,8 @@ std::string_view synopsis(CommandLine::Mode mode) {
       return "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
     case CommandLine::Mode::Batch:
       return "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place "
-             "--no-backup) [--jobs N] [--dry-run] [--again] [--report FILE] [--all-files] "
-             "[-q|--quiet] [--] PATH...";
+             "--no-backup) [--jobs N] [--dry-run] [--again] [--list-beside] [--report FILE] "
+             "[--all-files] [-q|--quiet] [--] PATH...";
     case CommandLine::Mode::Convert:
     case CommandLine::Mode::Help:
     case CommandLine::Mode::Version:
@@ -72,6 +72,7 @@ tell what became of each module.
                            place four)
   --dry-run                check every module, write nothing but the report
   --again                  convert again what earlier runs converted
+  --list-beside            a module with NAME.ini beside it by that list
   --report FILE            one JSON object per module, a line each
   --all-files              every regular file of the folders, not only names
   --restore BACKUP_DIR     put back every original a run kept there

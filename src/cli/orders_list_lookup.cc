@@ -49,6 +49,19 @@ std::string absolute_name_hint(const std::string& name) {
   return hint;
 }
 
+// Opens the list at `path`, named `name`; a failure says `where` after the
+// name, and why.
+Outcome open_at(const fs::path& path, const std::string& name, const std::string& where,
+                std::optional<OrdersListReader>* reader) {
+  std::string why;
+  const OrdersListReader::OpenResult result = OrdersListReader::open(path, reader, &why);
+  if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
+  return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
+                              ? ExitStatus::SystemError
+                              : ExitStatus::OrdersOpenFailed,
+                          "cannot open conversion orders list '" + name + "'" + where + ": " + why);
+}
+
 }  // namespace
 
 Outcome open_orders_list(const std::string& name, std::optional<OrdersListReader>* reader) {
@@ -58,16 +71,13 @@ Outcome open_orders_list(const std::string& name, std::optional<OrdersListReader
         ExitStatus::OrdersOpenFailed,
         "cannot open conversion orders list '" + name + "': the current directory cannot be found");
   }
-  std::string why;
-  const OrdersListReader::OpenResult result = OrdersListReader::open(*path, reader, &why);
-  if (result == OrdersListReader::OpenResult::Opened) return Outcome::success();
-  const std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
-                             text_of_path(*path) + "'): " + why;
-  const std::string hint = looks_absolute(name) ? absolute_name_hint(name) : "";
-  return Outcome::failure(result == OrdersListReader::OpenResult::NoMemory
-                              ? ExitStatus::SystemError
-                              : ExitStatus::OrdersOpenFailed,
-                          reason, hint);
+  Outcome opened = open_at(*path, name, " (looked up as '" + text_of_path(*path) + "')", reader);
+  if (!opened.ok() && looks_absolute(name)) opened.hint = absolute_name_hint(name);
+  return opened;
+}
+
+Outcome open_found_list(const std::string& path, std::optional<OrdersListReader>* reader) {
+  return open_at(path_from_text(path), path, "", reader);
 }
 
 }  // namespace vandrel

@@ -19,6 +19,11 @@ namespace vandrel {
 // file exists.
 Outcome open_orders_list(const std::string& name, std::optional<OrdersListReader>* reader);
 
+// Opens the list at `path`, a file a run found rather than a name the user
+// gave: relative to the current directory, or absolute. Fails as
+// open_orders_list does, without a hint.
+Outcome open_found_list(const std::string& path, std::optional<OrdersListReader>* reader);
+
 }  // namespace vandrel
 
 #endif  // VANDREL_CLI_ORDERS_LIST_LOOKUP_H_

@@ -168,7 +168,7 @@ struct OutputChangedSinceWritten {
 // so they are not converted again.
 struct ConvertedInPlaceBefore {
   std::size_t modules = 0;
-  std::string record;  // the record's path
+  std::string record;  // the folder of the records
 
   bool operator==(const ConvertedInPlaceBefore&) const = default;
 };

@@ -152,7 +152,7 @@ std::string values_text(const FindingValues& values) {
         } else if constexpr (std::is_same_v<Kind, ConvertedInPlaceBefore>) {
           return std::to_string(found.modules) +
                  (found.modules == 1 ? " module holds" : " modules hold") +
-                 " what an earlier run in place with this list wrote (recorded in '" +
+                 " what an earlier run in place with the same list wrote (recorded in '" +
                  found.record + "'), so " + (found.modules == 1 ? "it is" : "they are") +
                  " not converted again; --again converts " + (found.modules == 1 ? "it" : "them") +
                  " again";

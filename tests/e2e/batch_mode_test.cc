@@ -1050,11 +1050,11 @@ TEST(BatchRecord, ALaterRunInPlaceConvertsNothingWhereverItStarts) {
     EXPECT_NE(second.out.find(" - converted: 0\n"), std::string::npos) << second.out;
     EXPECT_NE(second.out.find(" - done before: 3\n"), std::string::npos) << second.out;
     EXPECT_NE(second.err.find("vandrel: warning: 3 modules hold what an earlier run in place "
-                              "with this list wrote (recorded in '" +
-                              (songs.dir().state_home() / "vandrel/in-place-").string()),
+                              "with the same list wrote (recorded in '" +
+                              (songs.dir().state_home() / "vandrel").string() + "')"),
               std::string::npos)
         << second.err;
-    EXPECT_NE(second.err.find("), so they are not converted again; --again converts them "
+    EXPECT_NE(second.err.find(", so they are not converted again; --again converts them "
                               "again\n"),
               std::string::npos)
         << second.err;
@@ -1220,6 +1220,70 @@ TEST(BatchRestore, GivesBackTheTreeAndNamesWhatChangedSince) {
     EXPECT_NE(again.out.find(" - converted: 5\n"), std::string::npos) << again.out << again.err;
     if (fs::path(backup).is_absolute()) fs::remove_all(backup);
   }
+}
+
+// --list-beside: a module with NAME.ini beside it is converted by that
+// list, the others by ORDERS; a list beside that cannot be used refuses its
+// module alone, and the lists beside are never taken as modules.
+TEST(BatchListBeside, AModuleWithItsOwnListIsConvertedByIt) {
+  ScratchDir dir;
+  const std::string swap = "[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n1=2\n2=1\n";
+  dir.write("list.ini", kList);
+  fs::create_directories(dir / "songs/x");
+  const std::map<std::string, std::string> own = {
+      {"songs/a.mod", swap}, {"songs/x/mod.intro", swap}, {"songs/broken.mod", "[SRCONV]\n"}};
+  for (const char* name : {"songs/a.mod", "songs/b.mod", "songs/x/mod.intro", "songs/broken.mod"}) {
+    dir.write(name, song(name));
+  }
+  for (const auto& [module, list] : own) dir.write(module + ".ini", list);
+  dir.write("swap.ini", swap);
+  for (const char* name : {"songs/a.mod", "songs/b.mod", "songs/x/mod.intro"}) {
+    const bool own_list = own.contains(name);
+    const ProcessResult single =
+        run_vandrel(dir, {name, "expected-" + fs::path(name).filename().string(),
+                          own_list ? "swap.ini" : "list.ini"});
+    ASSERT_EQ(single.exit_code, 0) << single.err;
+  }
+  for (const bool all_files : {false, true}) {
+    SCOPED_TRACE(all_files ? "every file" : "module names");
+    std::vector<std::string> args = {
+        "--batch",       "list.ini", "--output-dir", all_files ? "all" : "names",
+        "--list-beside", "--report", "r.jsonl",      "songs"};
+    if (all_files) args.push_back("--all-files");
+    const ProcessResult run = run_vandrel(dir, args);
+    EXPECT_EQ(run.exit_code, 5) << run.err;
+    EXPECT_TRUE(run.out.starts_with("Batch: 4 modules by 'list.ini'")) << run.out;
+    EXPECT_NE(run.err.find("vandrel: songs/broken.mod: songs/broken.mod.ini:"), std::string::npos)
+        << run.err;
+    const std::string out = all_files ? "all/" : "names/";
+    EXPECT_EQ(read_file(dir / (out + "a.mod")), read_file(dir / "expected-a.mod"));
+    EXPECT_EQ(read_file(dir / (out + "b.mod")), read_file(dir / "expected-b.mod"));
+    EXPECT_EQ(read_file(dir / (out + "x/mod.intro")), read_file(dir / "expected-mod.intro"));
+    EXPECT_FALSE(fs::exists(dir / (out + "broken.mod")));
+    EXPECT_FALSE(fs::exists(dir / (out + "a.mod.ini")));
+    EXPECT_FALSE(fs::exists(dir / (out + "x/mod.intro.ini")));
+    const std::vector<Json> lines = report_lines(dir / "r.jsonl");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2]["path"], "songs/broken.mod");
+    EXPECT_EQ(lines[2]["status"], 5);
+  }
+  // In place, what a module's own list wrote is recorded too: a run from
+  // elsewhere converts nothing again.
+  fs::create_directories(dir / "elsewhere");
+  const std::vector<std::string> in_place = {"--batch",     "list.ini",      "--in-place",
+                                             "--no-backup", "--list-beside", "songs"};
+  EXPECT_EQ(run_vandrel(dir, in_place).exit_code, 5);
+  EXPECT_EQ(read_file(dir / "songs/a.mod"), read_file(dir / "expected-a.mod"));
+  ProcessOptions options;
+  options.working_dir = dir / "elsewhere";
+  keep_state_beside(dir, &options);
+  const ProcessResult again = run_built(
+      VANDREL_BINARY,
+      {"--batch", "../list.ini", "--in-place", "--no-backup", "--list-beside", "../songs"},
+      options);
+  EXPECT_NE(again.out.find(" - done before: 3\n"), std::string::npos) << again.out << again.err;
+  EXPECT_EQ(read_file(dir / "songs/a.mod"), read_file(dir / "expected-a.mod"));
+  EXPECT_EQ(read_file(dir / "songs/b.mod"), read_file(dir / "expected-b.mod"));
 }
 
 // A signal pinned at the given call of a system call, by strace.

@@ -41,7 +41,8 @@ inline const std::string kCheckSynopsis =
     "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
 inline const std::string kBatchSynopsis =
     "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place --no-backup) "
-    "[--jobs N] [--dry-run] [--again] [--report FILE] [--all-files] [-q|--quiet] [--] PATH...";
+    "[--jobs N] [--dry-run] [--again] [--list-beside] [--report FILE] [--all-files] [-q|--quiet] "
+    "[--] PATH...";
 
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";

@@ -37,9 +37,14 @@ bool holds(const Findings& findings, const Finding& finding) {
 
 }  // namespace
 
-Outcome BatchList::read(const std::string& path, Console& console, std::optional<BatchList>* list) {
+Outcome BatchList::read(const std::string& path, Lookup lookup, Console& console,
+                        std::optional<BatchList>* list) {
   std::optional<OrdersListReader> reader;
-  if (Outcome opened = open_orders_list(path, &reader); !opened.ok()) return opened;
+  if (Outcome opened = lookup == Lookup::AsOrders ? open_orders_list(path, &reader)
+                                                  : open_found_list(path, &reader);
+      !opened.ok()) {
+    return opened;
+  }
   BatchList read(path, std::string(reader->text()));
   reader.reset();
   const std::string no_module;

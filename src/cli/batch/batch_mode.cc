@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -27,6 +28,7 @@
 #include "cli/batch/batch_summary.h"
 #include "cli/batch/conversion_record.h"
 #include "cli/batch/module_locks.h"
+#include "cli/batch/own_lists.h"
 #include "cli/convert_mode.h"
 #include "cli/parallel_jobs.h"
 #include "cli/os/batch_system.h"
@@ -157,13 +159,14 @@ void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& ru
 }
 
 // In place: takes the locks of the modules' folders, then opens the record
-// of what runs in place with this list wrote, both in the state folder.
+// of what runs in place with this list wrote, both in the state folder,
+// which *state then names.
 // Without a state folder, a run with backups goes on with a warning; one
 // without backups is refused, as nothing else would keep it from
 // converting a module twice.
 Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uint64_t list_hash,
                     Console& console, std::vector<StateLock>* locks,
-                    std::optional<ConversionRecord>* record) {
+                    std::optional<ConversionRecord>* record, std::string* state) {
   if (options.target == BatchOptions::Target::OutputDir) return Outcome::success();
   std::string folder;
   Outcome kept = state_folder(!options.dry_run, &folder);
@@ -171,6 +174,7 @@ Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uin
     kept = lock_module_folders(plan.modules, folder, console, locks);
   }
   if (kept.ok()) kept = ConversionRecord::open(folder, list_hash, options.dry_run, record);
+  if (kept.ok()) *state = folder;
   if (kept.ok() || options.dry_run) return Outcome::success();
   if (options.target == BatchOptions::Target::InPlace) {
     kept.reason +=
@@ -221,7 +225,8 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
   if (Outcome there = check_paths(options->paths); !there.ok()) return refuse(there, console);
 
   std::optional<BatchList> list;
-  if (Outcome read = BatchList::read(options->orders, console, &list); !read.ok()) {
+  if (Outcome read = BatchList::read(options->orders, BatchList::Lookup::AsOrders, console, &list);
+      !read.ok()) {
     return refuse(read, console);
   }
   BatchPlan plan;
@@ -247,8 +252,15 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
   const std::uint64_t list_hash = content_hash(list->text());
   std::vector<StateLock> locks;
   std::optional<ConversionRecord> record;
-  if (Outcome kept = keep_record(*options, plan, list_hash, console, &locks, &record); !kept.ok()) {
+  std::string state;
+  if (Outcome kept = keep_record(*options, plan, list_hash, console, &locks, &record, &state);
+      !kept.ok()) {
     return refuse(kept, console);
+  }
+  std::map<std::string, OwnList> own_lists;
+  if (Outcome read = read_own_lists(plan.modules, state, options->dry_run, console, &own_lists);
+      !read.ok()) {
+    return refuse(read, console);
   }
   std::optional<BatchJournal> journal;
   if (Outcome opened = BatchJournal::open(
@@ -257,8 +269,9 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
     return refuse(opened, console);
   }
 
-  const BatchRun run{*options, *list, *journal, record ? &*record : nullptr,
-                     options->report.has_value()};
+  const BatchRun run{
+      *options,  *list, *journal, record ? &*record : nullptr, options->report.has_value(),
+      &own_lists};
   std::vector<ModuleResult> results(plan.modules.size());
   Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
                     plan.modules.size());

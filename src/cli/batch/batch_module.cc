@@ -370,6 +370,21 @@ ModuleResult convert_module(const BatchModule& module, const BatchRun& run) {
     result.outcome = module.found.problem;
     return result;
   }
+  if (!module.own_list.empty() && run.own_lists != nullptr) {
+    OwnList& own = run.own_lists->at(module.own_list);
+    ModuleResult result;
+    if (!own.problem.ok()) {
+      result.fate = ModuleFate::Refused;
+      result.outcome = own.problem;
+    } else {
+      const BatchRun by_own{run.options, *own.list,
+                            run.journal, own.record ? &*own.record : nullptr,
+                            run.figures, nullptr};
+      result = convert_module(module, by_own);
+    }
+    result.list_name = module.own_list;
+    return result;
+  }
   if (run.options.target == BatchOptions::Target::OutputDir) return to_output_folder(module, run);
   return in_place(module, run);
 }

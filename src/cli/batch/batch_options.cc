@@ -45,6 +45,7 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> ope
   bool dry_run = false;
   bool again = false;
   bool all_files = false;
+  bool list_beside = false;
   for (const GivenOption& option : options) {
     const std::string& name = option.name;
     // Marks `flag`; false when the option was given before.
@@ -80,6 +81,8 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> ope
       known = once(&again);
     } else if (name == "--all-files") {
       known = once(&all_files);
+    } else if (name == "--list-beside") {
+      known = once(&list_beside);
     } else if (name == "--restore") {
       known = !batch.restore.has_value();
       if (!known) *problem = name + " is given twice";
@@ -93,6 +96,7 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> ope
   batch.dry_run = dry_run;
   batch.again = again;
   batch.all_files = all_files;
+  batch.list_beside = list_beside;
   if (batch.restore) {
     if (!operands.empty() || options.size() != 1) {
       *problem = "--restore takes its backup folder alone: vandrel --batch --restore BACKUP_DIR";

@@ -24,8 +24,9 @@ struct BatchOptions {
   std::string directory;  // the output or backup folder; empty for InPlace
   unsigned jobs = 0;      // modules converted at once; 0: as many as suit the target
   bool dry_run = false;
-  bool again = false;      // what earlier runs did is not taken
-  bool all_files = false;  // every regular file of the folders, not only module names
+  bool again = false;        // what earlier runs did is not taken
+  bool all_files = false;    // every regular file of the folders, not only module names
+  bool list_beside = false;  // a module with NAME.ini beside it is converted by that list
   bool quiet = false;
   std::optional<std::string> report;
   std::vector<std::string> paths;

@@ -102,10 +102,11 @@ const EarlierReport::Figures* EarlierReport::find(const std::string& start) cons
 std::string batch_report(const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, std::string_view orders_name,
                          const EarlierReport& earlier, std::string_view run_started, bool dry_run) {
-  const RunNames names{{}, orders_name};
   std::string text;
   for (std::size_t i = 0; i < modules.size(); ++i) {
-    text += module_line(modules[i], results[i], names, earlier, run_started, dry_run);
+    const RunNames line_names{
+        {}, results[i].list_name.empty() ? orders_name : std::string_view(results[i].list_name)};
+    text += module_line(modules[i], results[i], line_names, earlier, run_started, dry_run);
   }
   return text;
 }

@@ -41,24 +41,32 @@ std::string check_command(const BatchModule& module, const std::string& orders) 
          shell_word(module.found.path) + " " + shell_word(orders);
 }
 
+// The list that converted the module: its own, or the run's.
+std::string_view list_of(const BatchOptions& options, const ModuleResult& result) {
+  return result.list_name.empty() ? std::string_view(options.orders) : result.list_name;
+}
+
 // The error stream's lines, in the modules' order.
 void print_module_lines(const BatchOptions& options, const std::vector<BatchModule>& modules,
                         const std::vector<ModuleResult>& results, Console& console) {
-  Findings list_findings_shown;
+  // Each list's warnings once: the run's, and each module's own list's.
+  std::vector<std::pair<std::string_view, Finding>> list_findings_shown;
   for (const ModuleResult& result : results) {
+    const std::string_view list = list_of(options, result);
     for (const Finding& finding : result.list_findings) {
-      if (std::find(list_findings_shown.begin(), list_findings_shown.end(), finding) !=
+      const std::pair<std::string_view, Finding> shown{list, finding};
+      if (std::find(list_findings_shown.begin(), list_findings_shown.end(), shown) !=
           list_findings_shown.end()) {
         continue;
       }
-      list_findings_shown.push_back(finding);
-      console.warning(finding_text(finding, {{}, options.orders}));
+      list_findings_shown.push_back(shown);
+      console.warning(finding_text(finding, {{}, list}));
     }
   }
   for (std::size_t i = 0; i < results.size(); ++i) {
     const std::string& path = modules[i].found.path;
     for (const Finding& finding : results[i].findings) {
-      console.warning(path + ": " + finding_text(finding, {{}, options.orders}));
+      console.warning(path + ": " + finding_text(finding, {{}, list_of(options, results[i])}));
     }
     if (results[i].fate == ModuleFate::Refused) {
       console.error(naming_module(path, results[i].outcome.reason));
@@ -122,7 +130,7 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
       results.begin(), results.end(), [](const ModuleResult& r) { return r.recorded_before; }));
   if (recorded != 0 && record != nullptr) {
     console.warning(finding_text(
-        finding_about(Subject::kModule, ConvertedInPlaceBefore{recorded, *record}), {}));
+        finding_about(Subject::kModule, ConvertedInPlaceBefore{recorded, folder_of(*record)}), {}));
   }
   const std::size_t not_started = counts[ModuleFate::NotStarted];
   if (stopped_by != 0) {

@@ -18,8 +18,8 @@ namespace vandrel {
 // On the error stream: the list's warnings that only some channel counts
 // got, once each; each module's warnings and each refused module's reason,
 // naming the module; a warning when modules came out unchanged, and one
-// when modules were found done by the record of runs in place at `record`
-// (nullptr when there is none); and what a stop by `stopped_by` (a signal
+// when modules were found done by the records of runs in place beside
+// `record` (nullptr when there is none); and what a stop by `stopped_by` (a signal
 // number, or 0) left. On standard output: the counts and the refused
 // modules by status, every name escaped as the error stream escapes it
 // (see escaped_text.h).
