@@ -69,7 +69,7 @@ tell what became of each module.
   --in-place --backup DIR  in place, each original first copied under DIR
   --in-place --no-backup   in place, without a copy
   --jobs N                 modules at once (default: one per processor, in
-                           place four)
+                           place four per processor)
   --dry-run                check every module, write nothing but the report
   --again                  convert again what earlier runs converted
   --list-beside            a module with NAME.ini beside it by that list
