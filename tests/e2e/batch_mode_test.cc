@@ -977,11 +977,12 @@ class Collection {
     return run_built(VANDREL_BINARY, args, options);
   }
 
-  // How many times each module was converted: 0, 1, or -1 for anything else.
-  std::map<std::string, int> conversions() const {
+  // How many times each module below `folder` was converted: 0, 1, or -1
+  // for anything else.
+  std::map<std::string, int> conversions(const std::string& folder = "songs") const {
     std::map<std::string, int> times;
     for (const std::string& name : names_) {
-      const tools::Bytes now = read_file(dir_ / ("songs/" + name));
+      const tools::Bytes now = read_file(dir_ / (folder + "/" + name));
       times[name] = now == song(name) ? 0 : now == read_file(dir_ / ("expected/" + name)) ? 1 : -1;
     }
     return times;
@@ -1081,6 +1082,9 @@ TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
       {{"--in-place", "--no-backup"}, {"--in-place", "--no-backup"}},
       {{"--in-place", "--backup", "b1"}, {"--in-place", "--backup", "b2"}},
       {{"--in-place", "--backup", "b1"}, {"--in-place", "--no-backup"}},
+      // A copy into a folder reads each module whole, before or after it
+      // is replaced: never while.
+      {{"--in-place", "--no-backup"}, {"--output-dir", "copies"}},
   };
   for (const auto& pair : kPairs) {
     SCOPED_TRACE(pair[0][1] + " and " + pair[1][1]);
@@ -1096,6 +1100,13 @@ TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
     const ProcessResult both = run_vandrel_script(songs.dir(), script);
     ASSERT_EQ(both.exit_code, 0) << both.err;
     EXPECT_EQ(songs.conversions(), songs.each(1));
+    if (pair[1][0] == "--output-dir") {
+      // The copies are all of the originals (converted once) or all of the
+      // conversions (converted again): the one run waited for the other.
+      const std::map<std::string, int> copies = songs.conversions("two/copies");
+      EXPECT_TRUE(copies == songs.each(1) || copies == songs.each(-1))
+          << ::testing::PrintToString(copies);
+    }
     for (const char* from : {"one", "two"}) {
       const tools::Bytes status = read_file(songs.dir() / from / "status");
       EXPECT_EQ(std::string(status.begin(), status.end()), "0\n") << from;

@@ -158,7 +158,7 @@ void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& ru
   }
 }
 
-// In place: takes the locks of the modules' folders, then opens the record
+// Takes the locks of the modules' folders; in place, then opens the record
 // of what runs in place with this list wrote, both in the state folder,
 // which *state then names.
 // Without a state folder, a run with backups goes on with a warning; one
@@ -167,8 +167,13 @@ void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& ru
 Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uint64_t list_hash,
                     Console& console, std::vector<StateLock>* locks,
                     std::optional<ConversionRecord>* record, std::string* state) {
-  if (options.target == BatchOptions::Target::OutputDir) return Outcome::success();
   std::string folder;
+  if (options.target == BatchOptions::Target::OutputDir) {
+    // Read, not replaced: locked where the state folder allows, so that no
+    // run in place replaces them meanwhile.
+    if (options.dry_run || !state_folder(true, &folder).ok()) return Outcome::success();
+    return lock_module_folders(plan.modules, folder, console, locks);
+  }
   Outcome kept = state_folder(!options.dry_run, &folder);
   if (kept.ok() && !options.dry_run) {
     kept = lock_module_folders(plan.modules, folder, console, locks);

@@ -1,6 +1,6 @@
 // The locks that keep two runs off one module: one for each folder that
-// holds modules of a run in place, in the user's state folder, so that
-// runs started anywhere, with any journal or backup folder, meet there.
+// holds modules of a run, in the user's state folder, so that runs started
+// anywhere, with any target, journal or backup folder, meet there.
 #ifndef VANDREL_CLI_BATCH_MODULE_LOCKS_H_
 #define VANDREL_CLI_BATCH_MODULE_LOCKS_H_
 
