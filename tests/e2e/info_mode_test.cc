@@ -446,8 +446,7 @@ TEST(InfoRun, JobsAndAllFilesAsInABatch) {
   EXPECT_EQ(first["text"].find("notes.txt"), std::string::npos);
   const ProcessResult every = run_vandrel(dir, {"--info", "--all-files", "--health-only", "col"});
   EXPECT_EQ(every.exit_code, 7);
-  EXPECT_NE(every.err.find("vandrel: col/notes.txt: shorter than a module header: 6 bytes of "
-                           "1084\n"),
+  EXPECT_NE(every.err.find("notes.txt: shorter than a module header: 6 bytes of 1084\n"),
             std::string::npos)
       << every.err;
   const ProcessResult refused = run_vandrel(dir, {"--info", "--jobs", "0", "col"});

@@ -9,13 +9,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli/batch/batch_journal.h"
@@ -30,11 +28,11 @@
 #include "cli/batch/module_locks.h"
 #include "cli/batch/own_lists.h"
 #include "cli/convert_mode.h"
-#include "cli/parallel_jobs.h"
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_target.h"
+#include "cli/parallel_jobs.h"
 #include "report/run_text.h"
 
 namespace vandrel {
