@@ -1462,6 +1462,7 @@ TEST(BatchProgress, ShownOnATerminalOnly) {
   const std::string command = program + arguments;
   ProcessOptions options;
   options.working_dir = dir.path();
+  keep_state_beside(dir, &options);
   fs::remove_all(dir / "out");
   const ProcessResult terminal =
       run_process("script", {"-q", "-e", "-c", command, "/dev/null"}, options);
