@@ -28,9 +28,8 @@ CheckOperands check_operands(std::span<const std::string> operands) {
 // the output could be written. Returns the status and, on success, fills
 // *report.
 ExitStatus check_conversion(const CheckOperands& operands, Console& console, CheckReport* report) {
-  FileInputs inputs(operands.source_path, operands.orders_name,
-                    operands.output_path != nullptr ? FileInputs::Operands::WithOutput
-                                                    : FileInputs::Operands::WithoutOutput);
+  FileInputs inputs(operands.source_path, operands.orders_name, operands.output_path);
+  announce_terminal_source(operands.source_path, console);
   ConversionRun run;
   const Outcome converted = run_conversion(inputs, true, &run);
   print_run(run.report, {operands.source_path, operands.orders_name}, console);

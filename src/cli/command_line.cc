@@ -1,95 +1,193 @@
-// Option parsing and the choice of mode.
+// Option parsing and the choice of mode: one table of every option, the
+// modes that take it, and what it sets.
 #include "cli/command_line.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "cli/batch/batch_mode.h"
 #include "cli/check_mode.h"
+#include "cli/convert_mode.h"
 #include "cli/help_text.h"
 #include "cli/info_mode.h"
-#include "cli/convert_mode.h"
 #include "vandrel/version.h"
 
 namespace vandrel {
 namespace {
 
+using Mode = CommandLine::Mode;
+
+// A set of modes, one bit each.
+using Modes = unsigned;
+constexpr Modes bit(Mode mode) { return 1u << static_cast<unsigned>(mode); }
+constexpr Modes kEveryMode = ~0u;
+
+// What an option does besides being given.
+enum class Sets {
+  Mode,        // chooses `chooses`
+  Quiet,       // CommandLine::quiet
+  Json,        // CommandLine::json
+  HealthOnly,  // CommandLine::health_only
+  ModeOption,  // a GivenOption, for the mode to read
+};
+
+struct OptionRow {
+  std::string_view name;
+  std::string_view short_name;  // "" for none
+  bool takes_value;
+  Sets sets;
+  Modes modes;  // the modes that take it
+  Mode chooses = Mode::Convert;
+};
+
+constexpr Modes kBatch = bit(Mode::Batch);
+
+// Every option. A mode's option is taken alone in its mode, with help and
+// version, which win over every other mode.
+constexpr OptionRow kOptions[] = {
+    {"--help", "-h", false, Sets::Mode, kEveryMode, Mode::Help},
+    {"--version", "", false, Sets::Mode, kEveryMode, Mode::Version},
+    {"--info", "", false, Sets::Mode, kEveryMode, Mode::Info},
+    {"--check", "", false, Sets::Mode, kEveryMode, Mode::Check},
+    {"--batch", "", false, Sets::Mode, kEveryMode, Mode::Batch},
+    {"--quiet", "-q", false, Sets::Quiet, kEveryMode},
+    {"--json", "", false, Sets::Json, bit(Mode::Info) | bit(Mode::Check)},
+    {"--health-only", "", false, Sets::HealthOnly, bit(Mode::Info)},
+    {"--output-dir", "", true, Sets::ModeOption, kBatch},
+    {"--in-place", "", false, Sets::ModeOption, kBatch},
+    {"--backup", "", true, Sets::ModeOption, kBatch},
+    {"--no-backup", "", false, Sets::ModeOption, kBatch},
+    {"--jobs", "", true, Sets::ModeOption, kBatch | bit(Mode::Info)},
+    {"--dry-run", "", false, Sets::ModeOption, kBatch},
+    {"--again", "", false, Sets::ModeOption, kBatch},
+    {"--report", "", true, Sets::ModeOption, kBatch},
+    {"--all-files", "", false, Sets::ModeOption, kBatch | bit(Mode::Info)},
+    {"--restore", "", true, Sets::ModeOption, kBatch},
+    {"--list-beside", "", false, Sets::ModeOption, kBatch},
+};
+
+const OptionRow* option_named(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (name == row.name || (!row.short_name.empty() && name == row.short_name)) return &row;
+  }
+  return nullptr;
+}
+
+// The option that chooses `mode`.
+std::string_view mode_option(Mode mode) {
+  for (const OptionRow& row : kOptions) {
+    if (row.sets == Sets::Mode && row.chooses == mode) return row.name;
+  }
+  return "";
+}
+
+// "--info or --check": the options of the modes in `modes`.
+std::string modes_text(Modes modes) {
+  std::string text;
+  for (const OptionRow& row : kOptions) {
+    if (row.sets != Sets::Mode || (modes & bit(row.chooses)) == 0) continue;
+    if (!text.empty()) text += " or ";
+    text += row.name;
+  }
+  return text;
+}
+
 bool is_option(const std::string& arg) {
   return arg.starts_with("--") || arg == "-h" || arg == "-q";
 }
 
-// Chooses `mode`; an inspection mode excludes the other one.
-void choose(CommandLine::Mode mode, CommandLine* line) {
-  const auto inspects = [](CommandLine::Mode m) {
-    return m == CommandLine::Mode::Info || m == CommandLine::Mode::Check;
-  };
-  if (inspects(mode) && inspects(line->mode) && line->mode != mode) {
-    line->problem = "--info and --check cannot be combined";
-  }
-  // Help and version win over everything else.
-  if (line->mode != CommandLine::Mode::Help && line->mode != CommandLine::Mode::Version) {
-    line->mode = mode;
-  }
-}
+bool is_program_mode(Mode mode) { return mode == Mode::Help || mode == Mode::Version; }
 
-// Applies one option; false when it is not known.
-bool apply_option(const std::string& arg, CommandLine* line) {
-  if (arg == "--help" || arg == "-h") {
-    line->mode = CommandLine::Mode::Help;
-  } else if (arg == "--version") {
-    if (line->mode != CommandLine::Mode::Help) line->mode = CommandLine::Mode::Version;
-  } else if (arg == "--info") {
-    choose(CommandLine::Mode::Info, line);
-  } else if (arg == "--check") {
-    choose(CommandLine::Mode::Check, line);
-  } else if (arg == "--json") {
-    line->json = true;
-  } else if (arg == "--health-only") {
-    line->health_only = true;
-  } else if (arg == "--quiet" || arg == "-q") {
-    line->quiet = true;
-  } else {
-    return false;
+// Chooses `mode`, named `name`; two modes other than help and version
+// cannot be combined.
+void choose(Mode mode, std::string_view name, std::optional<Mode>* chosen, CommandLine* line) {
+  if (mode == Mode::Help || (mode == Mode::Version && line->mode != Mode::Help)) {
+    line->mode = mode;
+    return;
   }
-  return true;
+  if (*chosen && **chosen != mode && line->problem.empty()) {
+    line->problem =
+        std::string(mode_option(**chosen)) + " and " + std::string(name) + " cannot be combined";
+  }
+  *chosen = mode;
+  if (!is_program_mode(line->mode)) line->mode = mode;
 }
 
 std::string count_problem(std::string_view expected, std::size_t got) {
   return "expected " + std::string(expected) + ", got " + std::to_string(got);
 }
 
+// The problem of an option that the chosen mode does not take, or "".
+std::string misplaced(const CommandLine& line, const std::vector<const OptionRow*>& given) {
+  if (is_program_mode(line.mode)) return "";
+  for (const OptionRow* row : given) {
+    if ((row->modes & bit(line.mode)) == 0) {
+      return std::string(row->name) + " goes with " + modes_text(row->modes);
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string> args) {
   CommandLine line;
-  std::size_t next = 0;
-  for (; next < args.size() && is_option(args[next]); ++next) {
-    if (args[next] == "--") {
-      ++next;
-      break;
+  std::optional<Mode> chosen;
+  std::vector<const OptionRow*> given;
+  bool options_ended = false;
+  for (std::size_t next = 0; next < args.size(); ++next) {
+    const std::string& arg = args[next];
+    if (options_ended || !is_option(arg)) {
+      line.operands.push_back(arg);
+      continue;
     }
-    if (args[next] == "--batch") {
-      if (line.mode == CommandLine::Mode::Info || line.mode == CommandLine::Mode::Check) {
-        line.problem = "--batch cannot be combined with --info or --check";
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const OptionRow* row = option_named(name);
+    // The first problem is told; the rest is read for the mode it names.
+    if (row == nullptr || (equals != std::string::npos && !row->takes_value)) {
+      if (line.problem.empty()) line.problem = "unknown option '" + arg + "'";
+      continue;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (row->takes_value) {
+      if (next + 1 >= args.size()) {
+        if (line.problem.empty()) line.problem = std::string(row->name) + " needs a value";
+        continue;
       }
-      choose(CommandLine::Mode::Batch, &line);
-      ++next;
-      break;
+      value = args[++next];
     }
-    if (!apply_option(args[next], &line)) {
-      line.problem = "unknown option '" + args[next] + "'";
-      return line;
+    given.push_back(row);
+    switch (row->sets) {
+      case Sets::Mode:
+        choose(row->chooses, row->name, &chosen, &line);
+        break;
+      case Sets::Quiet:
+        line.quiet = true;
+        break;
+      case Sets::Json:
+        line.json = true;
+        break;
+      case Sets::HealthOnly:
+        line.health_only = true;
+        break;
+      case Sets::ModeOption:
+        line.mode_options.push_back({std::string(row->name), std::move(value)});
+        break;
     }
   }
-  line.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   if (!line.problem.empty()) return line;
-  if (line.json &&
-      (line.mode == CommandLine::Mode::Convert || line.mode == CommandLine::Mode::Batch)) {
-    line.problem = "--json goes with --info or --check";
-  } else if (line.health_only && line.mode != CommandLine::Mode::Info &&
-             line.mode != CommandLine::Mode::Help && line.mode != CommandLine::Mode::Version) {
-    line.problem = "--health-only goes with --info";
-  } else if (line.mode == CommandLine::Mode::Info && line.operands.empty()) {
+  if (line.problem = misplaced(line, given); !line.problem.empty()) return line;
+  if (line.mode == Mode::Info && line.operands.empty()) {
     line.problem = count_problem("at least 1 argument (MODULE...)", 0);
-  } else if (line.mode == CommandLine::Mode::Check && line.operands.size() != 2 &&
-             line.operands.size() != 3) {
+  } else if (line.mode == Mode::Check && line.operands.size() != 2 && line.operands.size() != 3) {
     line.problem = count_problem("2 or 3 arguments (SOURCE [OUTPUT] ORDERS)", line.operands.size());
   }
   return line;
@@ -97,22 +195,27 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 
 ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole& console) {
   const CommandLine line = parse_command_line(args);
-  if (!line.problem.empty()) return refuse_command_line(line.problem, line.mode, console);
+  if (!line.problem.empty()) {
+    // A batch's standard output holds its summary alone.
+    if (line.mode == Mode::Batch) return refuse_usage(line.problem, line.mode, console);
+    return refuse_command_line(line.problem, line.mode, console);
+  }
   console.set_quiet(line.quiet);
   switch (line.mode) {
-    case CommandLine::Mode::Help:
+    case Mode::Help:
       console.print(help_text());
       return ExitStatus::Success;
-    case CommandLine::Mode::Version:
+    case Mode::Version:
       console.print("vandrel " VANDREL_VERSION "\n");
       return ExitStatus::Success;
-    case CommandLine::Mode::Info:
-      return run_info_mode(line.operands, {line.json, line.health_only}, console);
-    case CommandLine::Mode::Check:
+    case Mode::Info:
+      return run_info_mode(line.operands, line.mode_options, {line.json, line.health_only},
+                           console);
+    case Mode::Check:
       return run_check_mode(line.operands, line.json, console);
-    case CommandLine::Mode::Batch:
-      return run_batch_mode(line.operands, line.quiet, console);
-    case CommandLine::Mode::Convert:
+    case Mode::Batch:
+      return run_batch_mode(line.operands, line.mode_options, line.quiet, console);
+    case Mode::Convert:
       break;
   }
   return run_converter(line.operands, console);

@@ -1,4 +1,5 @@
-// The command line: leading options, then the operands of the chosen mode.
+// The command line: options anywhere before "--", as GNU programs take
+// them, and the operands of the chosen mode.
 #ifndef VANDREL_CLI_COMMAND_LINE_H_
 #define VANDREL_CLI_COMMAND_LINE_H_
 
@@ -11,23 +12,34 @@
 
 namespace vandrel {
 
+// An option that only some modes take, as it was given: its name ("--jobs",
+// whatever spelling chose it) and its value ("" for one without).
+struct GivenOption {
+  std::string name;
+  std::string value;
+};
+
 struct CommandLine {
   enum class Mode { Convert, Help, Version, Info, Check, Batch };
   Mode mode = Mode::Convert;
   bool quiet = false;        // no warnings
   bool json = false;         // --info and --check print one JSON document
   bool health_only = false;  // --info leaves out the modules without problems
+  // The other options of the mode, in the order given, for the mode to
+  // read (the batch's target, say).
+  std::vector<GivenOption> mode_options;
   std::vector<std::string> operands;
   // Set when the options cannot be used: what is wrong with them.
   std::string problem;
 };
 
-// Options come first: an argument that begins with "--", or is "-h" or
-// "-q", is an option until the first other argument or "--", which ends
-// them; so a file named "--odd.mod" can be given after "--". Everything
-// after the options is an operand, whatever it looks like ("-" among them).
-// "--batch" ends them too: the words after it are the batch's operands,
-// which it reads itself.
+// Every argument that begins with "--", or is "-h" or "-q", is an option,
+// wherever it stands, until "--", after which every argument is an operand;
+// so a file named "--odd.mod" can be given after "--". Any other argument
+// ("-" among them) is an operand. An option that takes a value takes the
+// next argument, whatever it is, or the text after "=" ("--jobs=4"). One
+// option chooses the mode; each other one belongs to the modes that take
+// it, and is refused in the others.
 CommandLine parse_command_line(std::span<const std::string> args);
 
 // The whole program: parses `args` (the arguments after the program's name)

@@ -38,8 +38,8 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   // same stream.
   const bool module_to_standard_output = names_standard_output(output_path);
   if (module_to_standard_output) console.print_to_error_stream();
-  FileInputs inputs(source_path, orders_name, FileInputs::Operands::WithOutput, output_path,
-                    module_to_standard_output);
+  FileInputs inputs(source_path, orders_name, &output_path, output_path, module_to_standard_output);
+  announce_terminal_source(source_path, console);
   ConversionRun run;
   const Outcome converted = run_conversion(inputs, false, &run);
   print_run(run.report, {source_path, orders_name}, console);

@@ -1,60 +1,43 @@
-// The source file and the orders list below the current directory, with the
-// reason and hint a failure to open the list gets.
+// The source file and the orders list below the current directory.
 #include "cli/file_inputs.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <cctype>
 
-#include "cli/orders_list_path.h"
-#include "cli/os/orders_list_file.h"
+#include "cli/orders_list_lookup.h"
+#include "cli/os/console_streams.h"
+#include "cli/os/module_walk.h"
 #include "cli/os/source_file.h"
-#include "cli/path_text.h"
+#include "cli/os/standard_output.h"
 
 namespace vandrel {
+
 namespace {
 
-namespace fs = std::filesystem;
+constexpr std::string_view kSwapQuestion = "are OUTPUT and ORDERS swapped?";
 
-// Whether a list name looks absolute: it starts at a root ("/"; on Windows
-// also a drive, "\\" or a share) or at "~".
-bool looks_absolute(const std::string& name) {
-  return name.starts_with('~') || path_from_text(name).has_root_path();
-}
-
-// The file an absolute-looking list name was meant to name: the name
-// itself, or "~/" read as the home directory, as a shell would have.
-std::optional<fs::path> meant_file(const std::string& name) {
-  if (path_from_text(name).has_root_path()) return path_from_text(name);
-  const char* home = std::getenv("HOME");
-  if (name.starts_with("~/") && home != nullptr && *home != '\0') {
-    return path_from_text(std::string(home) + name.substr(1));
-  }
-  return std::nullopt;
-}
-
-// The name that reaches the list the user meant from the current
-// directory, as the lookup joins it; nullopt when that file does not exist.
-std::optional<std::string> relative_list_name(const std::string& name) {
-  const std::optional<fs::path> meant = meant_file(name);
-  std::error_code ec;
-  if (!meant || !fs::is_regular_file(*meant, ec)) return std::nullopt;
-  const fs::path relative = fs::relative(*meant, fs::current_path(ec), ec);
-  if (ec || relative.empty()) return std::nullopt;
-  return text_of_path(relative);
-}
-
-std::string absolute_name_hint(const std::string& name) {
-  std::string hint = "hint: lists are always looked up below the current directory";
-  if (const std::optional<std::string> relative = relative_list_name(name)) {
-    hint += "; from here that list is '" + *relative + "'";
-  }
-  return hint;
+// True when `text` has a section of an orders list, in any letter case.
+bool has_list_section(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("[srconv]") != std::string::npos || lower.find("[chconv]") != std::string::npos;
 }
 
 }  // namespace
 
 std::string_view FileInputs::module_list_advice() const {
-  return operands_ == Operands::WithOutput ? "are OUTPUT and ORDERS swapped?" : "";
+  return output_operand_ != nullptr ? kSwapQuestion : "";
+}
+
+std::string FileInputs::swap_evidence() const {
+  std::optional<OrdersListReader> output;
+  if (open_orders_list(*output_operand_, &output).ok() && has_list_section(output->text())) {
+    return "'" + *output_operand_ + "' holds an orders list";
+  }
+  const std::size_t slash = orders_name_.find_last_of('/');
+  if (has_module_name(slash == std::string::npos ? orders_name_ : orders_name_.substr(slash + 1))) {
+    return "'" + orders_name_ + "' is named like a module";
+  }
+  return "";
 }
 
 Outcome FileInputs::load_module(std::optional<ModuleImage>* image) {
@@ -67,23 +50,19 @@ Outcome FileInputs::load_module(std::optional<ModuleImage>* image) {
 }
 
 Outcome FileInputs::open_orders(std::optional<OrdersListReader>* reader) {
-  const std::string& name = orders_name_;
-  const std::optional<std::filesystem::path> path = orders_list_path(name);
-  if (!path) {
-    return Outcome::failure(
-        ExitStatus::OrdersOpenFailed,
-        "cannot open conversion orders list '" + name + "': the current directory cannot be found");
+  Outcome opened = open_orders_list(orders_name_, reader);
+  if (opened.ok() || output_operand_ == nullptr || !opened.hint.empty()) return opened;
+  if (const std::string evidence = swap_evidence(); !evidence.empty()) {
+    opened.hint = "hint: " + std::string(kSwapQuestion) + " " + evidence +
+                  "; the order is SOURCE OUTPUT ORDERS";
   }
-  std::string why;
-  const OrdersListFile::OpenResult result = OrdersListFile::open(*path, reader, &why);
-  if (result == OrdersListFile::OpenResult::Opened) return Outcome::success();
-  const std::string reason = "cannot open conversion orders list '" + name + "' (looked up as '" +
-                             text_of_path(*path) + "'): " + why;
-  const std::string hint = looks_absolute(name) ? absolute_name_hint(name) : "";
-  return Outcome::failure(result == OrdersListFile::OpenResult::NoMemory
-                              ? ExitStatus::SystemError
-                              : ExitStatus::OrdersOpenFailed,
-                          reason, hint);
+  return opened;
+}
+
+void announce_terminal_source(const std::string& source_path, Console& console) {
+  if (source_path != kStandardStreamName || !standard_input_is_terminal()) return;
+  console.error("reading the module from standard input (end with " +
+                std::string(end_of_input_keys()) + ")");
 }
 
 }  // namespace vandrel

@@ -9,24 +9,24 @@
 
 #include "cli/os/source_stream.h"
 #include "pipeline/conversion_run.h"
+#include "report/console.h"
 
 namespace vandrel {
 
 class FileInputs final : public RunInputs {
  public:
-  // Whether the command line also names an OUTPUT, which the user may have
-  // given in the place of ORDERS.
-  enum class Operands { WithoutOutput, WithOutput };
-
-  // REQUIRES: the source and list names outlive the inputs
+  // REQUIRES: the source, list and OUTPUT names outlive the inputs
+  // `output_operand` is the OUTPUT the command line names, which the user
+  // may have given in the place of ORDERS; null when it names none.
   // `output_path` is where a conversion streamed from a file goes
   // (cli/os/source_stream.h), written as write_output writes it with
   // `standard_output_free`; empty for a run that writes nothing.
-  FileInputs(const std::string& source_path, const std::string& orders_name, Operands operands,
-             std::string output_path = {}, bool standard_output_free = false)
+  FileInputs(const std::string& source_path, const std::string& orders_name,
+             const std::string* output_operand, std::string output_path = {},
+             bool standard_output_free = false)
       : source_path_(source_path),
         orders_name_(orders_name),
-        operands_(operands),
+        output_operand_(output_operand),
         output_path_(std::move(output_path)),
         standard_output_free_(standard_output_free) {}
 
@@ -37,10 +37,10 @@ class FileInputs final : public RunInputs {
   // is loaded whole.
   Outcome load_module(std::optional<ModuleImage>* image) override;
   ModuleStream* module_stream() override { return stream_.get(); }
-  // Looks the list up below the current directory. A name starting with /
-  // or ~ (on Windows also a drive letter or \\) that fails gets a hint that
-  // lists are looked up there, with the relative name that reaches the file
-  // it names, when that file exists.
+  // Looks the list up as open_orders_list does, with its hints. Where the
+  // command line names an OUTPUT, a list that cannot be opened while its
+  // name looks like a module's, or while OUTPUT holds an orders list, gets
+  // the hint that OUTPUT and ORDERS may be swapped.
   Outcome open_orders(std::optional<OrdersListReader>* reader) override;
 
   // REQUIRES: the run streamed
@@ -49,12 +49,21 @@ class FileInputs final : public RunInputs {
 
  private:
   const std::string& source_path_;
+  // What tells that OUTPUT and ORDERS were swapped, or "".
+  std::string swap_evidence() const;
+
   const std::string& orders_name_;
-  Operands operands_;
+  const std::string* output_operand_;
   std::string output_path_;
   bool standard_output_free_;
   std::unique_ptr<SourceStream> stream_;  // a regular file, once loaded
 };
+
+// Says on `console`'s error stream that the module is read from standard
+// input, and how to end it, when `source_path` is "-" and standard input is
+// a terminal, so that a run waiting for the user's input does not look
+// stuck.
+void announce_terminal_source(const std::string& source_path, Console& console);
 
 }  // namespace vandrel
 

@@ -7,13 +7,13 @@ namespace vandrel {
 std::string_view synopsis(CommandLine::Mode mode) {
   switch (mode) {
     case CommandLine::Mode::Info:
-      return "vandrel --info [--json] [--health-only] MODULE...";
+      return "vandrel --info [--json] [--health-only] [--all-files] [--jobs N] MODULE...";
     case CommandLine::Mode::Check:
       return "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
     case CommandLine::Mode::Batch:
       return "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place "
-             "--no-backup) [--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] "
-             "PATH...";
+             "--no-backup) [--jobs N] [--dry-run] [--again] [--list-beside] [--report FILE] "
+             "[--all-files] [-q|--quiet] [--] PATH...";
     case CommandLine::Mode::Convert:
     case CommandLine::Mode::Help:
     case CommandLine::Mode::Version:
@@ -27,7 +27,8 @@ std::string help_text() {
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Info)) +
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Check)) +
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Batch)) + "\n" +
-         R"(  or:  vandrel --help | -h
+         R"(  or:  vandrel --batch --restore BACKUP_DIR
+  or:  vandrel --help | -h
   or:  vandrel --version
 Retune the note periods and remap the channels of a tracker module (15 or 31
 instruments, 1 to 32 channels), copying every other byte unchanged.
@@ -49,27 +50,32 @@ Options:
   --json       with --info or --check: JSON instead of text (--info: one
                object per module, a line each)
   --health-only
-               with --info: only the modules that have problems, and files
-               that cannot be described
+               with --info: only the modules that have problems, by their
+               health lines, and files that cannot be described
   --batch      convert every module of each PATH by ORDERS (see below)
-  -q, --quiet  no warnings on the error stream (errors are still shown)
+  -q, --quiet  no warnings on the error stream, nor the run's lines when
+               OUTPUT is standard output (errors are still shown)
   -h, --help   show this help and exit
   --version    show the version and exit
-  --           end of options (for a SOURCE whose name starts with -)
+  --           end of options, which may come anywhere before it (for a
+               SOURCE whose name starts with -)
 
 A batch converts each PATH: a module, or a folder with the *.mod and mod.*
-files below it (links not followed). ORDERS is a path from the current
-directory, read and checked once before any module is touched. A journal
+files below it (links not followed). ORDERS is looked up as in every mode,
+read and checked once before any module is touched. A journal
 lets the same command take up a stopped run; the summary and the exit status
 tell what became of each module.
   --output-dir DIR         converted copies under DIR, mirroring each PATH
   --in-place --backup DIR  in place, each original first copied under DIR
   --in-place --no-backup   in place, without a copy
   --jobs N                 modules at once (default: one per processor, in
-                           place four)
+                           place four per processor)
   --dry-run                check every module, write nothing but the report
+  --again                  convert again what earlier runs converted
+  --list-beside            a module with NAME.ini beside it by that list
   --report FILE            one JSON object per module, a line each
   --all-files              every regular file of the folders, not only names
+  --restore BACKUP_DIR     put back every original a run kept there
 
 The orders list has two sections, each with an "active" key:
   [SRCONV]  active=1 retunes periods: min_per (20..108), max_per (907..4095),

@@ -21,6 +21,8 @@ constexpr std::array<std::string_view, std::variant_size_v<FindingValues>> kKind
     "remap_fates",
     "changed_since_converted",
     "output_changed_since_written",
+    "converted_in_place_before",
+    "no_conversion_record",
 };
 
 }  // namespace

@@ -163,11 +163,30 @@ struct OutputChangedSinceWritten {
   bool operator==(const OutputChangedSinceWritten&) const = default;
 };
 
+// Modules of a collection that hold what an earlier run in place with the
+// same list wrote to them, as the record in the user's state folder says,
+// so they are not converted again.
+struct ConvertedInPlaceBefore {
+  std::size_t modules = 0;
+  std::string record;  // the folder of the records
+
+  bool operator==(const ConvertedInPlaceBefore&) const = default;
+};
+
+// The record of what runs in place wrote cannot be kept, so a run with
+// another journal may convert these modules again.
+struct NoConversionRecord {
+  std::string reason;  // why, naming the state folder
+
+  bool operator==(const NoConversionRecord&) const = default;
+};
+
 // One finding: its kind is the alternative it holds.
 using FindingValues =
     std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes, WholeSemitonesOnly,
                  FlatAtB3, B0AsC1, DisputedNotes, ListLineNotes, ListNotesNotShown, RemapFates,
-                 ChangedSinceConverted, OutputChangedSinceWritten>;
+                 ChangedSinceConverted, OutputChangedSinceWritten, ConvertedInPlaceBefore,
+                 NoConversionRecord>;
 
 struct Finding {
   Subject subject = Subject::kModule;

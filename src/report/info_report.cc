@@ -181,7 +181,7 @@ void write_optional_json(const std::optional<int>& number, JsonWriter& json) {
   number ? json.number(*number) : json.null();
 }
 
-void write_health_json(const std::vector<HealthProblem>& health, JsonWriter& json) {
+void write_health_array(const std::vector<HealthProblem>& health, JsonWriter& json) {
   json.begin_array();
   for (const HealthProblem& problem : health) {
     json.begin_object();
@@ -200,6 +200,16 @@ void write_health_json(const std::vector<HealthProblem>& health, JsonWriter& jso
 std::string_view message_line(ExitStatus status) {
   std::string_view message = failure_message(status);
   return message.substr(0, message.find('\n'));
+}
+
+// The health report's lines: " - health: none", or a line a problem.
+std::string health_lines(const ModuleInfo& info) {
+  if (info.health.empty()) return " - health: none\n";
+  std::string text = " - health:\n";
+  for (const HealthProblem& problem : info.health) {
+    text += "   " + std::string(health_kind_name(problem.kind)) + ": " + problem.message + "\n";
+  }
+  return text;
 }
 
 // The lines after the summary lines.
@@ -229,11 +239,7 @@ std::string description_text(const InfoEntry& entry) {
   text += line("notes before their channel names a sample", std::to_string(info.samples[0].notes));
   text += line("warnings", info.warnings.empty() ? "none" : "");
   for (const std::string& warning : info.warnings) text += "   " + warning + "\n";
-  text += line("health", info.health.empty() ? "none" : "");
-  for (const HealthProblem& problem : info.health) {
-    text += "   " + std::string(health_kind_name(problem.kind)) + ": " + problem.message + "\n";
-  }
-  return text;
+  return text + health_lines(info);
 }
 
 }  // namespace
@@ -319,7 +325,24 @@ void write_info_json(const InfoEntry& entry, JsonWriter& json) {
   for (const std::string& warning : info.warnings) json.string(warning);
   json.end_array();
   json.key("health");
-  write_health_json(info.health, json);
+  write_health_array(info.health, json);
+  json.end_object();
+}
+
+std::string health_text(const InfoEntry& entry) {
+  if (!entry.outcome.ok()) return info_text(entry);
+  return escaped_text(entry.path) + "\n" + health_lines(entry.info) + "\n";
+}
+
+void write_health_json(const InfoEntry& entry, JsonWriter& json) {
+  if (!entry.outcome.ok()) {
+    write_info_json(entry, json);
+    return;
+  }
+  json.begin_object();
+  json.key("path").file_name(entry.path);
+  json.key("health");
+  write_health_array(entry.info.health, json);
   json.end_object();
 }
 

@@ -43,6 +43,15 @@ std::string info_text(const InfoEntry& entry);
 // that could not be described.
 void write_info_json(const InfoEntry& entry, JsonWriter& json);
 
+// The entry as --info --health-only prints it: the path, then the health
+// lines of a described module and a blank line, or as info_text for a file
+// that could not be described.
+std::string health_text(const InfoEntry& entry);
+
+// The entry as one JSON object of --health-only: path and health, or as
+// write_info_json for a file that could not be described.
+void write_health_json(const InfoEntry& entry, JsonWriter& json);
+
 }  // namespace vandrel
 
 #endif  // VANDREL_REPORT_INFO_REPORT_H_

@@ -37,6 +37,13 @@ JsonWriter& JsonWriter::end_object() { return close('}'); }
 JsonWriter& JsonWriter::begin_array() { return open('['); }
 JsonWriter& JsonWriter::end_array() { return close(']'); }
 
+JsonWriter& JsonWriter::members(std::string_view members) {
+  assert(!has_items_.empty() && !after_key_);
+  separate();
+  out_.append(members);
+  return *this;
+}
+
 JsonWriter& JsonWriter::key(std::string_view name) {
   string(name);
   out_.push_back(':');

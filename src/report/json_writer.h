@@ -34,6 +34,10 @@ class JsonWriter {
   JsonWriter& two_decimals(double value);
   JsonWriter& boolean(bool value);
   JsonWriter& null();
+  // REQUIRES: inside an object, not after a key; `members` is one or more
+  // members as this writer writes them ("key":value, separated by commas)
+  // Appends `members` as they are: what an earlier document held.
+  JsonWriter& members(std::string_view members);
 
   // REQUIRES: every object and array has been ended
   const std::string& text() const { return out_; }

@@ -146,10 +146,21 @@ std::string values_text(const FindingValues& values) {
           return remap_fates_text(found);
         } else if constexpr (std::is_same_v<Kind, ChangedSinceConverted>) {
           return "changed after an earlier run converted it; converted again";
-        } else {
-          static_assert(std::is_same_v<Kind, OutputChangedSinceWritten>);
+        } else if constexpr (std::is_same_v<Kind, OutputChangedSinceWritten>) {
           return "its output '" + found.output +
                  "' was changed or removed after an earlier run wrote it; converted again";
+        } else if constexpr (std::is_same_v<Kind, ConvertedInPlaceBefore>) {
+          return std::to_string(found.modules) +
+                 (found.modules == 1 ? " module holds" : " modules hold") +
+                 " what an earlier run in place with the same list wrote (recorded in '" +
+                 found.record + "'), so " + (found.modules == 1 ? "it is" : "they are") +
+                 " not converted again; --again converts " + (found.modules == 1 ? "it" : "them") +
+                 " again";
+        } else {
+          static_assert(std::is_same_v<Kind, NoConversionRecord>);
+          return found.reason +
+                 "; without the record of what runs in place wrote, a run with another backup "
+                 "folder may convert these modules again";
         }
       },
       values);

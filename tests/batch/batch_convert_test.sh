@@ -15,6 +15,8 @@ page="$examples/../docs/batch.md"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
+# The runs keep their state here, never in the home of the user who tests.
+export XDG_STATE_HOME="$scratch/state"
 # The commands run `vandrel` from PATH: the binary's folder, or under an
 # emulator a command that starts the binary under it.
 if [ "${#emulator[@]}" -gt 0 ]; then
@@ -95,9 +97,8 @@ for module in "${good[@]}"; do
 done
 
 echo "-- the restore puts every original back, and nothing else"
-run_documented 0 "tar -C originals --exclude=.vandrel-journal -cf - . | tar -C songs -xpf -"
+run_documented 0 "vandrel --batch --restore originals"
 check "the tree is as it was" diff -r pristine songs
-run_documented 0 "rm originals/.vandrel-journal"
 run_documented 7 "vandrel --batch double-rate.ini --in-place --backup originals songs"
 for module in "${good[@]}"; do
   check "songs/$module converted again after the new start" cmp -s "songs/$module" "expected/$module"

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -407,6 +408,9 @@ TEST_P(BatchModes, DryRunWritesNothingButTheReport) {
     // Whether the write would succeed is not checked: status 0 or 7 here.
     EXPECT_EQ(lines[i]["status"] == 0, tree_modules()[i].out_dir_status == 0)
         << tree_modules()[i].path;
+    // What a run would do, as the summary says it.
+    EXPECT_EQ(lines[i]["result"], lines[i]["status"] == 0 ? "would convert" : "refused")
+        << tree_modules()[i].path;
   }
 }
 
@@ -426,7 +430,8 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
     std::string err;
   } kCases[] = {
       {"missing", "", 4,
-       "vandrel: cannot open conversion orders list 'list.ini': No such file or directory\n"},
+       "vandrel: cannot open conversion orders list 'list.ini' (looked up as 'DIR/list.ini'): No "
+       "such file or directory\n"},
       {"invalid",
        "[SRCONV]\nactive=1\nmin_per=5\nmax_per=1814\nbase_freq=8363\n[CHCONV]\nactive=0\n", 5,
        "vandrel: list.ini:3: [SRCONV] min_per = 5 is outside 20..108\n"},
@@ -441,6 +446,8 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
     dir.write("song.mod", song("a"));
     if (!c.list.empty()) dir.write("list.ini", c.list);
     const auto before = snapshot(dir.path());
+    const std::string err =
+        std::regex_replace(c.err, std::regex("DIR/"), shown_path(dir.path()) + "/");
     for (const std::vector<std::string>& target :
          {target_args(Target::OutputDir), target_args(Target::Backup),
           target_args(Target::NoBackup)}) {
@@ -450,9 +457,45 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
       const ProcessResult run = run_vandrel(dir, args);
       EXPECT_EQ(run.exit_code, c.status);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(run.err, err);
       EXPECT_EQ(snapshot(dir.path()), before);
     }
+  }
+}
+
+// One rule finds the list in every mode, and the hint after an absolute
+// name that fails gives the name that works from there, in every mode.
+TEST(BatchList, EveryModeFindsTheListByOneRuleAndItsHintWorks) {
+  const std::vector<std::vector<std::string>> kCommands = {
+      {"song.mod", "out.mod", "LIST"},
+      {"--check", "song.mod", "LIST"},
+      {"--batch", "LIST", "--output-dir", "out", "song.mod"},
+  };
+  for (const std::vector<std::string>& command : kCommands) {
+    SCOPED_TRACE(command[0]);
+    ScratchDir dir;
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "lists");
+    dir.write("work/song.mod", song("a"));
+    dir.write("lists/l.ini", kList);
+    const auto with_list = [&](const std::string& list) {
+      std::vector<std::string> args = command;
+      std::replace(args.begin(), args.end(), std::string("LIST"), list);
+      ProcessOptions options;
+      options.working_dir = dir / "work";
+      keep_state_beside(dir, &options);
+      return run_built(VANDREL_BINARY, args, options);
+    };
+    const ProcessResult absolute = with_list((dir / "lists/l.ini").string());
+    EXPECT_EQ(absolute.exit_code, 4);
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(absolute.err, named,
+                                  std::regex("hint: lists are always looked up below the current "
+                                             "directory; from here that list is '([^']*)'\n")))
+        << absolute.err;
+    EXPECT_EQ(named[1].str(), "../lists/l.ini");
+    const ProcessResult relative = with_list(named[1].str());
+    EXPECT_EQ(relative.exit_code, 0) << relative.err;
   }
 }
 
@@ -476,7 +519,7 @@ TEST(BatchList, AListThatDoesNothingIsReportedAsSuch) {
       "vandrel: warning: list.ini:6: [SRCONV] key '01' is never read: numbered keys are plain "
       "numbers, like 1\n"
       "vandrel: warning: 3 modules are unchanged: the conversion changed no byte, so the list may "
-      "do nothing to them (vandrel --check MODULE list.ini shows what it does)\n");
+      "do nothing to them (vandrel --check a.mod list.ini shows what it does to the first)\n");
   for (const char* name : {"a.mod", "b.mod", "c.mod"})
     EXPECT_EQ(read_file(dir / ("out/" + std::string(name))), song(name));
   // --quiet, before --batch or among its options: no warnings.
@@ -554,6 +597,13 @@ TEST(BatchList, WarningsOfOneChannelCountAreShownOnce) {
   EXPECT_EQ(lines[0]["remap"]["map"], Json::parse("[2, 1, 3, 4, 5, 8, 7, 8]"));
 }
 
+// list.ini, and modules/ with one module, a.mod.
+void write_one_module(const ScratchDir& dir) {
+  dir.write("list.ini", kList);
+  fs::create_directory(dir / "modules");
+  dir.write("modules/a.mod", song("a"));
+}
+
 // Outputs and backups are checked before anything is touched.
 TEST(BatchCommandLine, RefusesWhatCannotBeUsedBeforeAnythingIsTouched) {
   const struct {
@@ -583,9 +633,7 @@ TEST(BatchCommandLine, RefusesWhatCannotBeUsedBeforeAnythingIsTouched) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    dir.write("list.ini", kList);
-    fs::create_directory(dir / "modules");
-    dir.write("modules/a.mod", song("a"));
+    write_one_module(dir);
     const auto before = snapshot(dir.path());
     std::vector<std::string> args = {"--batch", "list.ini"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -597,6 +645,74 @@ TEST(BatchCommandLine, RefusesWhatCannotBeUsedBeforeAnythingIsTouched) {
   }
 }
 
+// Options may come anywhere before "--", in a batch as in every mode, and
+// every PATH is checked before anything is touched.
+TEST(BatchCommandLine, OptionsComeAnywhereAndEveryPathIsCheckedFirst) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    bool writes;      // anything at all but the output folder
+    std::string out;  // the start of standard output
+    std::string err;  // exact, or "-" for any
+  } kCases[] = {
+      {"--dry-run after the paths",
+       {"--batch", "list.ini", "--in-place", "--no-backup", "modules", "--dry-run"},
+       0,
+       false,
+       "Dry run, nothing written: 1 module by 'list.ini', in place, without backups\n",
+       "-"},
+      {"-q after the paths",
+       {"--batch", "list.ini", "--output-dir", "out", "modules", "-q"},
+       0,
+       true,
+       "Batch: 1 module by 'list.ini', into 'out'\n",
+       ""},
+      {"-q among the options of --check",
+       {"--check", "modules/a.mod", "out.mod", "list.ini", "-q"},
+       0,
+       false,
+       kBanner,
+       ""},
+      {"the target's value with '='",
+       {"--batch", "--output-dir=out", "list.ini", "modules"},
+       0,
+       true,
+       "Batch: 1 module by 'list.ini', into 'out'\n",
+       "-"},
+      {"a missing path among good ones",
+       {"--batch", "list.ini", "--in-place", "--no-backup", "modules", "missing", "modules/a.mod"},
+       2,
+       false,
+       "",
+       "vandrel: cannot open 'missing': No such file or directory\n"},
+      {"an option's name after --",
+       {"--batch", "list.ini", "--in-place", "--no-backup", "--", "modules", "--dry-run"},
+       2,
+       false,
+       "",
+       "vandrel: cannot open '--dry-run': No such file or directory; '--dry-run' is taken as a "
+       "PATH after '--': options go before it\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    write_one_module(dir);
+    const auto before = snapshot(dir.path());
+    const ProcessResult run = run_vandrel(dir, c.args);
+    EXPECT_EQ(run.exit_code, c.status) << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+    if (c.err != "-") {
+      EXPECT_EQ(run.err, c.err);
+    }
+    auto after = snapshot(dir.path());
+    EXPECT_EQ(read_file(dir / "modules/a.mod"), song("a"));
+    if (!c.writes) {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 TEST(BatchCommandLine, BatchIsAModeOfItsOwn) {
   ScratchDir dir;
   for (const std::vector<std::string>& args :
@@ -604,7 +720,7 @@ TEST(BatchCommandLine, BatchIsAModeOfItsOwn) {
         std::vector<std::string>{"--check", "--batch", "l.ini", "--output-dir", "out", "m"}}) {
     const ProcessResult run = run_vandrel(dir, args);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(run.err.starts_with("vandrel: --batch cannot be combined with --info or --check\n"))
+    EXPECT_TRUE(run.err.starts_with("vandrel: " + args[0] + " and --batch cannot be combined\n"))
         << run.err;
   }
   const ProcessResult json =
@@ -673,8 +789,11 @@ TEST(BatchJobs, OutputIsTheSameWhateverTheNumberOfJobs) {
                                                 "--jobs", jobs, "--report", "r.jsonl", "m"});
     EXPECT_EQ(run.exit_code, 7);
     const tools::Bytes report = read_file(dir / "r.jsonl");
+    // When each run started is its own.
+    const std::string figures = std::regex_replace(std::string(report.begin(), report.end()),
+                                                   std::regex(R"("run":"[^"]*")"), "\"run\":T");
     std::map<std::string, std::string> outcome = {
-        {"out", run.out}, {"err", run.err}, {"report", std::string(report.begin(), report.end())}};
+        {"out", run.out}, {"err", run.err}, {"report", figures}};
     if (first.empty()) {
       first = outcome;
     } else {
@@ -733,6 +852,451 @@ TEST(BatchJournal, ChangesSinceAnEarlierRunAreNeverMixedIn) {
   EXPECT_EQ(read_file(dir / "old/c.mod"), song("c"));
 }
 
+// A journal whose first line was cut, at any byte, is named as damaged,
+// with the ways out, each of which works as it is told.
+TEST(BatchJournal, AJournalCutInItsFirstLineIsNamedAsDamaged) {
+  ScratchDir dir;
+  dir.write("list.ini", kList);
+  dir.write("a.mod", song("a"));
+  const std::vector<std::string> args = {"--batch", "list.ini", "--output-dir", "out", "a.mod"};
+  ASSERT_EQ(run_vandrel(dir, args).exit_code, 0);
+  const tools::Bytes journal = read_file(dir / "out/.vandrel-journal");
+  const std::size_t line_end =
+      static_cast<std::size_t>(std::find(journal.begin(), journal.end(), '\n') - journal.begin());
+  ASSERT_LT(line_end, journal.size());
+  const std::string damaged =
+      "vandrel: the journal 'out/.vandrel-journal' is damaged: its first line is cut short (the "
+      "run that made it was stopped, or its disk or the file-size limit cut it); remove it to "
+      "start over, or run the same command with --again\n";
+  for (std::size_t cut = 1; cut <= line_end; ++cut) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+    dir.write("out/.vandrel-journal", tools::Bytes(journal.begin(), journal.begin() + cut));
+    const ProcessResult run = run_vandrel(dir, args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, damaged);
+  }
+  // The ways out: --again, or the journal removed.
+  std::vector<std::string> again = args;
+  again.insert(again.end() - 1, "--again");
+  const ProcessResult asked = run_vandrel(dir, again);
+  EXPECT_EQ(asked.exit_code, 0) << asked.err;
+  EXPECT_NE(asked.out.find(" - converted: 1\n"), std::string::npos) << asked.out;
+  dir.write("out/.vandrel-journal", tools::Bytes(journal.begin(), journal.begin() + 9));
+  ASSERT_TRUE(fs::remove(dir / "out/.vandrel-journal"));
+  EXPECT_EQ(run_vandrel(dir, args).exit_code, 0);
+  // Another file is no journal.
+  dir.write("out/.vandrel-journal", std::string("my notes\n"));
+  const ProcessResult foreign = run_vandrel(dir, args);
+  EXPECT_EQ(foreign.exit_code, 1);
+  EXPECT_EQ(foreign.err,
+            "vandrel: the journal 'out/.vandrel-journal' is not a journal of a vandrel batch; it "
+            "is left as it is\n");
+}
+
+// The file-size limit that cuts the journal is named as what it is, and
+// the next run names the cut journal as damaged.
+TEST(BatchJournal, TheFileSizeLimitIsNamedAsIt) {
+  ScratchDir dir;
+  dir.write("list.ini", kList);
+  dir.write("a.mod", song("a"));
+  const std::vector<std::string> args = {"--batch", "list.ini", "--output-dir", "out", "a.mod"};
+  // The limit is the run's alone: its error stream goes through a pipe to
+  // a process without one.
+  const ProcessResult cut = run_vandrel_script(
+      dir,
+      "{ prlimit --fsize=20 --pid $BASHPID && vandrel --batch list.ini --output-dir out a.mod; "
+      "} 2>&1 | cat");
+  EXPECT_EQ(cut.exit_code, 6);
+  EXPECT_EQ(cut.out, "vandrel: cannot write the journal 'out/.vandrel-journal': File too large\n");
+  EXPECT_EQ(read_file(dir / "out/.vandrel-journal").size(), 20u);
+  const ProcessResult next = run_vandrel(dir, args);
+  EXPECT_EQ(next.exit_code, 1);
+  EXPECT_NE(next.err.find("is damaged: its first line is cut short"), std::string::npos)
+      << next.err;
+}
+
+// Names with control codes, line feeds and backslashes reach the summary as
+// they reach the error stream: escaped, one line each.
+TEST(BatchSummary, NamesAreEscapedAsTheErrorStreamEscapesThem) {
+  ScratchDir dir;
+  const std::string folder = "in\x1b[31mred\\";
+  const std::string list = folder + "/list\n.ini";
+  const std::string module = folder + "/bro\nken.mod";
+  fs::create_directory(dir / folder);
+  dir.write(list, kList);
+  dir.write(module, tools::Bytes(600, 0));
+  const std::string out = "out\x07";
+  const ProcessResult run = run_vandrel(dir, {"--batch", list, "--output-dir", out, folder});
+  EXPECT_EQ(run.exit_code, 7);
+  const std::string shown_folder = "in\\x1B[31mred\\\\";
+  EXPECT_EQ(run.out, "Batch: 1 module by '" + shown_folder +
+                         "/list\\x0A.ini', into 'out\\x07'\n"
+                         " - converted: 0\n - unchanged: 0\n - with clamped notes: 0\n"
+                         " - with warnings: 0\n - refused: 1\n - done before: 0\n"
+                         "Refused, by status:\n"
+                         " - 7 (Invalid ProTracker source file!): 1\n"
+                         "   " +
+                         shown_folder + "/bro\\x0Aken.mod\n");
+  EXPECT_EQ(run.err, "vandrel: " + shown_folder +
+                         "/bro\\x0Aken.mod: shorter than a module header: 600 bytes of 1084\n");
+}
+
+// A small collection, songs/, with each module's single conversion in
+// expected/ and two folders, one/ and two/, to start runs from.
+class Collection {
+ public:
+  explicit Collection(int modules = 3) {
+    dir_.write("list.ini", kList);
+    for (const char* folder : {"songs/a", "songs/b", "expected/a", "expected/b", "one", "two"}) {
+      fs::create_directories(dir_ / folder);
+    }
+    for (int i = 0; i < modules; ++i) {
+      const std::string name = std::string(i % 2 == 0 ? "a/" : "b/") + std::to_string(i) + ".mod";
+      names_.push_back(name);
+      dir_.write("songs/" + name, song(name));
+      const ProcessResult single =
+          run_vandrel(dir_, {"songs/" + name, "expected/" + name, "list.ini"});
+      EXPECT_EQ(single.exit_code, 0) << single.err;
+    }
+  }
+
+  const ScratchDir& dir() const { return dir_; }
+
+  // Runs vandrel --batch ../list.ini with `args` and ../songs in `from`,
+  // under `launcher` (strace) when given.
+  ProcessResult batch(const std::string& from, std::vector<std::string> args,
+                      std::vector<std::string> launcher = {}) const {
+    args.insert(args.begin(), {"--batch", "../list.ini"});
+    args.push_back("../songs");
+    ProcessOptions options;
+    options.launcher = std::move(launcher);
+    options.working_dir = dir_ / from;
+    keep_state_beside(dir_, &options);
+    options.wrapper = test_wrapper();
+    return run_built(VANDREL_BINARY, args, options);
+  }
+
+  // How many times each module below `folder` was converted: 0, 1, or -1
+  // for anything else.
+  std::map<std::string, int> conversions(const std::string& folder = "songs") const {
+    std::map<std::string, int> times;
+    for (const std::string& name : names_) {
+      const tools::Bytes now = read_file(dir_ / (folder + "/" + name));
+      times[name] = now == song(name) ? 0 : now == read_file(dir_ / ("expected/" + name)) ? 1 : -1;
+    }
+    return times;
+  }
+  std::map<std::string, int> each(int times) const {
+    std::map<std::string, int> all;
+    for (const std::string& name : names_) all[name] = times;
+    return all;
+  }
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  ScratchDir dir_;
+  std::vector<std::string> names_;
+};
+
+// What a run in place wrote is known to every later run with the list,
+// wherever it starts and whatever its journal: none converts a module a
+// second time, unless --again asks it to.
+TEST(BatchRecord, ALaterRunInPlaceConvertsNothingWhereverItStarts) {
+  const struct {
+    const char* what;
+    std::string first_from;
+    std::vector<std::string> first;
+    std::string second_from;
+    std::vector<std::string> second;
+    const char* removed;  // removed between the runs, or nullptr
+  } kCases[] = {
+      {"without backups, from another folder",
+       "one",
+       {"--in-place", "--no-backup"},
+       "two",
+       {"--in-place", "--no-backup"},
+       nullptr},
+      {"without backups, from the same folder, its journal removed",
+       "one",
+       {"--in-place", "--no-backup"},
+       "one",
+       {"--in-place", "--no-backup"},
+       "one/.vandrel-journal"},
+      {"with another backup folder",
+       "one",
+       {"--in-place", "--backup", "b1"},
+       "one",
+       {"--in-place", "--backup", "b2"},
+       nullptr},
+      {"with a backup, then without",
+       "one",
+       {"--in-place", "--backup", "b1"},
+       "two",
+       {"--in-place", "--no-backup"},
+       nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Collection songs;
+    const ProcessResult first = songs.batch(c.first_from, c.first);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(songs.conversions(), songs.each(1));
+    if (c.removed != nullptr) {
+      EXPECT_TRUE(fs::remove(songs.dir() / c.removed));
+    }
+    const ProcessResult second = songs.batch(c.second_from, c.second);
+    EXPECT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(songs.conversions(), songs.each(1));
+    EXPECT_NE(second.out.find(" - converted: 0\n"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find(" - done before: 3\n"), std::string::npos) << second.out;
+    EXPECT_NE(second.err.find("vandrel: warning: 3 modules hold what an earlier run in place "
+                              "with the same list wrote (recorded in '" +
+                              (songs.dir().state_home() / "vandrel").string() + "')"),
+              std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find(", so they are not converted again; --again converts them "
+                              "again\n"),
+              std::string::npos)
+        << second.err;
+    // A dry run says the same, and writes nothing.
+    std::vector<std::string> dry = c.second;
+    dry.push_back("--dry-run");
+    const ProcessResult checked = songs.batch(c.second_from, dry);
+    EXPECT_NE(checked.out.find(" - done before: 3\n"), std::string::npos) << checked.out;
+
+    std::vector<std::string> again = c.second;
+    again.push_back("--again");
+    if (c.second[1] == "--backup") again[2] = "b3";
+    const ProcessResult asked = songs.batch(c.second_from, again);
+    EXPECT_EQ(asked.exit_code, 0) << asked.err;
+    EXPECT_NE(asked.out.find(" - converted: 3\n"), std::string::npos) << asked.out;
+    EXPECT_EQ(songs.conversions(), songs.each(-1));
+  }
+}
+
+// Two runs in place at once, each with its own journal, backup folder and
+// current directory: every module is converted exactly once.
+TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
+  const std::vector<std::vector<std::string>> kPairs[] = {
+      {{"--in-place", "--no-backup"}, {"--in-place", "--no-backup"}},
+      {{"--in-place", "--backup", "b1"}, {"--in-place", "--backup", "b2"}},
+      {{"--in-place", "--backup", "b1"}, {"--in-place", "--no-backup"}},
+      // A copy into a folder reads each module whole, before or after it
+      // is replaced: never while.
+      {{"--in-place", "--no-backup"}, {"--output-dir", "copies"}},
+  };
+  for (const auto& pair : kPairs) {
+    SCOPED_TRACE(pair[0][1] + " and " + pair[1][1]);
+    Collection songs(40);
+    std::string script;
+    for (int i = 0; i < 2; ++i) {
+      const std::string from = i == 0 ? "one" : "two";
+      script += "(cd " + from + " && vandrel --batch ../list.ini";
+      for (const std::string& arg : pair[static_cast<std::size_t>(i)]) script += " " + arg;
+      script += " --jobs 2 ../songs >out 2>err; echo $? >status) &\n";
+    }
+    script += "wait\n";
+    const ProcessResult both = run_vandrel_script(songs.dir(), script);
+    ASSERT_EQ(both.exit_code, 0) << both.err;
+    EXPECT_EQ(songs.conversions(), songs.each(1));
+    if (pair[1][0] == "--output-dir") {
+      // The copies are all of the originals (converted once) or all of the
+      // conversions (converted again): the one run waited for the other.
+      const std::map<std::string, int> copies = songs.conversions("two/copies");
+      EXPECT_TRUE(copies == songs.each(1) || copies == songs.each(-1))
+          << ::testing::PrintToString(copies);
+    }
+    for (const char* from : {"one", "two"}) {
+      const tools::Bytes status = read_file(songs.dir() / from / "status");
+      EXPECT_EQ(std::string(status.begin(), status.end()), "0\n") << from;
+    }
+  }
+}
+
+// Without a state folder to keep the record in, a run without backups is
+// refused before anything is touched; one with backups goes on, warned.
+TEST(BatchRecord, NoStateFolderRefusesARunWithoutBackups) {
+  Collection songs;
+  const auto before = snapshot(songs.dir().path());
+  ProcessOptions options;
+  options.working_dir = songs.dir() / "one";
+  options.wrapper = test_wrapper();
+  options.environment = {{"XDG_STATE_HOME", "/dev/null/state"}, {"HOME", "/dev/null"}};
+  const ProcessResult refused = run_built(
+      VANDREL_BINARY, {"--batch", "../list.ini", "--in-place", "--no-backup", "../songs"}, options);
+  EXPECT_EQ(refused.exit_code, 6);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "vandrel: cannot create the state folder '/dev/null/state/vandrel': Not a directory; "
+            "--no-backup needs the record of what runs in place wrote, so that no run converts a "
+            "module twice: set XDG_STATE_HOME to a folder that can be written, or keep the "
+            "originals with --backup DIR\n");
+  EXPECT_EQ(snapshot(songs.dir().path()), before);
+  const ProcessResult warned =
+      run_built(VANDREL_BINARY,
+                {"--batch", "../list.ini", "--in-place", "--backup", "b", "../songs"}, options);
+  EXPECT_EQ(warned.exit_code, 0) << warned.err;
+  EXPECT_TRUE(warned.err.starts_with(
+      "vandrel: warning: cannot create the state folder '/dev/null/state/vandrel': Not a "
+      "directory; without the record of what runs in place wrote, a run with another backup "
+      "folder may convert these modules again\n"))
+      << warned.err;
+  EXPECT_EQ(songs.conversions(), songs.each(1));
+}
+
+// A rerun's report keeps, for each module done before, the figures of the
+// run that converted it and when that run started.
+TEST(BatchReport, ARerunKeepsTheFiguresOfTheRunThatConverted) {
+  Collection songs(6);
+  const auto run = [&](const std::string& path) {
+    return run_vandrel(songs.dir(), {"--batch", "list.ini", "--in-place", "--no-backup", "--report",
+                                     "r.jsonl", path});
+  };
+  ASSERT_EQ(run("songs/a").exit_code, 0);
+  const std::vector<Json> first = report_lines(songs.dir() / "r.jsonl");
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(run("songs").exit_code, 0);
+  const std::vector<Json> second = report_lines(songs.dir() / "r.jsonl");
+  ASSERT_EQ(second.size(), 6u);
+  std::map<std::string, Json> converted_first;
+  for (const Json& line : first) converted_first[line["path"]] = line;
+  for (const Json& line : second) {
+    SCOPED_TRACE(line.dump());
+    EXPECT_GT(line["bytes_changed"], 0);
+    EXPECT_TRUE(line["run"].is_string());
+    const auto earlier = converted_first.find(line["path"]);
+    if (earlier == converted_first.end()) {
+      EXPECT_EQ(line["result"], "converted");
+      continue;
+    }
+    EXPECT_EQ(line["result"], "done before");
+    for (const char* key :
+         {"rate_conversion", "retune", "remap", "cells_changed", "bytes_changed", "run"}) {
+      EXPECT_EQ(line[key], earlier->second[key]) << key;
+    }
+  }
+  // A third run keeps them all, from whichever run made them.
+  ASSERT_EQ(run("songs").exit_code, 0);
+  const std::vector<Json> third = report_lines(songs.dir() / "r.jsonl");
+  ASSERT_EQ(third.size(), 6u);
+  for (std::size_t i = 0; i < third.size(); ++i) {
+    EXPECT_EQ(third[i]["result"], "done before");
+    for (const char* key : {"retune", "bytes_changed", "run"}) {
+      EXPECT_EQ(third[i][key], second[i][key]) << key;
+    }
+  }
+}
+
+// --restore gives back, byte for byte, every original that a run in place
+// kept, from backups that are links or copies, and leaves a module changed
+// since as it is, naming it.
+TEST(BatchRestore, GivesBackTheTreeAndNamesWhatChangedSince) {
+  std::vector<std::string> backups = {"backup"};
+  if (const std::string root = other_file_system(); !root.empty()) {
+    backups.push_back(root + "/vandrel-restore-" + std::to_string(getpid()));
+  }
+  for (const std::string& backup : backups) {
+    SCOPED_TRACE(backup);
+    Collection songs(6);
+    const auto before = snapshot(songs.dir() / "songs");
+    const ProcessResult converted = songs.batch("one", {"--in-place", "--backup", backup});
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    ASSERT_EQ(songs.conversions(), songs.each(1));
+    const fs::path edited = songs.dir() / "songs/b/1.mod";
+    const tools::Bytes edit = {'m', 'i', 'n', 'e'};
+    songs.dir().write("songs/b/1.mod", edit);
+    ProcessOptions options;
+    options.working_dir = songs.dir() / "one";
+    keep_state_beside(songs.dir(), &options);
+    const ProcessResult restored =
+        run_built(VANDREL_BINARY, {"--batch", "--restore", backup}, options);
+    EXPECT_EQ(restored.exit_code, 6) << restored.err;
+    EXPECT_EQ(restored.out, "Restored from '" + backup +
+                                "': 6 modules\n - restored: 5\n - left as they are: 1\n");
+    const std::string backup_dir =
+        fs::path(backup).is_absolute() ? backup : (songs.dir() / "one" / backup).string();
+    EXPECT_EQ(restored.err, "vandrel: " + edited.string() +
+                                ": changed since it was converted; left as it is, its original "
+                                "stays in '" +
+                                backup_dir + "/b/1.mod'\n");
+    auto after = snapshot(songs.dir() / "songs");
+    EXPECT_EQ(read_file(edited), edit);
+    after.erase("b/1.mod");
+    auto expected = before;
+    expected.erase("b/1.mod");
+    EXPECT_EQ(after, expected);
+    // The same batch again converts what was given back, afresh.
+    const ProcessResult again = songs.batch("one", {"--in-place", "--backup", backup});
+    EXPECT_NE(again.out.find(" - converted: 5\n"), std::string::npos) << again.out << again.err;
+    if (fs::path(backup).is_absolute()) fs::remove_all(backup);
+  }
+}
+
+// --list-beside: a module with NAME.ini beside it is converted by that
+// list, the others by ORDERS; a list beside that cannot be used refuses its
+// module alone, and the lists beside are never taken as modules.
+TEST(BatchListBeside, AModuleWithItsOwnListIsConvertedByIt) {
+  ScratchDir dir;
+  const std::string swap = "[SRCONV]\nactive=0\n[CHCONV]\nactive=1\n1=2\n2=1\n";
+  dir.write("list.ini", kList);
+  fs::create_directories(dir / "songs/x");
+  const std::map<std::string, std::string> own = {
+      {"songs/a.mod", swap}, {"songs/x/mod.intro", swap}, {"songs/broken.mod", "[SRCONV]\n"}};
+  for (const char* name : {"songs/a.mod", "songs/b.mod", "songs/x/mod.intro", "songs/broken.mod"}) {
+    dir.write(name, song(name));
+  }
+  for (const auto& [module, list] : own) dir.write(module + ".ini", list);
+  dir.write("swap.ini", swap);
+  for (const char* name : {"songs/a.mod", "songs/b.mod", "songs/x/mod.intro"}) {
+    const bool own_list = own.contains(name);
+    const ProcessResult single =
+        run_vandrel(dir, {name, "expected-" + fs::path(name).filename().string(),
+                          own_list ? "swap.ini" : "list.ini"});
+    ASSERT_EQ(single.exit_code, 0) << single.err;
+  }
+  for (const bool all_files : {false, true}) {
+    SCOPED_TRACE(all_files ? "every file" : "module names");
+    std::vector<std::string> args = {
+        "--batch",       "list.ini", "--output-dir", all_files ? "all" : "names",
+        "--list-beside", "--report", "r.jsonl",      "songs"};
+    if (all_files) args.push_back("--all-files");
+    const ProcessResult run = run_vandrel(dir, args);
+    EXPECT_EQ(run.exit_code, 5) << run.err;
+    EXPECT_TRUE(run.out.starts_with("Batch: 4 modules by 'list.ini'")) << run.out;
+    EXPECT_NE(run.err.find("vandrel: songs/broken.mod: songs/broken.mod.ini:"), std::string::npos)
+        << run.err;
+    const std::string out = all_files ? "all/" : "names/";
+    EXPECT_EQ(read_file(dir / (out + "a.mod")), read_file(dir / "expected-a.mod"));
+    EXPECT_EQ(read_file(dir / (out + "b.mod")), read_file(dir / "expected-b.mod"));
+    EXPECT_EQ(read_file(dir / (out + "x/mod.intro")), read_file(dir / "expected-mod.intro"));
+    EXPECT_FALSE(fs::exists(dir / (out + "broken.mod")));
+    EXPECT_FALSE(fs::exists(dir / (out + "a.mod.ini")));
+    EXPECT_FALSE(fs::exists(dir / (out + "x/mod.intro.ini")));
+    const std::vector<Json> lines = report_lines(dir / "r.jsonl");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2]["path"], "songs/broken.mod");
+    EXPECT_EQ(lines[2]["status"], 5);
+  }
+  // In place, what a module's own list wrote is recorded too: a run from
+  // elsewhere converts nothing again.
+  fs::create_directories(dir / "elsewhere");
+  const std::vector<std::string> in_place = {"--batch",     "list.ini",      "--in-place",
+                                             "--no-backup", "--list-beside", "songs"};
+  EXPECT_EQ(run_vandrel(dir, in_place).exit_code, 5);
+  EXPECT_EQ(read_file(dir / "songs/a.mod"), read_file(dir / "expected-a.mod"));
+  ProcessOptions options;
+  options.working_dir = dir / "elsewhere";
+  keep_state_beside(dir, &options);
+  const ProcessResult again = run_built(
+      VANDREL_BINARY,
+      {"--batch", "../list.ini", "--in-place", "--no-backup", "--list-beside", "../songs"},
+      options);
+  EXPECT_NE(again.out.find(" - done before: 3\n"), std::string::npos) << again.out << again.err;
+  EXPECT_EQ(read_file(dir / "songs/a.mod"), read_file(dir / "expected-a.mod"));
+  EXPECT_EQ(read_file(dir / "songs/b.mod"), read_file(dir / "expected-b.mod"));
+}
+
 // A signal pinned at the given call of a system call, by strace.
 struct Interruption {
   const char* what;
@@ -760,16 +1324,18 @@ const std::string kRenames = "rename,renameat,renameat2";
 
 // With one job, modules go one by one. In place with a backup beside it,
 // each links its backup, flushes its data (fdatasync) and its folder, then
-// the module, and renames the module; with a backup elsewhere, the backup is a copy that is
+// its line in the record (fdatasync), then the module, and renames the
+// module; with a backup elsewhere, the backup is a copy that is
 // renamed into place too. Without a backup, a flushed journal line, then
-// the module's flush and rename. Into a folder, one rename each.
+// the module's flush and rename. Into a folder, one rename each. In place,
+// the record in the state folder gets a flushed line before each rename.
 const Interruption kInterruptions[] = {
     {"SIGINT at the rename of the first output", Target::OutputDir, kRenames, 1, SIGINT},
     {"SIGTERM at the rename of the fourth output", Target::OutputDir, kRenames, 4, SIGTERM},
     {"SIGKILL at the rename of the second output", Target::OutputDir, kRenames, 2, SIGKILL, true},
     {"SIGTERM at the rename of the first module", Target::Backup, kRenames, 1, SIGTERM},
     {"SIGINT at the rename of the third module", Target::Backup, kRenames, 3, SIGINT},
-    {"SIGTERM while the third backup is flushed", Target::Backup, "fdatasync", 3, SIGTERM},
+    {"SIGTERM while the third backup is flushed", Target::Backup, "fdatasync", 5, SIGTERM},
     // Two links a module: its backup, then the new file's name.
     {"SIGKILL at the link of the third backup", Target::Backup, "link,linkat", 5, SIGKILL},
     {"SIGKILL at the rename of the second module after its backup", Target::Backup, kRenames, 2,
@@ -779,11 +1345,14 @@ const Interruption kInterruptions[] = {
      true},
     {"SIGKILL at the rename of the second module after its backup", Target::CopiedBackup, kRenames,
      4, SIGKILL, true},
-    {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 2, SIGINT},
+    // Two flushes a module: its journal line, then its line in the record.
+    {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 3, SIGINT},
     {"SIGTERM at the rename of the third module", Target::NoBackup, kRenames, 3, SIGTERM},
     {"SIGKILL at the rename of the second module", Target::NoBackup, kRenames, 2, SIGKILL, true},
-    // The first module's third journal line, after its rename.
-    {"SIGKILL before the first module is recorded as done", Target::NoBackup, "write", 4, SIGKILL},
+    // The journal's heading and line, the record's line, the module's data
+    // and its temporary's journal line come first; then its rename, then
+    // the journal's line that it is done.
+    {"SIGKILL before the first module is recorded as done", Target::NoBackup, "write", 6, SIGKILL},
 };
 
 class BatchInterrupted : public ::testing::TestWithParam<Interruption> {};
@@ -830,6 +1399,48 @@ INSTANTIATE_TEST_SUITE_P(Signals, BatchInterrupted, ::testing::ValuesIn(kInterru
                                   description_test_name(info.param.what);
                          });
 
+// A run killed among many jobs, its journal cut inside a line as a kill
+// leaves it: the rerun removes only the temporary files the killed run
+// recorded, before any job starts, so that no job's own temporary goes and
+// no file of the user's does, whatever its name.
+TEST(BatchTemporaries, ARerunRemovesOnlyWhatTheKilledRunRecorded) {
+  if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  for (const Target target : {Target::NoBackup, Target::Backup, Target::OutputDir}) {
+    SCOPED_TRACE(target_name(target));
+    Collection songs(96);
+    const std::vector<std::string> planted = {"songs/a/.vandrel-backup", "songs/a/.vandrel-ABC123",
+                                              "songs/b/.vandrel-config", "one/.vandrel-XYZ789"};
+    for (const std::string& name : planted) songs.dir().write(name, std::string("mine\n"));
+    std::vector<std::string> args = target_args(target);
+    args.insert(args.end(), {"--jobs", "32"});
+    const ProcessResult killed =
+        songs.batch("one", args, pinned({"", target, kRenames, 2, SIGKILL}));
+    EXPECT_EQ(killed.term_signal, SIGKILL) << killed.err;
+    const fs::path journal =
+        songs.dir() / (target == Target::NoBackup ? "one/.vandrel-journal"
+                       : target == Target::Backup ? "one/backup/.vandrel-journal"
+                                                  : "one/out/.vandrel-journal");
+    {
+      std::ofstream cut(journal, std::ios::app | std::ios::binary);
+      cut << "writing /cut/off/in the mid";
+    }
+    const ProcessResult rerun = songs.batch("one", args);
+    EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+    EXPECT_NE(rerun.out.find(" - refused: 0\n"), std::string::npos) << rerun.out;
+    if (target != Target::OutputDir) {
+      EXPECT_EQ(songs.conversions(), songs.each(1));
+    }
+    for (const std::string& name : planted) {
+      EXPECT_EQ(read_file(songs.dir() / name), tools::Bytes({'m', 'i', 'n', 'e', '\n'})) << name;
+    }
+    std::vector<std::string> left;
+    for (const std::string& path : leftover_temporaries(songs.dir().path())) {
+      if (std::find(planted.begin(), planted.end(), path) == planted.end()) left.push_back(path);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+}
+
 // On a terminal, one line redrawn on the error stream; into a pipe, none.
 TEST(BatchProgress, ShownOnATerminalOnly) {
   ScratchDir dir;
@@ -851,6 +1462,7 @@ TEST(BatchProgress, ShownOnATerminalOnly) {
   const std::string command = program + arguments;
   ProcessOptions options;
   options.working_dir = dir.path();
+  keep_state_beside(dir, &options);
   fs::remove_all(dir / "out");
   const ProcessResult terminal =
       run_process("script", {"-q", "-e", "-c", command, "/dev/null"}, options);

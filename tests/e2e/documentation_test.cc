@@ -117,6 +117,7 @@ TEST(Readme, EveryExampleRunsFromTheTopOfTheTree) {
   }
   ProcessOptions options;
   options.working_dir = tree.path();
+  keep_state_beside(tree, &options);
   const ProcessResult run = run_process("/bin/bash", {"-c", script}, options);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   for (std::size_t i = 0; i < examples.size(); ++i) {

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
             "vandrel: warning: list.ini: channel 1 of the source is dropped; channel 2 is used "
             "twice\n",
             kUntouched},
-        // -q is --quiet, and like any option it comes first.
+        // -q is --quiet, and like any option it may come anywhere.
         FirstUseCase{"-q converts quietly",
                      kRatesOff + kChannelsOff + "[CHCNV]\n",
                      {"-q", "in.mod", "out.mod", "list.ini"},
@@ -161,9 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                      kConverted + kWriteDone,
                      "",
                      kWithOut},
-        FirstUseCase{"-q after the operands is one",
-                     kRatesOff + kChannelsOff,
+        FirstUseCase{"-q after the operands converts quietly",
+                     kRatesOff + kChannelsOff + "[CHCNV]\n",
                      {"in.mod", "out.mod", "list.ini", "-q"},
+                     0,
+                     kConverted + kWriteDone,
+                     "",
+                     kWithOut},
+        // After "--", it is an operand.
+        FirstUseCase{"-q after -- is an operand",
+                     kRatesOff + kChannelsOff,
+                     {"--", "in.mod", "out.mod", "list.ini", "-q"},
                      1,
                      kBanner + "Invalid parameter count!\n\n",
                      "vandrel: expected 3 arguments (SOURCE OUTPUT ORDERS), got 4\n" +
@@ -325,6 +333,47 @@ TEST(DryRun, StandardOutputAsOutputKeepsTheReportThere) {
                 "Check only, nothing written:\n - retuning: not asked for\n - remapping: not "
                 "asked for\n - changed: 0 cells, 0 bytes\n");
   EXPECT_EQ(run.err, "");
+}
+
+// OUTPUT and ORDERS swapped where ORDERS does not exist: the hint says so
+// when OUTPUT holds an orders list or ORDERS is named like a module.
+TEST(SwappedOperands, TheHintComesWhenTheListCannotBeOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the reason names the place looked up with Windows' separators and words";
+#endif
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string hint;  // "" for none
+  } kCases[] = {
+      {"a conversion", {"in.mod", "list.ini", "out.mod"}, "'list.ini' holds an orders list"},
+      {"a check", {"--check", "in.mod", "list.ini", "out.mod"}, "'list.ini' holds an orders list"},
+      {"ORDERS named like a module",
+       {"in.mod", "notes.txt", "mod.song"},
+       "'mod.song' is named like a module"},
+      {"nothing swapped", {"in.mod", "out.mod", "missing.ini"}, ""},
+      {"a check without OUTPUT", {"--check", "in.mod", "out.mod"}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("in.mod", kModule);
+    dir.write("list.ini", kRatesOff + kChannelsOff);
+    dir.write("notes.txt", std::string("notes\n"));
+    const ProcessResult run = run_vandrel(dir, c.args);
+    EXPECT_EQ(run.exit_code, 4);
+    EXPECT_EQ(run.out, kLoadedRun + kOrdersOpenFailed);
+    const std::string& orders = c.args.back();
+    std::string err = "vandrel: cannot open conversion orders list '" + orders +
+                      "' (looked up as '" + dir.path().string() + "/" + orders +
+                      "'): No such file or directory\n";
+    if (!c.hint.empty()) {
+      err += "hint: are OUTPUT and ORDERS swapped? " + c.hint +
+             "; the order is SOURCE OUTPUT ORDERS\n";
+    }
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(read_file(dir / "in.mod"), kModule);
+  }
 }
 
 // A list given by an absolute name is still looked up below the current

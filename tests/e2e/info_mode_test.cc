@@ -9,6 +9,7 @@
 #include <cctype>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "vandrel/vandrel.h"
 #include "vandrel_cli.h"
@@ -393,7 +394,13 @@ TEST(InfoRun, HealthOnlyLeavesOutTheModulesWithoutProblems) {
   args.insert(args.end(), paths.begin(), paths.end());
   const ProcessResult text = run_vandrel(dir, args);
   EXPECT_EQ(text.exit_code, 7);
-  EXPECT_EQ(text.out, all.out.substr(damaged_at, clean_again_at - damaged_at));
+  // A module by its path and health lines alone; a file that cannot be
+  // described as it always is.
+  const std::size_t short_at = all.out.find("short.mod\n");
+  const std::size_t health_at = all.out.find(" - health:\n", damaged_at);
+  ASSERT_LT(health_at, short_at);
+  EXPECT_EQ(text.out, "damaged.mod\n" + all.out.substr(health_at, short_at - health_at) +
+                          all.out.substr(short_at, clean_again_at - short_at));
   EXPECT_EQ(text.err, all.err);
 
   args.insert(args.begin() + 1, "--json");
@@ -403,8 +410,49 @@ TEST(InfoRun, HealthOnlyLeavesOutTheModulesWithoutProblems) {
   ASSERT_EQ(described.size(), 2u);
   EXPECT_EQ(described[0]["path"], "damaged.mod");
   EXPECT_FALSE(described[0]["health"].empty());
+  EXPECT_EQ(described[0].size(), 2u) << described[0].dump();
   EXPECT_EQ(described[1]["path"], "short.mod");
   EXPECT_TRUE(described[1].contains("error"));
+}
+
+// --jobs describes several files at once and prints the same, in the same
+// order, whatever their number; --all-files takes every regular file of a
+// folder, as a batch does.
+TEST(InfoRun, JobsAndAllFilesAsInABatch) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "col/" + std::to_string(i % 3) + "/" + std::to_string(i) + ".mod";
+    fs::create_directories((dir / name).parent_path());
+    dir.write(name, i % 5 == 0 ? tools::Bytes(700, 1) : described_module().title(name).build());
+  }
+  dir.write("col/notes.txt", std::string("notes\n"));
+  std::map<std::string, std::string> first;
+  for (const char* jobs : {"1", "3", "16"}) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(std::string("jobs ") + jobs + (json ? ", JSON" : ""));
+      std::vector<std::string> args = {"--info", "col", "--jobs", jobs};
+      if (json) args.push_back("--json");
+      const ProcessResult run = run_vandrel(dir, args);
+      EXPECT_EQ(run.exit_code, 7);
+      const std::string key = json ? "json" : "text";
+      if (first.contains(key)) {
+        EXPECT_EQ(run.out + run.err, first[key]);
+      } else {
+        first[key] = run.out + run.err;
+      }
+    }
+  }
+  EXPECT_EQ(first["text"].find("notes.txt"), std::string::npos);
+  const ProcessResult every = run_vandrel(dir, {"--info", "--all-files", "--health-only", "col"});
+  EXPECT_EQ(every.exit_code, 7);
+  EXPECT_NE(every.err.find("notes.txt: shorter than a module header: 6 bytes of 1084\n"),
+            std::string::npos)
+      << every.err;
+  const ProcessResult refused = run_vandrel(dir, {"--info", "--jobs", "0", "col"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(refused.err.starts_with("vandrel: --jobs takes a number from 1 to 1024\n"))
+      << refused.err;
 }
 
 // A folder stands for the files below it that have module names, in

@@ -116,9 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
         // the error stream.
         StreamCase{"dash as OUTPUT through a pipe", "vandrel in.mod - list.ini | cat > result.mod",
                    0, Result::Converted, "", "{run}"},
+        // --quiet, -q: the lines are as much talk there as the warnings.
         StreamCase{"/dev/stdout as OUTPUT through a pipe, quiet",
                    "vandrel --quiet in.mod /dev/stdout list.ini | cat > result.mod", 0,
-                   Result::Converted, "", "{run}"},
+                   Result::Converted, "", ""},
+        StreamCase{"dash as OUTPUT through a pipe, -q after the operands",
+                   "vandrel in.mod - list.ini -q | cat > result.mod", 0, Result::Converted, "", ""},
         StreamCase{"/dev/stdout as OUTPUT onto a file",
                    "vandrel in.mod /dev/stdout list.ini > result.mod", 0, Result::Converted, "",
                    "{run}"},
@@ -231,6 +234,30 @@ TEST(StandardStreams, TerminalSourceEndsAtControlD) {
   EXPECT_EQ(run.err,
             "vandrel: " + terminal.name + ": shorter than a module header: 5 bytes of 1084\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.mod"));
+}
+
+// A terminal as SOURCE "-": one line says that the module is read from
+// it and how to end it, so that the run does not look stuck; a pipe gets
+// none (the other cases here).
+TEST(StandardStreams, TerminalAsDashSourceSaysHowToEndIt) {
+  for (const std::string& command :
+       {std::string("vandrel - out.mod list.ini"), std::string("vandrel --check - list.ini")}) {
+    SCOPED_TRACE(command);
+    const Terminal terminal;
+    ASSERT_TRUE(terminal.ready());
+    const std::string typed = "M.K.\n\x04";
+    ASSERT_EQ(write(terminal.screen, typed.data(), typed.size()),
+              static_cast<ssize_t>(typed.size()));
+    ScratchDir dir;
+    dir.write("list.ini", kNoConversionList);
+    ProcessOptions options;
+    options.launcher = {"timeout", "20"};
+    const ProcessResult run = run_vandrel_script(dir, command + " < " + terminal.name, options);
+    EXPECT_EQ(run.exit_code, 7) << run.err;
+    EXPECT_EQ(run.err,
+              "vandrel: reading the module from standard input (end with Ctrl-D)\n"
+              "vandrel: -: shorter than a module header: 5 bytes of 1084\n");
+  }
 }
 
 // A module is never written to a terminal: its bytes would reach it as

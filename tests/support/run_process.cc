@@ -75,6 +75,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     }
     for (const int fd : options.closed_descriptors) close(fd);
     if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     for (int signal_number = 1; signal_number < NSIG; ++signal_number)
       signal(signal_number, SIG_DFL);
     sigset_t none;

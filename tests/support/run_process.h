@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vandrel::testing {
@@ -26,6 +27,8 @@ struct ProcessOptions {
   std::vector<std::string> launcher;  // runs the rest: setpriv, strace
   std::vector<std::string> wrapper;   // after the launcher: valgrind
   std::vector<std::string> emulator;  // right before the program: qemu-user
+  // NAME and value set in the child's environment, over what it inherits.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct ProcessResult {

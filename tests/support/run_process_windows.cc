@@ -1,7 +1,7 @@
 // CreateProcessW with stdout and stderr captured through temporary files
 // (no pipe deadlock for any output size) and stdin optionally fed from a
 // pipe; the Windows side of run_process.h. The options that only POSIX
-// systems have (limits, descriptors, launchers) are refused.
+// systems have (limits, descriptors, launchers, environments) are refused.
 #include <windows.h>
 
 #include <filesystem>
@@ -67,8 +67,9 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
                           const ProcessOptions& options) {
   if (options.file_size_limit || options.address_space_limit ||
       !options.closed_descriptors.empty() || options.descriptor_3 || options.stdout_path ||
-      !options.launcher.empty() || !options.wrapper.empty()) {
-    throw std::runtime_error("run_process: limits, descriptors and launchers are POSIX-only");
+      !options.launcher.empty() || !options.environment.empty() || !options.wrapper.empty()) {
+    throw std::runtime_error(
+        "run_process: limits, descriptors, launchers and environments are POSIX-only");
   }
   std::vector<std::wstring> words;
   for (const std::string& word : options.emulator) words.push_back(wide(word));

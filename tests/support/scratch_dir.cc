@@ -62,6 +62,13 @@ ScratchDir::~ScratchDir() {
 #else
   fs::remove_all(path_, ec);
 #endif
+  fs::remove_all(state_home(), ec);
+}
+
+fs::path ScratchDir::state_home() const {
+  fs::path state = path_;
+  state += ".state";
+  return state;
 }
 
 std::filesystem::path ScratchDir::operator/(const std::string& name) const {

@@ -27,6 +27,11 @@ class ScratchDir {
   // The names of the entries in the directory, in UTF-8, sorted.
   std::vector<std::string> entries() const;
 
+  // A folder beside the directory, removed with it, for the runs made in
+  // it to keep the user's state in (XDG_STATE_HOME) instead of the home's;
+  // it need not exist.
+  std::filesystem::path state_home() const;
+
  private:
   std::filesystem::path path_;
 };

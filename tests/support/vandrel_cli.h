@@ -1,10 +1,14 @@
-// Running the built vandrel binary in a scratch directory, and the console
-// texts the tests expect from it.
+// Running the built vandrel binary in a scratch directory, with every
+// command it suggests run too, and the console texts the tests expect
+// from it.
 #ifndef VANDREL_TESTS_E2E_VANDREL_CLI_H_
 #define VANDREL_TESTS_E2E_VANDREL_CLI_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -31,12 +35,14 @@ inline std::string usage_hint(const std::string& synopsis) {
   return "Usage: " + synopsis + "\nTry 'vandrel --help' for more information.\n";
 }
 inline const std::string kConvertSynopsis = "vandrel [-q|--quiet] [--] SOURCE OUTPUT ORDERS";
-inline const std::string kInfoSynopsis = "vandrel --info [--json] [--health-only] MODULE...";
+inline const std::string kInfoSynopsis =
+    "vandrel --info [--json] [--health-only] [--all-files] [--jobs N] MODULE...";
 inline const std::string kCheckSynopsis =
     "vandrel --check [--json] [-q|--quiet] SOURCE [OUTPUT] ORDERS";
 inline const std::string kBatchSynopsis =
     "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place --no-backup) "
-    "[--jobs N] [--dry-run] [--report FILE] [--all-files] [--quiet] [--] PATH...";
+    "[--jobs N] [--dry-run] [--again] [--list-beside] [--report FILE] [--all-files] [-q|--quiet] "
+    "[--] PATH...";
 
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
@@ -97,12 +103,14 @@ inline ProcessResult run_built(const std::string& program, const std::vector<std
   return run_process(program, args, options);
 }
 
-// Runs vandrel with `args` in `dir`.
-inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::string>& args,
-                                 ProcessOptions options = {}) {
-  options.working_dir = dir.path();
-  options.wrapper = test_wrapper();
-  return run_built(VANDREL_BINARY, args, options);
+// Gives a run in `dir` the state folder beside it (see state_home), so
+// that no test reads or writes the state of the user who runs it; the
+// batch, which keeps state there, is built for POSIX systems alone so far.
+inline void keep_state_beside([[maybe_unused]] const ScratchDir& dir,
+                              [[maybe_unused]] ProcessOptions* options) {
+#ifndef _WIN32
+  options->environment.emplace_back("XDG_STATE_HOME", dir.state_home().string());
+#endif
 }
 
 // The built binary as a shell command, its arguments to follow: under the
@@ -114,6 +122,50 @@ inline std::string vandrel_shell_command() {
   return command + "'" VANDREL_BINARY "'";
 }
 
+// The commands that `err`, a run's error stream, suggests and that write
+// nothing: "Try 'vandrel --help' ..." and "(vandrel --check ... shows
+// what it does".
+inline std::vector<std::string> suggested_commands(const std::string& err) {
+  std::vector<std::string> commands;
+  const std::regex suggestion(
+      R"(Try '(vandrel --help)'|\((vandrel --check .*) shows what it does)");
+  for (std::sregex_iterator found(err.begin(), err.end(), suggestion), end; found != end; ++found) {
+    commands.push_back((*found)[1].matched ? (*found)[1].str() : (*found)[2].str());
+  }
+  return commands;
+}
+
+// Runs each command that `run` suggested, as printed, with bash in the
+// folder and as the user `options` ran it with: each must succeed, so that
+// no hint the suite sees leads a user astray. (Windows has no bash to run
+// them with.)
+inline void expect_suggestions_work([[maybe_unused]] const ProcessResult& run,
+                                    [[maybe_unused]] const ProcessOptions& options) {
+#ifndef _WIN32
+  for (const std::string& command : suggested_commands(run.err)) {
+    ProcessOptions as_run;
+    as_run.working_dir = options.working_dir;
+    as_run.launcher = options.launcher;
+    as_run.environment = options.environment;
+    const ProcessResult followed = run_process(
+        "/bin/bash", {"-c", "vandrel() { " + vandrel_shell_command() + " \"$@\"; }\n" + command},
+        as_run);
+    EXPECT_EQ(followed.exit_code, 0) << "the suggested '" << command << "': " << followed.err;
+  }
+#endif
+}
+
+// Runs vandrel with `args` in `dir`, then each command it suggested.
+inline ProcessResult run_vandrel(const ScratchDir& dir, const std::vector<std::string>& args,
+                                 ProcessOptions options = {}) {
+  options.working_dir = dir.path();
+  keep_state_beside(dir, &options);
+  options.wrapper = test_wrapper();
+  const ProcessResult run = run_built(VANDREL_BINARY, args, options);
+  expect_suggestions_work(run, options);
+  return run;
+}
+
 // Runs `script` with bash in `dir`, with pipefail set (a pipeline ends with
 // the status of its last command that failed) and "vandrel" calling the
 // built binary, under the test wrapper if there is one.
@@ -121,6 +173,7 @@ inline ProcessResult run_vandrel_script(const ScratchDir& dir, const std::string
                                         ProcessOptions options = {}) {
   const std::string command = vandrel_shell_command() + " \"$@\"";
   options.working_dir = dir.path();
+  keep_state_beside(dir, &options);
   return run_process("/bin/bash",
                      {"-c", "vandrel() { " + command + "; }\nset -o pipefail\n" + script}, options);
 }

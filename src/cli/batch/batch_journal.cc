@@ -1,18 +1,23 @@
 // The journal's text: a heading line that names the target and the list,
-// then one record a line, fields separated by spaces, the key with every
-// byte outside printable ASCII, the space and '%' written as %XX. A line
-// without its line feed (the run was killed while writing it) is passed
-// over.
+// then one record a line (see record_text.h): a module's step, or the path
+// of a temporary file about to be made. A line without its line feed (the
+// run was killed while writing it) is passed over.
 #include "cli/batch/batch_journal.h"
 
-#include <charconv>
-#include <cstdio>
 #include <vector>
+
+#include "cli/batch/record_text.h"
 
 namespace vandrel {
 namespace {
 
 constexpr std::string_view kHeading = "vandrel batch journal 1";
+// The line that names a temporary file before it is made.
+constexpr std::string_view kTemporaryWord = "temporary";
+// The line that names a module's backup, before it is made.
+constexpr std::string_view kBackupWord = "backup";
+// The line that says a module's original was put back.
+constexpr std::string_view kRestoredWord = "restored";
 
 std::string_view target_word(BatchOptions::Target target) {
   switch (target) {
@@ -26,48 +31,37 @@ std::string_view target_word(BatchOptions::Target target) {
   return "in-place";
 }
 
-std::string hex(std::uint64_t value) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
-  return digits;
-}
-
 std::string heading(BatchOptions::Target target, std::uint64_t list_hash) {
-  return std::string(kHeading) + " " + std::string(target_word(target)) + " " + hex(list_hash) +
-         "\n";
+  return std::string(kHeading) + " " + std::string(target_word(target)) + " " +
+         hex_field(list_hash) + "\n";
 }
 
-std::string escaped(std::string_view key) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (const char c : key) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte > 0x20 && byte < 0x7F && byte != '%') {
-      text.push_back(c);
-    } else {
-      text.push_back('%');
-      text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 0x0F]);
-    }
-  }
-  return text;
+// True when `line` is a whole heading: the words, a target and a hash.
+bool is_heading(std::string_view line) {
+  const std::vector<std::string_view> fields = fields_of(line);
+  std::uint64_t hash = 0;
+  return line.starts_with(std::string(kHeading) + " ") && fields.size() == 6 &&
+         (fields[4] == target_word(BatchOptions::Target::OutputDir) ||
+          fields[4] == target_word(BatchOptions::Target::InPlaceBackup) ||
+          fields[4] == target_word(BatchOptions::Target::InPlace)) &&
+         fields[5].size() == 16 && number_field(fields[5], &hash, 16);
 }
 
-std::optional<std::string> unescaped(std::string_view text) {
-  std::string key;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      key.push_back(text[i]);
-      continue;
-    }
-    unsigned value = 0;
-    if (i + 2 >= text.size()) return std::nullopt;
-    const auto [end, error] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-    if (error != std::errc() || end != text.data() + i + 3) return std::nullopt;
-    key.push_back(static_cast<char>(value));
-    i += 2;
+// Why a journal whose text does not begin with this run's heading is
+// refused: another run's, damaged, or not a journal at all.
+std::string refusal(std::string_view text) {
+  const std::size_t end = text.find('\n');
+  const std::string_view first = text.substr(0, end);
+  if (end != std::string_view::npos && is_heading(first)) {
+    return "belongs to a run with another orders list or another target: finish that run with "
+           "its own arguments, or see \"Starting over\" in vandrel(1)";
   }
-  return key;
+  const std::string whole_words = std::string(kHeading) + " ";
+  const bool ours = first.starts_with(whole_words) || whole_words.starts_with(first);
+  if (!ours || first.empty()) return "is not a journal of a vandrel batch; it is left as it is";
+  return "is damaged: its first line is cut short (the run that made it was stopped, or its "
+         "disk or the file-size limit cut it); remove it to start over, or run the same "
+         "command with --again";
 }
 
 void append_identity(const FileIdentity& identity, std::string* line) {
@@ -75,26 +69,10 @@ void append_identity(const FileIdentity& identity, std::string* line) {
            std::to_string(identity.size) + " " + std::to_string(identity.modified_ns);
 }
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-  std::vector<std::string_view> fields;
-  while (!line.empty()) {
-    const std::size_t space = line.find(' ');
-    fields.push_back(line.substr(0, space));
-    if (space == std::string_view::npos) break;
-    line.remove_prefix(space + 1);
-  }
-  return fields;
-}
-
-template <typename Number>
-bool number_of(std::string_view text, Number* value, int base = 10) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value, base);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 bool identity_of_fields(std::span<const std::string_view> fields, FileIdentity* identity) {
-  return number_of(fields[0], &identity->device) && number_of(fields[1], &identity->inode) &&
-         number_of(fields[2], &identity->size) && number_of(fields[3], &identity->modified_ns);
+  return number_field(fields[0], &identity->device) && number_field(fields[1], &identity->inode) &&
+         number_field(fields[2], &identity->size) &&
+         number_field(fields[3], &identity->modified_ns);
 }
 
 // One record line, without its line feed; nullopt when it is none.
@@ -107,11 +85,11 @@ std::optional<JournalRecord> parsed(std::string_view line) {
   } else if (fields[0] != "writing") {
     return std::nullopt;
   }
-  std::optional<std::string> key = unescaped(fields[1]);
+  std::optional<std::string> key = unescaped_field(fields[1]);
   const std::span<const std::string_view> all(fields);
   if (!key || !identity_of_fields(all.subspan(2, 4), &record.source) ||
       !identity_of_fields(all.subspan(6, 4), &record.output) ||
-      !number_of(fields[10], &record.output_hash, 16)) {
+      !number_field(fields[10], &record.output_hash, 16)) {
     return std::nullopt;
   }
   record.key = std::move(*key);
@@ -120,10 +98,10 @@ std::optional<JournalRecord> parsed(std::string_view line) {
 
 std::string line_of(const JournalRecord& record) {
   std::string line = record.state == JournalRecord::State::Done ? "done " : "writing ";
-  line += escaped(record.key);
+  line += escaped_field(record.key);
   append_identity(record.source, &line);
   append_identity(record.output, &line);
-  line += " " + hex(record.output_hash) + "\n";
+  line += " " + hex_field(record.output_hash) + "\n";
   return line;
 }
 
@@ -153,40 +131,73 @@ std::uint64_t content_hash(std::string_view text) {
   return hash_of(text.size(), [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); });
 }
 
-Outcome BatchJournal::open(const std::string& path, bool dry_run, BatchOptions::Target target,
-                           std::uint64_t list_hash, std::optional<BatchJournal>* journal) {
+Outcome BatchJournal::open(const std::string& path, const JournalUse& use,
+                           std::optional<BatchJournal>* journal) {
   std::optional<JournalFile> file;
   std::string text;
   const JournalFile::Access access =
-      dry_run ? JournalFile::Access::Read : JournalFile::Access::Append;
+      use.dry_run ? JournalFile::Access::Read : JournalFile::Access::Append;
   if (Outcome opened = JournalFile::open(path, access, &file, &text); !opened.ok()) return opened;
-  const std::string expected = heading(target, list_hash);
-  if (!text.empty() && !text.starts_with(expected)) {
-    const bool ours = text.starts_with(kHeading);
-    return Outcome::failure(
-        ExitStatus::InvalidParameterCount,
-        "the journal '" + path + "' " +
-            (ours ? "belongs to a run with another orders list or another target: finish that "
-                    "run with its own arguments, or see \"Starting over\" in vandrel(1)"
-                  : "is not a journal of a vandrel batch; it is left as it is"));
+  const std::string expected = heading(use.target, use.list_hash);
+  const std::string_view first(text.data(), text.find('\n') + 1);
+  const bool matches = use.any_list
+                           ? first.starts_with(std::string(kHeading) + " " +
+                                               std::string(target_word(use.target)) + " ") &&
+                                 is_heading(first.substr(0, first.size() - 1))
+                           : first == expected;
+  if (!use.again && !text.empty() && !matches) {
+    return Outcome::failure(ExitStatus::InvalidParameterCount,
+                            "the journal '" + path + "' " + refusal(text));
   }
-  BatchJournal opened(path, dry_run ? std::nullopt : std::move(file));
-  if (text.empty() && opened.file_) {
-    if (Outcome written = opened.file_->append(expected, false); !written.ok()) return written;
-  }
+  BatchJournal opened(path, use.dry_run ? std::nullopt : std::move(file));
   std::string_view rest(text);
-  if (!rest.empty()) rest.remove_prefix(expected.size());
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    if (end == std::string_view::npos) break;
-    if (std::optional<JournalRecord> record = parsed(rest.substr(0, end))) {
-      std::string key = record->key;
-      opened.last_.insert_or_assign(std::move(key), std::move(*record));
+  if (matches) rest.remove_prefix(first.size());
+  for_each_whole_line(rest, [&](std::string_view line) { opened.take_line(line); });
+  if (opened.file_) {
+    // What a killed run was writing goes before any job starts.
+    for (const auto& [key, paths] : opened.temporaries_) {
+      for (const std::string& temporary : paths) remove_recorded_temporary(temporary);
     }
-    rest.remove_prefix(end + 1);
+    opened.temporaries_.clear();
+    Outcome begun = Outcome::success();
+    if (use.again && !text.empty()) {
+      begun = opened.file_->start_over(expected);
+    } else if (text.empty()) {
+      begun = opened.file_->append(expected, false);
+    }
+    if (!begun.ok()) return begun;
   }
+  if (use.again) opened.last_.clear();
   journal->emplace(std::move(opened));
   return Outcome::success();
+}
+
+void BatchJournal::take_line(std::string_view line) {
+  const std::vector<std::string_view> fields = fields_of(line);
+  if (fields.size() == 3 && (fields[0] == kTemporaryWord || fields[0] == kBackupWord)) {
+    std::optional<std::string> key = unescaped_field(fields[1]);
+    std::optional<std::string> path = unescaped_field(fields[2]);
+    if (!key || !path) return;
+    if (fields[0] == kTemporaryWord) {
+      temporaries_[*key].push_back(std::move(*path));
+    } else {
+      backups_[*key] = std::move(*path);
+    }
+    return;
+  }
+  if (fields.size() == 2 && fields[0] == kRestoredWord) {
+    if (std::optional<std::string> key = unescaped_field(fields[1])) {
+      last_.erase(*key);
+      backups_.erase(*key);
+    }
+    return;
+  }
+  if (std::optional<JournalRecord> record = parsed(line)) {
+    // A later step ends what the earlier one was writing.
+    temporaries_.erase(record->key);
+    std::string key = record->key;
+    last_.insert_or_assign(std::move(key), std::move(*record));
+  }
 }
 
 const JournalRecord* BatchJournal::last(const std::string& key) const {
@@ -197,6 +208,26 @@ const JournalRecord* BatchJournal::last(const std::string& key) const {
 Outcome BatchJournal::add(const JournalRecord& record, bool flush) {
   if (!file_) return Outcome::success();
   return file_->append(line_of(record), flush);
+}
+
+Outcome BatchJournal::add_line(std::string_view word, const std::string& key,
+                               const std::string* path) {
+  if (!file_) return Outcome::success();
+  std::string line = std::string(word) + " " + escaped_field(key);
+  if (path != nullptr) line += " " + escaped_field(*path);
+  return file_->append(line + "\n", false);
+}
+
+Outcome BatchJournal::add_temporary(const std::string& key, const std::string& temporary) {
+  return add_line(kTemporaryWord, key, &temporary);
+}
+
+Outcome BatchJournal::add_backup(const std::string& key, const std::string& backup) {
+  return add_line(kBackupWord, key, &backup);
+}
+
+Outcome BatchJournal::add_restored(const std::string& key) {
+  return add_line(kRestoredWord, key, nullptr);
 }
 
 }  // namespace vandrel

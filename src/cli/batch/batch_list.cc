@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/os/orders_list_file.h"
+#include "cli/orders_list_lookup.h"
 #include "cli/os/source_file.h"
 #include "module/pattern_grid.h"
 #include "report/run_text.h"
@@ -37,15 +37,13 @@ bool holds(const Findings& findings, const Finding& finding) {
 
 }  // namespace
 
-Outcome BatchList::read(const std::string& path, Console& console, std::optional<BatchList>* list) {
+Outcome BatchList::read(const std::string& path, Lookup lookup, Console& console,
+                        std::optional<BatchList>* list) {
   std::optional<OrdersListReader> reader;
-  std::string why;
-  const OrdersListFile::OpenResult opened = OrdersListFile::open(path, &reader, &why);
-  if (opened != OrdersListFile::OpenResult::Opened) {
-    return Outcome::failure(opened == OrdersListFile::OpenResult::NoMemory
-                                ? ExitStatus::SystemError
-                                : ExitStatus::OrdersOpenFailed,
-                            "cannot open conversion orders list '" + path + "': " + why);
+  if (Outcome opened = lookup == Lookup::AsOrders ? open_orders_list(path, &reader)
+                                                  : open_found_list(path, &reader);
+      !opened.ok()) {
+    return opened;
   }
   BatchList read(path, std::string(reader->text()));
   reader.reset();

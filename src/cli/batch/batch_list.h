@@ -16,13 +16,19 @@ namespace vandrel {
 
 class BatchList {
  public:
-  // Reads the list at `path` (relative to the current directory, or
-  // absolute) and validates it for each channel count a module can have.
-  // The warnings that every count gets are printed on `console` at once.
-  // Fails, without printing the failure, with OrdersOpenFailed (or
-  // SystemError) when it cannot be read, and with OrdersInvalid when no
+  // How the list's name leads to its file.
+  enum class Lookup {
+    AsOrders,  // as every mode looks ORDERS up (open_orders_list)
+    AsFound,   // as a path, for a file the run found (--list-beside)
+  };
+
+  // Reads the list `path`, found as `lookup` says, and validates it for
+  // each channel count a module can have. The warnings that every count
+  // gets are printed on `console` at once. Fails, without printing the
+  // failure, as open_orders_list does, and with OrdersInvalid when no
   // channel count can use it, after printing the widest count's warnings.
-  static Outcome read(const std::string& path, Console& console, std::optional<BatchList>* list);
+  static Outcome read(const std::string& path, Lookup lookup, Console& console,
+                      std::optional<BatchList>* list);
 
   const std::string& name() const { return name_; }
   std::string_view text() const { return text_; }

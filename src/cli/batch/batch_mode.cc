@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
-#include <functional>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli/batch/batch_journal.h"
@@ -20,12 +22,18 @@
 #include "cli/batch/batch_options.h"
 #include "cli/batch/batch_plan.h"
 #include "cli/batch/batch_report.h"
+#include "cli/batch/batch_restore.h"
 #include "cli/batch/batch_summary.h"
+#include "cli/batch/conversion_record.h"
+#include "cli/batch/module_locks.h"
+#include "cli/batch/own_lists.h"
 #include "cli/convert_mode.h"
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_target.h"
+#include "cli/parallel_jobs.h"
+#include "report/run_text.h"
 
 namespace vandrel {
 namespace {
@@ -87,10 +95,28 @@ class Progress {
 };
 
 // Ends a run before any module: in a batch, standard output holds the
-// summary alone, so only the reason is shown.
+// summary alone, so only the reason and its hint are shown.
 ExitStatus refuse(const Outcome& outcome, Console& console) {
   console.error(outcome.reason);
+  if (!outcome.hint.empty()) console.hint(outcome.hint);
   return outcome.status;
+}
+
+// Every PATH is there before anything is touched: a missing one ends the
+// run with SourceOpenFailed, and one that is an option's name (given after
+// "--") says so.
+Outcome check_paths(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) continue;
+    if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+    std::string reason = "cannot open " + in_quotes(path) + ": " + error.message();
+    if (path.starts_with("--")) {
+      reason += "; " + in_quotes(path) + " is taken as a PATH after '--': options go before it";
+    }
+    return Outcome::failure(ExitStatus::SourceOpenFailed, std::move(reason));
+  }
+  return Outcome::success();
 }
 
 // The report's path can be written: known before the run, not after it.
@@ -101,21 +127,6 @@ Outcome check_report_path(const std::string& path) { return try_open_output_targ
 unsigned default_jobs(const BatchOptions& options) {
   const bool flushing = options.target != BatchOptions::Target::OutputDir && !options.dry_run;
   return std::min(kMaxJobs, (flushing ? 4 : 1) * usable_processors());
-}
-
-// Runs `job` in `jobs` threads, this one among them; fewer when the system
-// gives no more.
-void run_jobs(unsigned jobs, const std::function<void()>& job) {
-  std::vector<std::thread> threads;
-  for (unsigned i = 1; i < jobs; ++i) {
-    try {
-      threads.emplace_back(job);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  job();
-  for (std::thread& thread : threads) thread.join();
 }
 
 // Converts each module not yet started until none is left or a signal
@@ -145,6 +156,57 @@ void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& ru
   }
 }
 
+// Takes the locks of the modules' folders; in place, then opens the record
+// of what runs in place with this list wrote, both in the state folder,
+// which *state then names.
+// Without a state folder, a run with backups goes on with a warning; one
+// without backups is refused, as nothing else would keep it from
+// converting a module twice.
+Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uint64_t list_hash,
+                    Console& console, std::vector<StateLock>* locks,
+                    std::optional<ConversionRecord>* record, std::string* state) {
+  std::string folder;
+  if (options.target == BatchOptions::Target::OutputDir) {
+    // Read, not replaced: locked where the state folder allows, so that no
+    // run in place replaces them meanwhile.
+    if (options.dry_run || !state_folder(true, &folder).ok()) return Outcome::success();
+    return lock_module_folders(plan.modules, folder, console, locks);
+  }
+  Outcome kept = state_folder(!options.dry_run, &folder);
+  if (kept.ok() && !options.dry_run) {
+    kept = lock_module_folders(plan.modules, folder, console, locks);
+  }
+  if (kept.ok()) kept = ConversionRecord::open(folder, list_hash, options.dry_run, record);
+  if (kept.ok()) *state = folder;
+  if (kept.ok() || options.dry_run) return Outcome::success();
+  if (options.target == BatchOptions::Target::InPlace) {
+    kept.reason +=
+        "; --no-backup needs the record of what runs in place wrote, so that no run "
+        "converts a module twice: set XDG_STATE_HOME to a folder that can be written, "
+        "or keep the originals with --backup DIR";
+    return kept;
+  }
+  console.warning(
+      finding_text(finding_about(Subject::kModule, NoConversionRecord{kept.reason}), {}));
+  return Outcome::success();
+}
+
+// The text of the file at `path`; empty when it cannot be read.
+std::string read_whole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The time now, UTC, as 2027-01-02T20:44:19Z.
+std::string utc_now() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  char text[32] = {};
+  if (const std::tm* utc = std::gmtime(&now)) {
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
+  }
+  return text;
+}
+
 // Writes the report through the same safe replacement as the modules.
 Outcome write_report(const std::string& path, const std::string& text) {
   return write_output(path, std::as_bytes(std::span(text)), false);
@@ -152,19 +214,22 @@ Outcome write_report(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
-                          DescriptorConsole& console) {
+ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const GivenOption> given,
+                          bool quiet, DescriptorConsole& console) {
   if (Outcome available = batch_available(); !available.ok()) {
     return refuse_command_line(available.reason, CommandLine::Mode::Batch, console);
   }
   std::string problem;
-  std::optional<BatchOptions> options = parse_batch_options(args, &problem);
+  std::optional<BatchOptions> options = parse_batch_options(operands, given, &problem);
   if (!options) return refuse_usage(problem, CommandLine::Mode::Batch, console);
-  options->quiet = options->quiet || quiet;
+  options->quiet = quiet;
   console.set_quiet(options->quiet);
+  if (options->restore) return run_restore(*options->restore, console);
+  if (Outcome there = check_paths(options->paths); !there.ok()) return refuse(there, console);
 
   std::optional<BatchList> list;
-  if (Outcome read = BatchList::read(options->orders, console, &list); !read.ok()) {
+  if (Outcome read = BatchList::read(options->orders, BatchList::Lookup::AsOrders, console, &list);
+      !read.ok()) {
     return refuse(read, console);
   }
   BatchPlan plan;
@@ -174,6 +239,8 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
       return refuse(checked, console);
     }
   }
+  const std::string run_started = utc_now();
+  const EarlierReport earlier_report(options->report ? read_whole(*options->report) : "");
   record_interrupts();
   if (!options->dry_run && !options->directory.empty()) {
     std::error_code error;
@@ -185,14 +252,29 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
                     console);
     }
   }
+  const std::uint64_t list_hash = content_hash(list->text());
+  std::vector<StateLock> locks;
+  std::optional<ConversionRecord> record;
+  std::string state;
+  if (Outcome kept = keep_record(*options, plan, list_hash, console, &locks, &record, &state);
+      !kept.ok()) {
+    return refuse(kept, console);
+  }
+  std::map<std::string, OwnList> own_lists;
+  if (Outcome read = read_own_lists(plan.modules, state, options->dry_run, console, &own_lists);
+      !read.ok()) {
+    return refuse(read, console);
+  }
   std::optional<BatchJournal> journal;
-  if (Outcome opened = BatchJournal::open(plan.journal, options->dry_run, options->target,
-                                          content_hash(list->text()), &journal);
+  if (Outcome opened = BatchJournal::open(
+          plan.journal, {options->dry_run, options->again, options->target, list_hash}, &journal);
       !opened.ok()) {
     return refuse(opened, console);
   }
 
-  const BatchRun run{*options, *list, *journal, options->report.has_value()};
+  const BatchRun run{
+      *options,  *list, *journal, record ? &*record : nullptr, options->report.has_value(),
+      &own_lists};
   std::vector<ModuleResult> results(plan.modules.size());
   Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
                     plan.modules.size());
@@ -204,11 +286,13 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
   progress.end();
 
   const int stopped_by = recorded_interrupt();
-  print_batch_summary(*options, plan.modules, results, stopped_by, console);
+  print_batch_summary(*options, plan.modules, results, stopped_by,
+                      record ? &record->path() : nullptr, console);
   ExitStatus status = batch_status(results);
   if (options->report) {
-    if (Outcome written =
-            write_report(*options->report, batch_report(plan.modules, results, options->orders));
+    if (Outcome written = write_report(
+            *options->report, batch_report(plan.modules, results, options->orders, earlier_report,
+                                           run_started, options->dry_run));
         !written.ok()) {
       console.error(written.reason);
       if (status == ExitStatus::Success) status = written.status;

@@ -7,13 +7,14 @@
 #include <span>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/os/descriptor_console.h"
 #include "pipeline/exit_status.h"
 
 namespace vandrel {
 
-// `args` are the arguments after --batch; `quiet` is set when --quiet came
-// before it. Where the system gives a batch no support (batch_available),
+// `operands` are ORDERS and the PATHs, `options` the batch's own options;
+// `quiet` is set by --quiet. Where the system gives a batch no support (batch_available),
 // refuses the command line as a conversion would, before anything else.
 // Reads and checks the list, finds the modules and where they
 // go, and refuses on the error stream, before any module is touched, what
@@ -23,7 +24,8 @@ namespace vandrel {
 // status of the first refused module. A run stopped by SIGINT, SIGTERM or
 // SIGHUP starts no new module, finishes the running ones, prints its
 // summary and report, and ends by that signal.
-ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
+ExitStatus run_batch_mode(std::span<const std::string> operands,
+                          std::span<const GivenOption> options, bool quiet,
                           DescriptorConsole& console);
 
 }  // namespace vandrel

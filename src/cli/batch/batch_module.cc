@@ -9,6 +9,7 @@
 
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
+#include "cli/os/module_walk.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/source_file.h"
 
@@ -91,10 +92,39 @@ class Steps {
   }
 
   // Writes `image` to `path` through the safe replacement, creating the
-  // folders on the way.
+  // folders on the way; each temporary file is journaled before it is made.
   Outcome write(const std::string& path, const ModuleImage& image) {
     if (Outcome made = make_folders(path); !made.ok()) return made;
-    return write_output(path, std::as_bytes(image.all()), false);
+    const TemporaryNotice notice = [&](const std::string& temporary) {
+      return run_.journal.add_temporary(module_.found.key, path_key(temporary));
+    };
+    return write_output(path, std::as_bytes(image.all()), false, notice);
+  }
+
+  // In place: what the module holds once written is recorded for every
+  // later run with this list, before the write and after.
+  Outcome record_writing(std::uint64_t hash) {
+    if (run_.record == nullptr || dry_run()) return Outcome::success();
+    return run_.record->writing(module_.found.key, hash);
+  }
+  Outcome record_wrote(std::uint64_t hash) {
+    const std::optional<FileIdentity> now = identity_of(module_.found.path);
+    if (run_.record == nullptr || dry_run() || !now) return Outcome::success();
+    return run_.record->wrote(module_.found.key, *now, hash);
+  }
+
+  // True when the module holds what a run in place with this list wrote to
+  // it, as the record says; `source` is the module's identity now.
+  bool holds_recorded_conversion(const std::optional<FileIdentity>& source) {
+    if (run_.record == nullptr || run_.options.again || !source ||
+        !run_.record->may_hold(module_.found.key, *source)) {
+      return false;
+    }
+    std::optional<ModuleImage> current;
+    if (!load_source_image(module_.found.path, &current).ok()) return false;
+    result_.recorded_before =
+        run_.record->holds(module_.found.key, *source, content_hash(current->all()));
+    return result_.recorded_before;
   }
 
   // Creates the folders that lead to `path`.
@@ -106,6 +136,11 @@ class Steps {
     return Outcome::failure(
         ExitStatus::OutputCreateFailed,
         "cannot create the folder " + in_quotes(folder) + ": " + error.message());
+  }
+
+  // Journals where the module's original is kept, for --restore.
+  Outcome record_backup() {
+    return run_.journal.add_backup(module_.found.key, path_key(module_.backup));
   }
 
   Outcome record(State state, const std::optional<FileIdentity>& source,
@@ -142,6 +177,22 @@ ModuleResult write_output(Steps& steps, const BatchModule& module,
   return std::move(steps.result());
 }
 
+// In place: writes the conversion over the module as write_output does,
+// recorded for later runs with this list before and after. `hash` is the
+// conversion's content hash.
+ModuleResult replace_module(Steps& steps, const BatchModule& module,
+                            const ModuleConversion& conversion,
+                            const std::optional<FileIdentity>& source, std::uint64_t hash) {
+  if (Outcome noted = steps.record_writing(hash); !noted.ok()) return steps.refused(noted);
+  ModuleResult result = write_output(steps, module, conversion, source);
+  if (result.fate == ModuleFate::Refused) return result;
+  if (Outcome noted = steps.record_wrote(hash); !noted.ok()) {
+    result.fate = ModuleFate::Refused;
+    result.outcome = noted;
+  }
+  return result;
+}
+
 // Into the output folder. A module done before is done when neither it nor
 // its output changed since; otherwise it is converted again.
 ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
@@ -157,8 +208,6 @@ ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
       } else {
         steps.warn(Subject::kModule, ChangedSinceConverted{});
       }
-    } else if (!steps.dry_run()) {
-      remove_leftover_temporaries(folder_of(module.output));
     }
   }
   ModuleConversion conversion;
@@ -198,12 +247,14 @@ ModuleResult from_backup(Steps& steps, const BatchModule& module) {
     return steps.refused(loaded);
   }
   const std::optional<FileIdentity> source = identity_of(module.found.path);
+  const std::uint64_t hash = content_hash(converted_image(conversion).all());
   if (same_bytes(*current, converted_image(conversion)) &&
       !same_bytes(*current, *conversion.run.source)) {
     if (steps.dry_run()) return steps.done_before();
     if (Outcome noted = steps.record(State::Done, source, source, 0, false); !noted.ok()) {
       return steps.refused(noted);
     }
+    if (Outcome noted = steps.record_wrote(hash); !noted.ok()) return steps.refused(noted);
     return steps.done_before();
   }
   if (!same_bytes(*current, *conversion.run.source)) {
@@ -223,7 +274,8 @@ ModuleResult from_backup(Steps& steps, const BatchModule& module) {
   if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
     return steps.refused(noted);
   }
-  return write_output(steps, module, conversion, source);
+  if (Outcome noted = steps.record_backup(); !noted.ok()) return steps.refused(noted);
+  return replace_module(steps, module, conversion, source, hash);
 }
 
 // In place without a backup, where an earlier run recorded that it was
@@ -246,30 +298,41 @@ ModuleResult after_interrupted_write(Steps& steps, const BatchModule& module,
     if (Outcome noted = steps.record(State::Done, last.source, now, 0, false); !noted.ok()) {
       return steps.refused(noted);
     }
+    if (Outcome noted = steps.record_wrote(last.output_hash); !noted.ok()) {
+      return steps.refused(noted);
+    }
   }
   return steps.done_before();
 }
 
 // In place, with or without a backup. A module done before is done when it
-// is still as that run left it; one changed since is not converted again.
+// is still as that run left it, or holds what a run with this list wrote to
+// it, as the record says; one changed since is not converted again.
 ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
   Steps steps(module, run);
   const bool with_backup = run.options.target == BatchOptions::Target::InPlaceBackup;
   const std::optional<FileIdentity> source = identity_of(module.found.path);
   const JournalRecord* last = run.journal.last(module.found.key);
+  if (last != nullptr && last->state == State::Done && source && last->output.same_state(*source)) {
+    return steps.done_before();
+  }
+  if (steps.holds_recorded_conversion(source)) return steps.done_before();
   if (last != nullptr && last->state == State::Done) {
-    if (source && last->output.same_state(*source)) return steps.done_before();
     return steps.refused(Outcome::failure(
         ExitStatus::OutputCreateFailed,
         "changed after an earlier run converted it in place; not converted twice"));
   }
-  if (last != nullptr && !steps.dry_run()) {
-    remove_leftover_temporaries(folder_of(module.found.path));
-    if (with_backup) remove_leftover_temporaries(folder_of(module.backup));
-  }
   std::error_code error;
-  if (with_backup && std::filesystem::exists(module.backup, error))
+  if (with_backup && std::filesystem::exists(module.backup, error)) {
+    if (run.options.again) {
+      return steps.refused(Outcome::failure(
+          ExitStatus::OutputCreateFailed,
+          "its backup '" + module.backup +
+              "' exists already, from an earlier run; to convert it again, choose another "
+              "backup folder"));
+    }
     return from_backup(steps, module);
+  }
   if (!with_backup && last != nullptr && !(source && last->source.same_state(*source))) {
     return after_interrupted_write(steps, module, *last);
   }
@@ -281,22 +344,23 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
         ExitStatus::SourceOpenFailed,
         in_quotes(module.found.path) + " was removed or renamed while it was converted"));
   }
+  const std::uint64_t hash = content_hash(converted_image(conversion).all());
   if (with_backup) {
     if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
       return steps.refused(noted);
     }
+    if (Outcome noted = steps.record_backup(); !noted.ok()) return steps.refused(noted);
     if (Outcome kept = keep_backup(steps, module, *conversion.run.source, *source); !kept.ok()) {
       return steps.refused(kept);
     }
   } else {
     // Flushed: a rerun must know that the module may hold its conversion.
-    const std::uint64_t hash = content_hash(converted_image(conversion).all());
     if (Outcome noted = steps.record(State::Writing, source, std::nullopt, hash, true);
         !noted.ok()) {
       return steps.refused(noted);
     }
   }
-  return write_output(steps, module, conversion, source);
+  return replace_module(steps, module, conversion, source, hash);
 }
 
 }  // namespace
@@ -306,6 +370,21 @@ ModuleResult convert_module(const BatchModule& module, const BatchRun& run) {
     ModuleResult result;
     result.fate = ModuleFate::Refused;
     result.outcome = module.found.problem;
+    return result;
+  }
+  if (!module.own_list.empty() && run.own_lists != nullptr) {
+    OwnList& own = run.own_lists->at(module.own_list);
+    ModuleResult result;
+    if (!own.problem.ok()) {
+      result.fate = ModuleFate::Refused;
+      result.outcome = own.problem;
+    } else {
+      const BatchRun by_own{run.options, *own.list,
+                            run.journal, own.record ? &*own.record : nullptr,
+                            run.figures, nullptr};
+      result = convert_module(module, by_own);
+    }
+    result.list_name = module.own_list;
     return result;
   }
   if (run.options.target == BatchOptions::Target::OutputDir) return to_output_folder(module, run);

@@ -4,6 +4,7 @@
 #ifndef VANDREL_CLI_BATCH_BATCH_MODULE_H_
 #define VANDREL_CLI_BATCH_BATCH_MODULE_H_
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "cli/batch/batch_list.h"
 #include "cli/batch/batch_options.h"
 #include "cli/batch/batch_plan.h"
+#include "cli/batch/conversion_record.h"
+#include "cli/batch/own_lists.h"
 #include "pipeline/outcome.h"
 #include "report/check_report.h"
 
@@ -35,6 +38,8 @@ struct ModuleResult {
   // and what taking up an earlier run found.
   Findings findings;
   bool clamped = false;               // a clamp changed a retuned period
+  bool recorded_before = false;       // DoneBefore, as the record of runs in place says
+  std::string list_name;              // the module's own list; empty for the run's
   std::optional<CheckReport> report;  // when figures are asked for
 };
 
@@ -43,10 +48,14 @@ struct BatchRun {
   const BatchOptions& options;
   const BatchList& list;
   BatchJournal& journal;
-  bool figures;  // make the check report of each conversion
+  ConversionRecord* record;  // in place, where it can be kept; else nullptr
+  bool figures;              // make the check report of each conversion
+  // --list-beside: the modules' own lists, by path; else nullptr.
+  std::map<std::string, OwnList>* own_lists = nullptr;
 };
 
-// Converts `module` as `run.options` say, after what the journal says an
+// Converts `module` as `run.options` say, by its own list where it has one
+// (refused when that cannot be used), after what the journal says an
 // earlier run did; in a dry run only checks it. Writes every output
 // through the same safe replacement as a single conversion. May be called
 // from several threads at once, for different modules.

@@ -1,9 +1,10 @@
-// The batch's options: those with a value take the next argument; the
-// choice of target is checked once all are read.
+// The batch's options, as the command line gave them; the choice of
+// target is checked once all are read.
 #include "cli/batch/batch_options.h"
 
-#include <charconv>
 #include <utility>
+
+#include "cli/parallel_jobs.h"
 
 namespace vandrel {
 namespace {
@@ -16,15 +17,6 @@ struct Seen {
   bool no_backup = false;
   bool jobs = false;
 };
-
-std::optional<unsigned> jobs_number(const std::string& text) {
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > kMaxJobs) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 // The problem with the target options, or "".
 std::string target_problem(const Seen& seen) {
@@ -44,92 +36,99 @@ std::string target_problem(const Seen& seen) {
 
 }  // namespace
 
-std::optional<BatchOptions> parse_batch_options(std::span<const std::string> args,
+std::optional<BatchOptions> parse_batch_options(std::span<const std::string> operands,
+                                                std::span<const GivenOption> options,
                                                 std::string* problem) {
-  BatchOptions options;
-  if (args.empty()) {
-    *problem = "--batch needs the orders list (ORDERS)";
-    return std::nullopt;
-  }
-  options.orders = args[0];
+  BatchOptions batch;
   Seen seen;
-  std::size_t next = 1;
-  // Takes the value of the option at `next`; false when there is none.
-  const auto value = [&](std::string* into) {
-    if (next + 1 >= args.size()) {
-      *problem = args[next] + " needs a value";
-      return false;
-    }
-    *into = args[++next];
-    return true;
-  };
-  // Marks `flag`; false when the option was given before.
-  const auto once = [&](bool* flag) {
-    if (*flag) *problem = args[next] + " is given twice";
-    return !std::exchange(*flag, true);
-  };
   bool report = false;
   bool dry_run = false;
+  bool again = false;
   bool all_files = false;
-  bool quiet = false;
-  for (; next < args.size() && args[next].starts_with("--"); ++next) {
-    const std::string& arg = args[next];
+  bool list_beside = false;
+  for (const GivenOption& option : options) {
+    const std::string& name = option.name;
+    // Marks `flag`; false when the option was given before.
+    const auto once = [&](bool* flag) {
+      if (*flag) *problem = name + " is given twice";
+      return !std::exchange(*flag, true);
+    };
     bool known = true;
-    if (arg == "--") {
-      ++next;
-      break;
-    } else if (arg == "--output-dir") {
-      known = once(&seen.output_dir) && value(&options.directory);
-    } else if (arg == "--in-place") {
+    if (name == "--output-dir") {
+      known = once(&seen.output_dir);
+      batch.directory = option.value;
+    } else if (name == "--in-place") {
       known = once(&seen.in_place);
-    } else if (arg == "--backup") {
-      known = once(&seen.backup) && value(&options.directory);
-    } else if (arg == "--no-backup") {
+    } else if (name == "--backup") {
+      known = once(&seen.backup);
+      batch.directory = option.value;
+    } else if (name == "--no-backup") {
       known = once(&seen.no_backup);
-    } else if (arg == "--jobs") {
-      std::string text;
-      known = once(&seen.jobs) && value(&text);
+    } else if (name == "--jobs") {
+      known = once(&seen.jobs);
       if (known) {
-        const std::optional<unsigned> jobs = jobs_number(text);
-        if (!jobs) *problem = "--jobs takes a number from 1 to " + std::to_string(kMaxJobs);
+        const std::optional<unsigned> jobs = jobs_number(option.value);
+        if (!jobs) *problem = jobs_problem();
         known = jobs.has_value();
-        options.jobs = jobs.value_or(0);
+        batch.jobs = jobs.value_or(0);
       }
-    } else if (arg == "--report") {
-      std::string path;
-      known = once(&report) && value(&path);
-      options.report = path;
-    } else if (arg == "--dry-run") {
+    } else if (name == "--report") {
+      known = once(&report);
+      batch.report = option.value;
+    } else if (name == "--dry-run") {
       known = once(&dry_run);
-    } else if (arg == "--all-files") {
+    } else if (name == "--again") {
+      known = once(&again);
+    } else if (name == "--all-files") {
       known = once(&all_files);
-    } else if (arg == "--quiet") {
-      known = once(&quiet);
+    } else if (name == "--list-beside") {
+      known = once(&list_beside);
+    } else if (name == "--restore") {
+      known = !batch.restore.has_value();
+      if (!known) *problem = name + " is given twice";
+      batch.restore = option.value;
     } else {
-      *problem = "unknown option '" + arg + "'";
+      *problem = "unknown option '" + name + "'";
       known = false;
     }
     if (!known) return std::nullopt;
   }
-  options.dry_run = dry_run;
-  options.all_files = all_files;
-  options.quiet = quiet;
+  batch.dry_run = dry_run;
+  batch.again = again;
+  batch.all_files = all_files;
+  batch.list_beside = list_beside;
+  if (batch.restore) {
+    if (!operands.empty() || options.size() != 1) {
+      *problem = "--restore takes its backup folder alone: vandrel --batch --restore BACKUP_DIR";
+      return std::nullopt;
+    }
+    if (batch.restore->empty()) {
+      *problem = "--restore needs a folder";
+      return std::nullopt;
+    }
+    return batch;
+  }
+  if (operands.empty()) {
+    *problem = "--batch needs the orders list (ORDERS)";
+    return std::nullopt;
+  }
   if (*problem = target_problem(seen); !problem->empty()) return std::nullopt;
   if (seen.output_dir || seen.backup) {
-    if (options.directory.empty()) {
+    if (batch.directory.empty()) {
       *problem = (seen.output_dir ? "--output-dir" : "--backup") + std::string(" needs a folder");
       return std::nullopt;
     }
   }
-  options.target = seen.output_dir ? BatchOptions::Target::OutputDir
-                   : seen.backup   ? BatchOptions::Target::InPlaceBackup
-                                   : BatchOptions::Target::InPlace;
-  options.paths.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
-  if (options.paths.empty()) {
+  batch.target = seen.output_dir ? BatchOptions::Target::OutputDir
+                 : seen.backup   ? BatchOptions::Target::InPlaceBackup
+                                 : BatchOptions::Target::InPlace;
+  batch.orders = operands[0];
+  batch.paths.assign(operands.begin() + 1, operands.end());
+  if (batch.paths.empty()) {
     *problem = "--batch needs at least one PATH (a module or a folder)";
     return std::nullopt;
   }
-  return options;
+  return batch;
 }
 
 }  // namespace vandrel

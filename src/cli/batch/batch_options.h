@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace vandrel {
 
 struct BatchOptions {
@@ -22,20 +24,23 @@ struct BatchOptions {
   std::string directory;  // the output or backup folder; empty for InPlace
   unsigned jobs = 0;      // modules converted at once; 0: as many as suit the target
   bool dry_run = false;
-  bool all_files = false;  // every regular file of the folders, not only module names
+  bool again = false;        // what earlier runs did is not taken
+  bool all_files = false;    // every regular file of the folders, not only module names
+  bool list_beside = false;  // a module with NAME.ini beside it is converted by that list
   bool quiet = false;
   std::optional<std::string> report;
   std::vector<std::string> paths;
+  // --restore: the backup folder whose originals are put back; the run
+  // then takes nothing else.
+  std::optional<std::string> restore;
 };
 
-// The largest --jobs taken.
-inline constexpr unsigned kMaxJobs = 1024;
-
-// Reads `args`, the arguments after --batch: ORDERS, then options (each
-// once; the first argument that is no option, or "--", ends them), then at
-// least one PATH. Returns nullopt and sets *problem to what is wrong when
-// they cannot be used.
-std::optional<BatchOptions> parse_batch_options(std::span<const std::string> args,
+// Reads the batch's command line: `operands`, ORDERS then at least one
+// PATH, and `options`, the batch's own options (each once); or --restore
+// with its folder alone. Returns nullopt
+// and sets *problem to what is wrong when they cannot be used.
+std::optional<BatchOptions> parse_batch_options(std::span<const std::string> operands,
+                                                std::span<const GivenOption> options,
                                                 std::string* problem);
 
 }  // namespace vandrel

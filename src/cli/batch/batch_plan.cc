@@ -78,14 +78,27 @@ Outcome plan_batch(const BatchOptions& options, BatchPlan* plan) {
   std::set<std::string> own_files = {path_key(options.orders), path_key(plan->journal)};
   if (options.report) own_files.insert(path_key(*options.report));
   const FileChoice choice = options.all_files ? FileChoice::EveryFile : FileChoice::ModuleNames;
-  for (FoundFile& found : find_files(options.paths, choice)) {
-    if (found.problem.ok() && own_files.contains(found.key)) continue;
+  std::vector<FoundFile> files = find_files(options.paths, choice);
+  std::set<std::string> beside;  // the keys of the modules' own lists
+  if (options.list_beside) {
+    for (const FoundFile& found : files) {
+      std::error_code error;
+      if (found.problem.ok() && std::filesystem::is_regular_file(found.path + ".ini", error)) {
+        beside.insert(found.key + ".ini");
+      }
+    }
+  }
+  for (FoundFile& found : files) {
+    if (found.problem.ok() && (own_files.contains(found.key) || beside.contains(found.key))) {
+      continue;
+    }
     BatchModule module;
     if (found.problem.ok()) {
       const std::string mirrored =
           options.directory.empty() ? std::string() : joined(options.directory, found.relative);
       module.output = in_place ? found.path : mirrored;
       if (options.target == BatchOptions::Target::InPlaceBackup) module.backup = mirrored;
+      if (beside.contains(found.key + ".ini")) module.own_list = found.path + ".ini";
     }
     module.found = std::move(found);
     plan->modules.push_back(std::move(module));

@@ -16,6 +16,9 @@ struct BatchModule {
   FoundFile found;     // its path, its path below its PATH, its key
   std::string output;  // where the conversion goes: under the output folder, or itself
   std::string backup;  // in place with a backup: where the original is copied first
+  // --list-beside: the module's own list, its path and ".ini", when there
+  // is one; else empty.
+  std::string own_list;
 };
 
 struct BatchPlan {
@@ -24,7 +27,8 @@ struct BatchPlan {
 };
 
 // Finds the modules of `options` (see find_files) and where each one goes.
-// The orders list, the report and the journal are never taken as modules.
+// The orders list, the report and the journal are never taken as modules,
+// nor, with --list-beside, the modules' own lists.
 // Fails with InvalidParameterCount, before anything is touched, when the
 // output or backup folder lies in a folder given as a PATH, when two
 // modules would go to one place, or when an output would replace a module.

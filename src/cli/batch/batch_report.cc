@@ -1,19 +1,22 @@
-// The report's objects, written with the reports' JSON writer.
+// The report's objects, written with the reports' JSON writer, and the
+// figures an earlier report held, read back from the lines it wrote.
 #include "cli/batch/batch_report.h"
 
 #include "cli/batch/batch_summary.h"
+#include "cli/batch/record_text.h"
 #include "report/json_writer.h"
 #include "report/run_text.h"
 
 namespace vandrel {
 namespace {
 
-const char* result_word(ModuleFate fate) {
+// What became of the module, or in a dry run what would.
+const char* result_word(ModuleFate fate, bool dry_run) {
   switch (fate) {
     case ModuleFate::Converted:
-      return "converted";
+      return dry_run ? "would convert" : "converted";
     case ModuleFate::Unchanged:
-      return "unchanged";
+      return dry_run ? "would be unchanged" : "unchanged";
     case ModuleFate::Refused:
       return "refused";
     case ModuleFate::DoneBefore:
@@ -24,14 +27,27 @@ const char* result_word(ModuleFate fate) {
   return "not started";
 }
 
+// The line's start, which names its module: '{"path":' and the path.
+std::string line_start(const BatchModule& module) {
+  JsonWriter json;
+  json.begin_object().key("path").file_name(module.found.path).end_object();
+  std::string start = json.text();
+  start.pop_back();
+  return start;
+}
+
+constexpr std::string_view kFiguresStart = ",\"rate_conversion\":";
+constexpr std::string_view kRunStart = ",\"run\":";
+
 std::string module_line(const BatchModule& module, const ModuleResult& result,
-                        const RunNames& names) {
+                        const RunNames& names, const EarlierReport& earlier,
+                        std::string_view run_started, bool dry_run) {
   JsonWriter json;
   json.begin_object();
   json.key("path").file_name(module.found.path);
   json.key("output");
   module.output.empty() ? json.null() : json.file_name(module.output);
-  json.key("result").string(result_word(result.fate));
+  json.key("result").string(result_word(result.fate, dry_run));
   json.key("status");
   result.fate == ModuleFate::NotStarted ? json.null()
                                         : json.number(static_cast<int>(result.outcome.status));
@@ -43,19 +59,55 @@ std::string module_line(const BatchModule& module, const ModuleResult& result,
   for (const Finding& finding : result.list_findings) json.string(finding_text(finding, names));
   for (const Finding& finding : result.findings) json.string(finding_text(finding, names));
   json.end_array();
-  write_check_figures(result.report ? &*result.report : nullptr, json);
+  const bool done_before = result.fate == ModuleFate::DoneBefore;
+  const EarlierReport::Figures* kept = done_before ? earlier.find(line_start(module)) : nullptr;
+  if (kept != nullptr) {
+    json.members(kept->members).members("\"run\":" + kept->run);
+  } else {
+    // A module done before may have been converted again to be told apart:
+    // the figures are known, the run that made them not.
+    write_check_figures(result.report ? &*result.report : nullptr, json);
+    json.key("run");
+    result.report && !done_before ? json.string(run_started) : json.null();
+  }
   json.end_object();
   return json.text() + "\n";
 }
 
 }  // namespace
 
+EarlierReport::EarlierReport(std::string_view text) {
+  for_each_whole_line(text, [&](std::string_view line) {
+    const std::size_t output = line.find(",\"output\":");
+    const std::size_t figures = line.find(kFiguresStart);
+    const std::size_t run = line.rfind(kRunStart);
+    if (!line.starts_with("{\"path\":") || !line.ends_with("}") ||
+        output == std::string_view::npos || figures == std::string_view::npos ||
+        run == std::string_view::npos || run < figures) {
+      return;
+    }
+    const std::string_view run_value =
+        line.substr(run + kRunStart.size(), line.size() - 1 - run - kRunStart.size());
+    if (run_value == "null") return;
+    figures_[std::string(line.substr(0, output))] = {
+        std::string(line.substr(figures + 1, run - figures - 1)), std::string(run_value)};
+  });
+}
+
+const EarlierReport::Figures* EarlierReport::find(const std::string& start) const {
+  const auto found = figures_.find(start);
+  return found == figures_.end() ? nullptr : &found->second;
+}
+
 std::string batch_report(const std::vector<BatchModule>& modules,
-                         const std::vector<ModuleResult>& results, std::string_view orders_name) {
-  const RunNames names{{}, orders_name};
+                         const std::vector<ModuleResult>& results, std::string_view orders_name,
+                         const EarlierReport& earlier, std::string_view run_started, bool dry_run) {
   std::string text;
-  for (std::size_t i = 0; i < modules.size(); ++i)
-    text += module_line(modules[i], results[i], names);
+  for (std::size_t i = 0; i < modules.size(); ++i) {
+    const RunNames line_names{
+        {}, results[i].list_name.empty() ? orders_name : std::string_view(results[i].list_name)};
+    text += module_line(modules[i], results[i], line_names, earlier, run_started, dry_run);
+  }
   return text;
 }
 

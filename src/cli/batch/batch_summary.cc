@@ -6,7 +6,9 @@
 #include <map>
 
 #include "cli/os/batch_system.h"
+#include "report/escaped_text.h"
 #include "report/run_text.h"
+#include "words/shell_word.h"
 
 namespace vandrel {
 namespace {
@@ -15,36 +17,56 @@ std::string modules_word(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " module" : " modules");
 }
 
+// A name as the summary shows it: escaped as the error stream shows it, so
+// that no byte of it reaches a terminal as a control code or breaks a line.
+std::string shown_name(std::string_view name) { return escaped_text(name); }
+
 std::string target_text(const BatchOptions& options) {
   switch (options.target) {
     case BatchOptions::Target::OutputDir:
-      return "into '" + options.directory + "'";
+      return "into '" + shown_name(options.directory) + "'";
     case BatchOptions::Target::InPlaceBackup:
-      return "in place, originals in '" + options.directory + "'";
+      return "in place, originals in '" + shown_name(options.directory) + "'";
     case BatchOptions::Target::InPlace:
       break;
   }
   return "in place, without backups";
 }
 
+// The command that shows what the list `orders` does to `module`, as it
+// can be run from where the batch was.
+std::string check_command(const BatchModule& module, const std::string& orders) {
+  const bool options_end = module.found.path.starts_with("--") || orders.starts_with("--");
+  return "vandrel --check " + std::string(options_end ? "-- " : "") +
+         shell_word(module.found.path) + " " + shell_word(orders);
+}
+
+// The list that converted the module: its own, or the run's.
+std::string_view list_of(const BatchOptions& options, const ModuleResult& result) {
+  return result.list_name.empty() ? std::string_view(options.orders) : result.list_name;
+}
+
 // The error stream's lines, in the modules' order.
 void print_module_lines(const BatchOptions& options, const std::vector<BatchModule>& modules,
                         const std::vector<ModuleResult>& results, Console& console) {
-  Findings list_findings_shown;
+  // Each list's warnings once: the run's, and each module's own list's.
+  std::vector<std::pair<std::string_view, Finding>> list_findings_shown;
   for (const ModuleResult& result : results) {
+    const std::string_view list = list_of(options, result);
     for (const Finding& finding : result.list_findings) {
-      if (std::find(list_findings_shown.begin(), list_findings_shown.end(), finding) !=
+      const std::pair<std::string_view, Finding> shown{list, finding};
+      if (std::find(list_findings_shown.begin(), list_findings_shown.end(), shown) !=
           list_findings_shown.end()) {
         continue;
       }
-      list_findings_shown.push_back(finding);
-      console.warning(finding_text(finding, {{}, options.orders}));
+      list_findings_shown.push_back(shown);
+      console.warning(finding_text(finding, {{}, list}));
     }
   }
   for (std::size_t i = 0; i < results.size(); ++i) {
     const std::string& path = modules[i].found.path;
     for (const Finding& finding : results[i].findings) {
-      console.warning(path + ": " + finding_text(finding, {{}, options.orders}));
+      console.warning(path + ": " + finding_text(finding, {{}, list_of(options, results[i])}));
     }
     if (results[i].fate == ModuleFate::Refused) {
       console.error(naming_module(path, results[i].outcome.reason));
@@ -77,7 +99,7 @@ std::string_view failure_headline(ExitStatus status) {
 
 void print_batch_summary(const BatchOptions& options, const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, int stopped_by,
-                         Console& console) {
+                         const std::string* record, Console& console) {
   print_module_lines(options, modules, results, console);
   std::map<ModuleFate, std::size_t> counts;
   std::size_t clamped = 0;
@@ -94,10 +116,21 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
     }
   }
   if (const std::size_t unchanged = counts[ModuleFate::Unchanged]; unchanged != 0) {
-    console.warning(modules_word(unchanged) + (unchanged == 1 ? " is" : " are") +
-                    " unchanged: the conversion changed no byte, so the list may do nothing to " +
-                    (unchanged == 1 ? "it" : "them") + " (vandrel --check MODULE " +
-                    options.orders + " shows what it does)");
+    const auto first = std::find_if(results.begin(), results.end(), [](const ModuleResult& r) {
+      return r.fate == ModuleFate::Unchanged;
+    });
+    console.warning(
+        modules_word(unchanged) + (unchanged == 1 ? " is" : " are") +
+        " unchanged: the conversion changed no byte, so the list may do nothing to " +
+        (unchanged == 1 ? "it" : "them") + " (" +
+        check_command(modules[static_cast<std::size_t>(first - results.begin())], options.orders) +
+        " shows what it does" + (unchanged == 1 ? "" : " to the first") + ")");
+  }
+  const std::size_t recorded = static_cast<std::size_t>(std::count_if(
+      results.begin(), results.end(), [](const ModuleResult& r) { return r.recorded_before; }));
+  if (recorded != 0 && record != nullptr) {
+    console.warning(finding_text(
+        finding_about(Subject::kModule, ConvertedInPlaceBefore{recorded, folder_of(*record)}), {}));
   }
   const std::size_t not_started = counts[ModuleFate::NotStarted];
   if (stopped_by != 0) {
@@ -105,7 +138,7 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
                   " not started; the same command again takes the run up");
   }
   std::string text = (options.dry_run ? "Dry run, nothing written: " : "Batch: ") +
-                     modules_word(modules.size()) + " by '" + options.orders + "', " +
+                     modules_word(modules.size()) + " by '" + shown_name(options.orders) + "', " +
                      target_text(options) + "\n";
   const auto line = [&](const std::string& label, std::size_t count) {
     text += " - " + label + ": " + std::to_string(count) + "\n";
@@ -122,7 +155,7 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
     text += " - " + std::to_string(status) + " (" +
             std::string(failure_headline(static_cast<ExitStatus>(status))) +
             "): " + std::to_string(paths.size()) + "\n";
-    for (const std::string* path : paths) text += "   " + *path + "\n";
+    for (const std::string* path : paths) text += "   " + shown_name(*path) + "\n";
   }
   console.print(text);
 }

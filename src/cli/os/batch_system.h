@@ -1,12 +1,13 @@
 // What a batch needs from the operating system beyond what a single
 // conversion does: whether it runs here at all, the identity of a file's
 // state, the backups of modules converted in place, the journal's file,
-// the clearing of temporary files that a killed run left, the count of
-// processors, and signals recorded instead of ending the run. The POSIX
-// side gives it all (posix/: backup_file.cc, batch_available.cc,
-// file_identity.cc, journal_file.cc, leftover_temporaries.cc,
-// processors.cc, safe_write_cleanup.cc); Windows refuses a batch so far
-// (windows/batch_system.cc).
+// the user's state folder and the locks kept there, the clearing of
+// temporary files that a killed run left, the count of processors, and
+// signals recorded instead of ending the run. The POSIX side gives it all
+// (posix/: backup_file.cc, batch_available.cc, file_identity.cc,
+// journal_file.cc, processors.cc, recorded_temporary.cc,
+// safe_write_cleanup.cc, state_folder.cc, state_lock.cc); Windows refuses
+// a batch so far (windows/batch_system.cc).
 #ifndef VANDREL_CLI_OS_BATCH_SYSTEM_H_
 #define VANDREL_CLI_OS_BATCH_SYSTEM_H_
 
@@ -83,11 +84,13 @@ Outcome settle_backup(const std::string& path, const FileIdentity& original);
 
 // The file a batch keeps its journal in: read whole when opened, locked so
 // that one run at a time uses it, and appended to one whole line per write.
+// The record of what runs in place wrote is kept in such a file too, shared.
 class JournalFile {
  public:
   enum class Access {
     Read,    // what it holds, if it exists; nothing is created or written
     Append,  // created when missing, then appended to
+    Shared,  // as Append, by several runs at once: not locked
   };
 
   // Opens `path` and reads it whole into *text (empty when it does not
@@ -98,6 +101,10 @@ class JournalFile {
 
   JournalFile(JournalFile&& other) noexcept;
   ~JournalFile();
+
+  // REQUIRES: opened for Append; no other thread uses the file yet
+  // Empties the file and writes `line` as its first.
+  Outcome start_over(std::string_view line);
 
   // REQUIRES: opened for Append; `line` ends in a line feed
   // Appends `line` in one write, so that lines of several threads never
@@ -133,11 +140,35 @@ class JournalFile {
   std::unique_ptr<Flushes> flushes_;
 };
 
-// Removes the regular files in `directory` (not below it) whose names have
-// the temporary files' pattern (see temporary_name.h): those that a killed
-// run left in a directory it was writing to. Returns how many were
-// removed; a directory that cannot be read has none.
-int remove_leftover_temporaries(const std::string& directory);
+// Removes the temporary file at `path`, which a killed run recorded before
+// it made it: only when it is a regular file whose name has the temporary
+// files' pattern (see temporary_name.h). True when it was removed.
+bool remove_recorded_temporary(const std::string& path);
+
+// The folder where vandrel keeps the user's state: "vandrel" in
+// $XDG_STATE_HOME when that is an absolute path, else in
+// $HOME/.local/state. When `create`, it is made (mode 0700, its parents as
+// needed) and must be writable. Fails with OutputCreateFailed and why when
+// there is none, it cannot be made, or it cannot be written.
+Outcome state_folder(bool create, std::string* folder);
+
+// A lock that one process at a time holds on a file of the state folder,
+// until it is destroyed or the process ends, however it ends.
+class StateLock {
+ public:
+  // Takes the lock of the file `path`, creating it. Sets *busy, and
+  // succeeds without a lock, when another process holds it. Fails with
+  // OutputCreateFailed when the file cannot be made or locked.
+  static Outcome take(const std::string& path, std::optional<StateLock>* lock, bool* busy);
+
+  StateLock(StateLock&& other) noexcept;
+  ~StateLock();
+
+ private:
+  explicit StateLock(int handle) : handle_(handle) {}
+
+  int handle_;  // the system's handle of the open file; -1 once moved
+};
 
 // How many processors a run may use: those it is confined to (an affinity
 // mask, as nproc counts them: taskset, a container), so that it starts no

@@ -1,5 +1,6 @@
 // Writing text to the process's standard output or error stream, whole and
-// unbuffered: the one call the console needs of the operating system.
+// unbuffered, and which standard streams are terminals: what the console
+// needs of the operating system.
 #ifndef VANDREL_CLI_OS_CONSOLE_STREAMS_H_
 #define VANDREL_CLI_OS_CONSOLE_STREAMS_H_
 
@@ -25,6 +26,14 @@ std::string close_console_output();
 // Whether `stream` is a terminal (a console window on Windows), where a
 // line may be redrawn.
 bool console_stream_is_terminal(ConsoleStream stream);
+
+// Whether standard input is a terminal (a console window on Windows), where
+// the user types what is read and ends it with end_of_input_keys().
+bool standard_input_is_terminal();
+
+// The keys that end a terminal's input: "Ctrl-D" ("Ctrl-Z, then Enter" on
+// Windows).
+std::string_view end_of_input_keys();
 
 }  // namespace vandrel
 

@@ -26,7 +26,8 @@ void DescriptorConsole::print_to_error_stream() { print_to_error_stream_ = true;
 
 void DescriptorConsole::print(std::string_view text) {
   if (print_to_error_stream_) {
-    write_console_stream(ConsoleStream::Error, text);
+    // There, the run's lines are as much talk as its warnings.
+    if (!quiet_) write_console_stream(ConsoleStream::Error, text);
   } else if (output_failure_.empty()) {
     output_failure_ = write_console_stream(ConsoleStream::Output, text);
   }

@@ -23,7 +23,8 @@ class DescriptorConsole final : public Console {
   // Warnings off (--quiet); errors and hints are always shown.
   void set_quiet(bool quiet) { quiet_ = quiet; }
   // From here on, what print() is given goes to the error stream, for a run
-  // whose standard output receives the module itself.
+  // whose standard output receives the module itself; there --quiet
+  // silences it too.
   void print_to_error_stream();
 
   void print(std::string_view text) override;

@@ -4,6 +4,7 @@
 #define VANDREL_CLI_OS_SAFE_WRITE_H_
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -33,6 +34,16 @@ namespace vandrel {
 // that was there then stays as it was and no temporary file remains.
 Outcome write_output(const std::string& path, std::span<const std::byte> content,
                      bool standard_output_free);
+
+// Told the path of each named temporary file (`path`'s folder joined with
+// the temporary's name) before the file is made under that name, so that
+// the caller can record it; a failure stops the write with that outcome.
+using TemporaryNotice = std::function<Outcome(const std::string& temporary_path)>;
+
+// As above, telling `notice` each temporary's path first. A system that
+// cannot tell refuses with InvalidParameterCount.
+Outcome write_output(const std::string& path, std::span<const std::byte> content,
+                     bool standard_output_free, const TemporaryNotice& notice);
 
 }  // namespace vandrel
 

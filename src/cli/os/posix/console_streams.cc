@@ -32,4 +32,8 @@ bool console_stream_is_terminal(ConsoleStream stream) {
   return isatty(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
+bool standard_input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+
+std::string_view end_of_input_keys() { return "Ctrl-D"; }
+
 }  // namespace vandrel

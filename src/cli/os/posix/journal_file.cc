@@ -1,5 +1,5 @@
 // A batch's journal file on POSIX systems: opened with an advisory lock
-// (flock), read, appended to with O_APPEND.
+// (flock) unless shared, read, appended to with O_APPEND.
 #include "cli/os/batch_system.h"
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/posix/unique_fd.h"
+#include "cli/os/posix/write_all.h"
 
 namespace vandrel {
 
@@ -51,7 +52,7 @@ JournalFile::~JournalFile() = default;
 Outcome JournalFile::open(const std::string& path, Access access, std::optional<JournalFile>* out,
                           std::string* text) {
   text->clear();
-  const bool append = access == Access::Append;
+  const bool append = access != Access::Read;
   const int flags = append ? O_RDWR | O_CREAT | O_APPEND : O_RDONLY;
   auto file = std::make_unique<SystemFile>();
   file->fd = UniqueFd(::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
@@ -62,7 +63,8 @@ Outcome JournalFile::open(const std::string& path, Access access, std::optional<
     }
     return refused("cannot open the journal " + in_quotes(path), errno);
   }
-  if (flock(file->fd.get(), (append ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+  if (access != Access::Shared &&
+      flock(file->fd.get(), (append ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       return Outcome::failure(ExitStatus::OutputCreateFailed,
                               "another run is using the journal " + in_quotes(path));
@@ -75,12 +77,23 @@ Outcome JournalFile::open(const std::string& path, Access access, std::optional<
   return Outcome::success();
 }
 
+Outcome JournalFile::start_over(std::string_view line) {
+  const int fd = file_->fd.get();
+  if (ftruncate(fd, 0) != 0) return refused("cannot empty the journal " + in_quotes(path_), errno);
+  return append(line, false);
+}
+
 Outcome JournalFile::append(std::string_view line, bool flush) {
   std::unique_lock<std::mutex> lock(flushes_->mutex);
-  // One write: with O_APPEND, the kernel places it whole at the end.
+  // One write: with O_APPEND, the kernel places it whole at the end. One
+  // that is cut short (a full disk, the file-size limit) is followed by
+  // the rest, whose failure says why.
   const ssize_t written = write(file_->fd.get(), line.data(), line.size());
-  if (written != static_cast<ssize_t>(line.size())) {
-    return refused("cannot write the journal " + in_quotes(path_), written < 0 ? errno : ENOSPC);
+  if (written != static_cast<ssize_t>(line.size()) &&
+      (written < 0 ||
+       !write_all(file_->fd.get(),
+                  std::as_bytes(std::span(line)).subspan(static_cast<std::size_t>(written))))) {
+    return refused("cannot write the journal " + in_quotes(path_), errno);
   }
   const std::uint64_t number = ++flushes_->written;
   if (!flush) return Outcome::success();

@@ -11,6 +11,7 @@
 
 #include "cli/os/posix/output_target.h"
 #include "cli/os/posix/unique_fd.h"
+#include "cli/os/safe_write.h"
 #include "pipeline/outcome.h"
 
 namespace vandrel {
@@ -31,8 +32,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens the target at `path` and, unless direct(), makes the new file;
-  // fails as write_output does.
-  Outcome open(const std::string& path, bool standard_output_free);
+  // fails as write_output does. `notice`, when given, is told the path of
+  // each named temporary file before it is made.
+  Outcome open(const std::string& path, bool standard_output_free,
+               const TemporaryNotice* notice = nullptr);
 
   // REQUIRES: open succeeded
   // True when the target is written in place, by write_direct: a pipe,
@@ -66,6 +69,7 @@ class OutputFile {
   Outcome through_standard_output(bool standard_output_free);
 
   std::string path_;
+  const TemporaryNotice* notice_ = nullptr;
   OutputTarget target_;
   std::unique_ptr<TemporaryName> temporary_;  // the new file's name, once it has one
   UniqueFd file_;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/posix/kernel_copy.h"
@@ -64,7 +66,9 @@ void pick_temporary_name(char (&name)[16]) {
 // goes out of scope unless renamed, and on an interrupting signal before.
 class TemporaryName {
  public:
-  explicit TemporaryName(int directory) : directory_(directory) {}
+  // `folder` is the target's path up to its last slash, for `notice`.
+  TemporaryName(int directory, std::string folder, const TemporaryNotice* notice)
+      : directory_(directory), folder_(std::move(folder)), notice_(notice) {}
   ~TemporaryName() {
     if (!held_) return;
     InterruptsHeld held;
@@ -75,10 +79,15 @@ class TemporaryName {
   TemporaryName& operator=(const TemporaryName&) = delete;
 
   // Makes the entry with `make`, which returns 0 or an errno; a name that
-  // exists already is retried with another. Returns 0 or the errno.
+  // exists already is retried with another. Returns 0 or the errno, or -1
+  // when the notice failed (see notice_failure).
   int make(const std::function<int(const char* name)>& make) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       pick_temporary_name(name_);
+      if (notice_ != nullptr && *notice_) {
+        notice_failure_ = (*notice_)(folder_ + name_);
+        if (!notice_failure_.ok()) return -1;
+      }
       InterruptsHeld held;
       const int error = make(name_);
       if (error == 0) {
@@ -102,8 +111,14 @@ class TemporaryName {
     return 0;
   }
 
+  // Why the notice stopped make().
+  const Outcome& notice_failure() const { return notice_failure_; }
+
  private:
   int directory_;
+  std::string folder_;
+  const TemporaryNotice* notice_;
+  Outcome notice_failure_;
   char name_[16] = {};
   bool held_ = false;
 };
@@ -199,8 +214,10 @@ Outcome write_standard_output(Bytes bytes) {
 OutputFile::OutputFile() = default;
 OutputFile::~OutputFile() = default;
 
-Outcome OutputFile::open(const std::string& path, bool standard_output_free) {
+Outcome OutputFile::open(const std::string& path, bool standard_output_free,
+                         const TemporaryNotice* notice) {
   path_ = path;
+  notice_ = notice;
   if (path == kStandardStreamName) return through_standard_output(standard_output_free);
   if (Outcome opened = open_output_target(path, &target_); !opened.ok()) return opened;
   if (target_.kind != OutputTarget::Kind::Create && is_standard_output(target_.status)) {
@@ -211,7 +228,8 @@ Outcome OutputFile::open(const std::string& path, bool standard_output_free) {
   if (direct()) return Outcome::success();
   const bool replacing = target_.kind == OutputTarget::Kind::Replace;
   const int directory = target_.directory.get();
-  temporary_ = std::make_unique<TemporaryName>(directory);
+  temporary_ = std::make_unique<TemporaryName>(directory,
+                                               path.substr(0, path.find_last_of('/') + 1), notice_);
   // Where the file system has unnamed files, the data go into one and it is
   // named only once complete, so that even SIGKILL leaves nothing behind.
   // As an unnamed file is out of everyone's reach, a new output's may take
@@ -237,6 +255,7 @@ Outcome OutputFile::make_named_file() {
     return file_.held() ? 0 : errno;
   });
   if (error == 0) return Outcome::success();
+  if (error < 0) return temporary_->notice_failure();
   return target_.kind == OutputTarget::Kind::Replace
              ? refused("cannot make a temporary file beside " + in_quotes(path_), error)
              : refused("cannot create " + in_quotes(path_), error);
@@ -259,9 +278,12 @@ Outcome OutputFile::write_direct(Bytes bytes) {
 Outcome OutputFile::commit() {
   if (Outcome settled = settle(file_.get(), target_, unnamed_, path_); !settled.ok())
     return settled;
-  if (unnamed_ && temporary_->make([&](const char* name) {
-        return link_unnamed(file_.get(), target_.directory.get(), name);
-      }) != 0) {
+  const int linked = unnamed_ ? temporary_->make([&](const char* name) {
+    return link_unnamed(file_.get(), target_.directory.get(), name);
+  })
+                              : 0;
+  if (linked < 0) return temporary_->notice_failure();
+  if (linked != 0) {
     // No name to be had for it: its content goes into a named file instead.
     const UniqueFd unnamed = std::move(file_);
     struct stat status;
@@ -285,8 +307,14 @@ Outcome OutputFile::commit() {
 
 Outcome write_output(const std::string& path, std::span<const std::byte> content,
                      bool standard_output_free) {
+  return write_output(path, content, standard_output_free, TemporaryNotice());
+}
+
+Outcome write_output(const std::string& path, std::span<const std::byte> content,
+                     bool standard_output_free, const TemporaryNotice& notice) {
   OutputFile output;
-  if (Outcome opened = output.open(path, standard_output_free); !opened.ok()) return opened;
+  if (Outcome opened = output.open(path, standard_output_free, &notice); !opened.ok())
+    return opened;
   if (output.direct()) return output.write_direct(content);
   if (Outcome written = output.write(content); !written.ok()) return written;
   return output.commit();

@@ -45,9 +45,25 @@ Outcome JournalFile::open(const std::string&, Access, std::optional<JournalFile>
   return not_built();
 }
 
+Outcome JournalFile::start_over(std::string_view) { return not_built(); }
+
 Outcome JournalFile::append(std::string_view, bool) { return not_built(); }
 
-int remove_leftover_temporaries(const std::string&) { return 0; }
+bool remove_recorded_temporary(const std::string&) { return false; }
+
+Outcome state_folder(bool, std::string* folder) {
+  folder->clear();
+  return not_built();
+}
+
+Outcome StateLock::take(const std::string&, std::optional<StateLock>*, bool* busy) {
+  *busy = false;
+  return not_built();
+}
+
+StateLock::StateLock(StateLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+StateLock::~StateLock() = default;
 
 unsigned usable_processors() { return std::max(1u, std::thread::hardware_concurrency()); }
 

@@ -73,11 +73,22 @@ std::string close_console_output() {
   return {};
 }
 
-bool console_stream_is_terminal(ConsoleStream stream) {
-  const HANDLE handle =
-      GetStdHandle(stream == ConsoleStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+namespace {
+
+bool is_console(DWORD standard_handle) {
+  const HANDLE handle = GetStdHandle(standard_handle);
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
+
+}  // namespace
+
+bool console_stream_is_terminal(ConsoleStream stream) {
+  return is_console(stream == ConsoleStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool standard_input_is_terminal() { return is_console(STD_INPUT_HANDLE); }
+
+std::string_view end_of_input_keys() { return "Ctrl-Z, then Enter"; }
 
 }  // namespace vandrel

@@ -124,4 +124,13 @@ Outcome write_output(const std::string& path, std::span<const std::byte> content
   return replace_through_temporary(target, path, content);
 }
 
+Outcome write_output(const std::string& path, std::span<const std::byte> content,
+                     bool standard_output_free, const TemporaryNotice& notice) {
+  if (notice) {
+    return Outcome::failure(ExitStatus::InvalidParameterCount,
+                            "temporary files cannot be recorded on Windows yet");
+  }
+  return write_output(path, content, standard_output_free);
+}
+
 }  // namespace vandrel
