@@ -2,7 +2,6 @@
 // that keep results and modules apart.
 #include "cli/batch/batch_plan.h"
 
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -24,8 +23,7 @@ Outcome check_folder_placement(const BatchOptions& options) {
   if (options.directory.empty()) return Outcome::success();
   const std::string folder = path_key(options.directory);
   for (const std::string& path : options.paths) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) continue;
+    if (!leads_to_folder(path)) continue;
     if (key_within(folder, path_key(path))) {
       return refused("the folder '" + options.directory + "' lies in '" + path +
                      "', where its files would be taken for modules; choose a folder outside it");
@@ -63,12 +61,6 @@ Outcome check_destinations(const std::vector<BatchModule>& modules, const std::s
 }
 
 }  // namespace
-
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 Outcome plan_batch(const BatchOptions& options, BatchPlan* plan) {
   if (Outcome placed = check_folder_placement(options); !placed.ok()) return placed;
