@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -23,7 +22,6 @@
 #include "cli/batch/batch_summary.h"
 #include "cli/convert_mode.h"
 #include "cli/os/batch_system.h"
-#include "cli/os/failure_reason.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_target.h"
 
@@ -176,14 +174,7 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
   }
   record_interrupts();
   if (!options->dry_run && !options->directory.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(options->directory, error);
-    if (error) {
-      return refuse(Outcome::failure(ExitStatus::OutputCreateFailed,
-                                     "cannot create the folder " + in_quotes(options->directory) +
-                                         ": " + error.message()),
-                    console);
-    }
+    if (Outcome made = make_folders(options->directory); !made.ok()) return refuse(made, console);
   }
   std::optional<BatchJournal> journal;
   if (Outcome opened = BatchJournal::open(plan.journal, options->dry_run, options->target,
@@ -207,7 +198,8 @@ ExitStatus run_batch_mode(std::span<const std::string> args, bool quiet,
   print_batch_summary(*options, plan.modules, results, stopped_by, console);
   ExitStatus status = batch_status(results);
   if (options->report) {
-    if (Outcome written = write_report(*options->report, batch_report(plan.modules, results, options->orders));
+    if (Outcome written =
+            write_report(*options->report, batch_report(plan.modules, results, options->orders));
         !written.ok()) {
       console.error(written.reason);
       if (status == ExitStatus::Success) status = written.status;

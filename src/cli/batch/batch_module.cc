@@ -5,7 +5,6 @@
 #include "cli/batch/batch_module.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
@@ -97,13 +96,7 @@ class Steps {
 
   // Creates the folders that lead to `path`.
   static Outcome make_folders(const std::string& path) {
-    std::error_code error;
-    const std::string folder = folder_of(path);
-    std::filesystem::create_directories(folder, error);
-    if (!error) return Outcome::success();
-    return Outcome::failure(
-        ExitStatus::OutputCreateFailed,
-        "cannot create the folder " + in_quotes(folder) + ": " + error.message());
+    return vandrel::make_folders(folder_of(path));
   }
 
   Outcome record(State state, const std::optional<FileIdentity>& source,
@@ -265,9 +258,7 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
     remove_leftover_temporaries(folder_of(module.found.path));
     if (with_backup) remove_leftover_temporaries(folder_of(module.backup));
   }
-  std::error_code error;
-  if (with_backup && std::filesystem::exists(module.backup, error))
-    return from_backup(steps, module);
+  if (with_backup && identity_of(module.backup)) return from_backup(steps, module);
   if (!with_backup && last != nullptr && !(source && last->source.same_state(*source))) {
     return after_interrupted_write(steps, module, *last);
   }

@@ -1,12 +1,11 @@
 // A batch's journal file on POSIX systems: opened with an advisory lock
-// (flock), read, appended to with O_APPEND.
+// (flock), read, appended to with O_APPEND, flushed with fdatasync.
 #include "cli/os/batch_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
@@ -75,36 +74,18 @@ Outcome JournalFile::open(const std::string& path, Access access, std::optional<
   return Outcome::success();
 }
 
-Outcome JournalFile::append(std::string_view line, bool flush) {
-  std::unique_lock<std::mutex> lock(flushes_->mutex);
+Outcome JournalFile::write_line(std::string_view line) {
   // One write: with O_APPEND, the kernel places it whole at the end.
   const ssize_t written = write(file_->fd.get(), line.data(), line.size());
   if (written != static_cast<ssize_t>(line.size())) {
     return refused("cannot write the journal " + in_quotes(path_), written < 0 ? errno : ENOSPC);
   }
-  const std::uint64_t number = ++flushes_->written;
-  if (!flush) return Outcome::success();
-  return flush_through(number, lock);
+  return Outcome::success();
 }
 
-Outcome JournalFile::flush_through(std::uint64_t line, std::unique_lock<std::mutex>& lock) {
-  Flushes& flushes = *flushes_;
-  while (flushes.flushed < line) {
-    if (flushes.flushing) {
-      flushes.done.wait(lock);
-      continue;
-    }
-    flushes.flushing = true;
-    const std::uint64_t through = flushes.written;
-    lock.unlock();
-    const bool flushed = fdatasync(file_->fd.get()) == 0;
-    const int error = errno;
-    lock.lock();
-    flushes.flushing = false;
-    if (flushed) flushes.flushed = std::max(flushes.flushed, through);
-    flushes.done.notify_all();
-    if (!flushed)
-      return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", error);
+Outcome JournalFile::flush_written() {
+  if (fdatasync(file_->fd.get()) != 0) {
+    return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", errno);
   }
   return Outcome::success();
 }
