@@ -4,10 +4,14 @@
 // file named .mod that is no module, a read-only module, an unreadable
 // folder and links that loop. Each mode is checked against the single-file
 // conversion of every module, byte for byte; runs are stopped by signals
-// pinned at system calls, then taken up again.
+// pinned at system calls, then taken up again. On Windows the tree has no
+// Latin-1 name (names are UTF-16 there), no links and no unreadable folder
+// (wine makes neither), and the cases that need POSIX systems skip.
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -17,9 +21,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 
 #include "environment_checks.h"
+#ifdef _WIN32
+#include "file_information.h"
+#endif
 #include "test_names.h"
 #include "tree_snapshot.h"
 #include "vandrel_cli.h"
@@ -56,7 +64,14 @@ struct TreeModule {
   int in_place_status = 0;
 };
 
+#ifdef _WIN32
+// A name cannot hold a Latin-1 byte on Windows: there it is in UTF-8.
+const std::string kLatin = "latin\xC3\xA9.mod";
+// Named by the cases of stops by strace, which skip on Windows.
+constexpr int SIGKILL = 9;
+#else
 const std::string kLatin = "latin\xE9.mod";
+#endif
 const std::string kUtf8 =
     "\xC3\xBCn\xC3\xAF/m\xC3\xB3"
     "dule.mod";
@@ -71,7 +86,9 @@ const std::vector<TreeModule>& tree_modules() {
       {"broken.mod", tools::Bytes(600, 0), 7, 7},
       {"fake.mod", tools::Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', '\n'}, 7, 7},
       {kLatin, song("latin")},
+#ifndef _WIN32
       {"locked", {}, 2, 2},  // a folder that cannot be read
+#endif
       {"readonly.mod", song("readonly"), 0, 6},
       {"with space/my song.mod", song("space", 6)},
       {kUtf8, song("utf8")},
@@ -101,8 +118,16 @@ std::vector<std::string> target_args(Target target, const std::string& backup = 
 }
 
 // Where a folder on another file system than the scratch directories' can
-// be made, for backups that cannot be links; "" when there is none.
+// be made, for backups that cannot be links; "" when there is none. Under
+// wine, Z: is the Unix root, so /dev/shm is Z:\dev\shm there.
 std::string other_file_system() {
+#ifdef _WIN32
+  const std::string shared = "Z:\\dev\\shm";
+  const auto scratch = file_information(fs::temp_directory_path());
+  const auto other = file_information(shared);
+  return scratch && other && scratch->dwVolumeSerialNumber != other->dwVolumeSerialNumber ? shared
+                                                                                          : "";
+#else
   struct stat scratch;
   struct stat shared;
   if (stat(fs::temp_directory_path().c_str(), &scratch) != 0 || stat("/dev/shm", &shared) != 0 ||
@@ -111,13 +136,34 @@ std::string other_file_system() {
     return "";
   }
   return "/dev/shm";
+#endif
+}
+
+// A new folder below `root`; "" when none can be made.
+std::string new_folder_below(const std::string& root) {
+#ifdef _WIN32
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = root + "\\vandrel-batch-" + std::to_string(random());
+    std::error_code error;
+    if (fs::create_directory(name, error)) return name;
+  }
+  return "";
+#else
+  std::string name = root + "/vandrel-batch-XXXXXX";
+  return mkdtemp(name.data()) != nullptr ? name : "";
+#endif
 }
 
 // The root runs the batch as another user, for whom the read-only module
 // and the locked folder are what they are for everyone else.
 std::string why_no_unprivileged_runs() {
+#ifdef _WIN32
+  return "";  // a read-only file is so for every user there
+#else
   if (geteuid() != 0) return "";
   return why_no_other_user();
+#endif
 }
 
 // A scratch directory holding modules/ (the tree), originals/ (a copy),
@@ -134,12 +180,16 @@ class Tree {
       if (!module.bytes.empty())
         made_at_[module.path] = fs::last_write_time(dir_ / ("modules/" + module.path));
     }
+#ifndef _WIN32
     write("modules/locked/hidden.mod", song("hidden"));
+#endif
     write("modules/notes.txt", std::string("not taken: no module name\n"));
     fs::permissions(dir_ / "modules/readonly.mod", fs::perms::owner_read | fs::perms::group_read,
                     fs::perm_options::replace);
+#ifndef _WIN32
     fs::create_symlink(".", dir_ / "modules/loop");
     fs::create_symlink("self.mod", dir_ / "modules/self.mod");
+#endif
     dir_.write("list.ini", kList);
     for (const TreeModule& module : tree_modules()) {
       if (module.out_dir_status != 0) continue;
@@ -148,6 +198,7 @@ class Tree {
           run_vandrel(dir_, {"originals/" + module.path, "expected/" + module.path, "list.ini"});
       EXPECT_EQ(single.exit_code, 0) << module.path << ": " << single.err;
     }
+#ifndef _WIN32
     if (geteuid() == 0) {
       for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_.path())) {
         EXPECT_EQ(lchown(entry.path().c_str(), kOtherUser, kOtherUser), 0) << entry.path();
@@ -156,19 +207,31 @@ class Tree {
       options_.launcher = kAsOtherUser;
     }
     fs::permissions(dir_ / "modules/locked", fs::perms::none, fs::perm_options::replace);
+#endif
     if (const std::string root = other_file_system(); !root.empty()) {
-      std::string name = root + "/vandrel-batch-XXXXXX";
-      if (mkdtemp(name.data()) != nullptr) {
-        elsewhere_ = name;
-        if (geteuid() == 0) {
-          EXPECT_EQ(lchown(name.c_str(), kOtherUser, kOtherUser), 0);
-        }
+      elsewhere_ = new_folder_below(root);
+#ifndef _WIN32
+      if (!elsewhere_.empty() && geteuid() == 0) {
+        EXPECT_EQ(lchown(elsewhere_.c_str(), kOtherUser, kOtherUser), 0);
       }
+#endif
     }
   }
   ~Tree() {
+#ifndef _WIN32
     fs::permissions(dir_ / "modules/locked", fs::perms::owner_all);
-    if (!elsewhere_.empty()) fs::remove_all(elsewhere_);
+#endif
+    if (elsewhere_.empty()) return;
+#ifdef _WIN32
+    // A read-only backup cannot be removed there until it is writable.
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(elsewhere_, error), end; !error && entry != end;
+         entry.increment(error)) {
+      std::error_code kept;
+      fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, kept);
+    }
+#endif
+    fs::remove_all(elsewhere_);
   }
 
   // The backup folder of `target`, as the run is given it.
@@ -181,7 +244,8 @@ class Tree {
   // Why `target` cannot be tried here, or "".
   std::string why_not(Target target) const {
     if (target == Target::CopiedBackup && elsewhere_.empty()) {
-      return "no folder on another file system (/dev/shm) for backups that are copies";
+      return "no folder on another file system (/dev/shm; under wine Z:\\dev\\shm) for backups "
+             "that are copies";
     }
     return "";
   }
@@ -252,7 +316,11 @@ std::vector<Json> report_lines(const fs::path& path) {
 
 // The path as a report line shows it once parse_report_line has run.
 std::string reported(const std::string& path) {
+#ifdef _WIN32
+  return path;  // every name is UTF-8 there
+#else
   return path == "modules/" + kLatin ? "modules/latin%e9.mod" : path;
+#endif
 }
 
 int status_of(const TreeModule& module, Target target) {
@@ -277,7 +345,7 @@ void expect_converted_once(const Tree& tree, Target target) {
     }
     EXPECT_EQ(in_tree, converted ? tree.expected(module.path) : module.bytes);
     if (target == Target::Backup || target == Target::CopiedBackup) {
-      const fs::path backup = fs::absolute(tree / tree.backup_folder(target)) / module.path;
+      const fs::path backup = fs::absolute(tree / (tree.backup_folder(target) + "/" + module.path));
       if (converted) {
         EXPECT_TRUE(fs::exists(backup));
       }
@@ -326,6 +394,15 @@ TEST_P(BatchModes, EveryOutputIsTheSingleConversionAndARerunChangesNothing) {
   EXPECT_EQ(run.exit_code, 7) << run.err;
   expect_converted_once(tree, target);
   if (target == Target::OutputDir) {
+#ifdef _WIN32
+    EXPECT_EQ(
+        run.out,
+        "Batch: 10 modules by 'list.ini', into 'out'\n"
+        " - converted: 8\n - unchanged: 0\n - with clamped notes: 1\n - with warnings: 1\n"
+        " - refused: 2\n - done before: 0\n"
+        "Refused, by status:\n"
+        " - 7 (Invalid ProTracker source file!): 2\n   modules/broken.mod\n   modules/fake.mod\n");
+#else
     EXPECT_EQ(
         run.out,
         "Batch: 11 modules by 'list.ini', into 'out'\n"
@@ -334,6 +411,7 @@ TEST_P(BatchModes, EveryOutputIsTheSingleConversionAndARerunChangesNothing) {
         "Refused, by status:\n"
         " - 2 (Can't open ProTracker source file!): 1\n   modules/locked\n"
         " - 7 (Invalid ProTracker source file!): 2\n   modules/broken.mod\n   modules/fake.mod\n");
+#endif
   }
   EXPECT_NE(run.err.find(
                 "vandrel: warning: modules/LOUD/TUNE.MOD: sample 1: 1 note raised to min_per 54"),
@@ -342,8 +420,10 @@ TEST_P(BatchModes, EveryOutputIsTheSingleConversionAndARerunChangesNothing) {
   EXPECT_NE(run.err.find(
                 "vandrel: modules/broken.mod: shorter than a module header: 600 bytes of 1084\n"),
             std::string::npos);
+#ifndef _WIN32
   EXPECT_NE(run.err.find("vandrel: cannot read the folder 'modules/locked': Permission denied\n"),
             std::string::npos);
+#endif
 
   const std::vector<Json> lines = report_lines(tree / "report.jsonl");
   ASSERT_EQ(lines.size(), tree_modules().size());
@@ -398,7 +478,9 @@ TEST_P(BatchModes, DryRunWritesNothingButTheReport) {
   args.insert(args.end(), {"--dry-run", "--report", "report.jsonl", "modules"});
   const ProcessResult run = tree.batch(args);
   EXPECT_EQ(run.exit_code, 7) << run.err;
-  EXPECT_TRUE(run.out.starts_with("Dry run, nothing written: 11 modules")) << run.out;
+  EXPECT_TRUE(run.out.starts_with(
+      "Dry run, nothing written: " + std::to_string(tree_modules().size()) + " modules"))
+      << run.out;
   auto after = snapshot(tree.dir().path());
   EXPECT_EQ(after.erase("report.jsonl"), 1u);
   EXPECT_EQ(after, before);
@@ -1464,6 +1546,10 @@ TEST(BatchProgress, ShownOnATerminalOnly) {
   options.working_dir = dir.path();
   keep_state_beside(dir, &options);
   fs::remove_all(dir / "out");
+#ifdef _WIN32
+  GTEST_SKIP() << "script gives a run a terminal on POSIX systems; a console window cannot be "
+                  "made for a run under wine";
+#endif
   const ProcessResult terminal =
       run_process("script", {"-q", "-e", "-c", command, "/dev/null"}, options);
   if (terminal.exit_code == -1 || terminal.out.find("Batch: ") == std::string::npos) {

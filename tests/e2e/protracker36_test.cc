@@ -109,9 +109,6 @@ TEST(ProTracker36Run, InfoAndCheckDescribeTheModuleInsideTheContainer) {
 // In a collection the summary names each module once, before what is said
 // of where it lies.
 TEST(ProTracker36Run, ABatchNamesTheModuleOnceBeforeWhereItLies) {
-#ifdef _WIN32
-  GTEST_SKIP() << "--batch is not built for Windows yet";
-#endif
   const Bytes file = tools::protracker36_file(song_module());
   ScratchDir dir;
   std::filesystem::create_directory(dir / "songs");

@@ -1,14 +1,21 @@
 // The command line on Windows, run as a Windows program runs it: names in
 // UTF-16 (non-ASCII and past the classic 260 characters), read-only files,
 // missing folders, files that another program holds, in-place replacement,
-// the binary standard streams, NUL, and the batch, refused so far. Each
-// refused run leaves the folder as it was, with no temporary file behind.
+// the binary standard streams, NUL, and the batch: its names, backups,
+// console events and journal. Each refused run leaves the folder as it
+// was, with no temporary file behind.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <optional>
+#include <thread>
 
+#include "file_information.h"
 #include "vandrel/vandrel.h"
 #include "vandrel_cli.h"
 
@@ -324,30 +331,437 @@ TEST(WindowsNames, ListByItsFullNameGetsTheRelativeName) {
   EXPECT_EQ(read_file(dir / "work" / "out.mod"), convert(kModule, kRetune, "x").output);
 }
 
-// A batch is not built for Windows yet: it is refused as a command line
-// that cannot be used, before its own options, its list or its modules are
-// read, and nothing in the folder changes.
-TEST(WindowsBatch, IsRefusedBeforeAnythingIsRead) {
-  for (const std::vector<std::string>& args : {
-           std::vector<std::string>{"--batch", "list.ini", "--output-dir", "done", "."},
-           std::vector<std::string>{"--batch", "list.ini", "--in-place", "--backup", "kept",
-                                    "in.mod"},
-           std::vector<std::string>{"-q", "--batch", "list.ini", "--in-place", "--no-backup",
-                                    "in.mod"},
-           std::vector<std::string>{"--batch", "--jobs", "none"},
-       }) {
-    std::string command;
-    for (const std::string& arg : args) command += " " + arg;
-    SCOPED_TRACE(command);
-    Folder folder;
-    const ProcessResult run = run_vandrel(folder.dir, args);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, kBanner + "Invalid parameter count!\n\n");
-    EXPECT_EQ(run.err,
-              "vandrel: --batch is not built for Windows yet\n" + usage_hint(kBatchSynopsis));
-    EXPECT_EQ(read_file(folder.dir / "in.mod"), kModule);
-    EXPECT_EQ(folder.dir.entries(), (std::vector<std::string>{"in.mod", "list.ini", "out.mod"}));
+// The wide name of `name`, given in UTF-8.
+std::wstring wide(const std::string& name) {
+  return fs::path(std::u8string(name.begin(), name.end())).native();
+}
+
+// The names in the folder `folder`, in UTF-8, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
   }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::uint64_t file_index(const BY_HANDLE_FILE_INFORMATION& information) {
+  return std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+}
+
+std::uint64_t write_time(const BY_HANDLE_FILE_INFORMATION& information) {
+  return std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32 |
+         information.ftLastWriteTime.dwLowDateTime;
+}
+
+// Modules in folders past the classic 260 characters, with names beyond
+// ASCII, the folder named with Windows' separators: into a folder, and in
+// place with backups that are the originals under a second name, each
+// module comes out as its single conversion; the same command again
+// finds every one done.
+TEST(WindowsBatch, LongAndNonAsciiNamesConvertInEveryMode) {
+  ScratchDir dir;
+  dir.write("list.ini", kRetune);
+  const std::wstring root = L"\\\\?\\" + dir.path().native();
+  std::wstring below = L"top";
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\" + below).c_str(), nullptr)) << GetLastError();
+  for (int level = 0; level < 5; ++level) {
+    below += L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + level));
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\" + below).c_str(), nullptr)) << GetLastError();
+  }
+  const std::vector<std::string> names = {"\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.mod",
+                                          "\xF0\x9F\x8E\xB5 \xC3\xBC.mod"};
+  for (const std::string& name : names) {
+    std::ofstream(fs::path(root + L"\\" + below + L"\\" + wide(name)), std::ios::binary)
+        << text_of(kModule);
+  }
+  const tools::Bytes converted = convert(kModule, kRetune, "list.ini").output;
+  const std::wstring deep = below.substr(4);  // below the PATH
+
+  const ProcessResult copies =
+      run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", ".\\top\\"});
+  EXPECT_EQ(copies.exit_code, 0) << copies.err;
+  EXPECT_NE(copies.out.find("Batch: 2 modules by 'list.ini', into 'out'\n - converted: 2\n"),
+            std::string::npos)
+      << copies.out;
+  for (const std::string& name : names) {
+    EXPECT_EQ(read_file(root + L"\\out\\" + deep + L"\\" + wide(name)), converted) << name;
+  }
+
+  std::vector<std::uint64_t> originals;
+  for (const std::string& name : names) {
+    const auto information = file_information(root + L"\\" + below + L"\\" + wide(name));
+    ASSERT_TRUE(information) << name;
+    originals.push_back(file_index(*information));
+  }
+  const std::vector<std::string> in_place = {"--batch",  "list.ini", "--in-place",
+                                             "--backup", "kept",     ".\\top\\"};
+  const ProcessResult replaced = run_vandrel(dir, in_place);
+  EXPECT_EQ(replaced.exit_code, 0) << replaced.err;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(read_file(root + L"\\" + below + L"\\" + wide(names[i])), converted);
+    const std::wstring backup = root + L"\\kept\\" + deep + L"\\" + wide(names[i]);
+    EXPECT_EQ(read_file(backup), kModule);
+    const auto information = file_information(backup);
+    ASSERT_TRUE(information);
+    EXPECT_EQ(file_index(*information), originals[i]);
+  }
+  const ProcessResult again = run_vandrel(dir, in_place);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find(" - converted: 0\n"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find(" - done before: 2\n"), std::string::npos) << again.out;
+}
+
+// Windows tells no names apart by letter case alone: a run that names one
+// file in two ways takes it once, and its checks go by the names as the
+// folders hold them, whatever case they were given in.
+TEST(WindowsBatch, NamesThatDifferInCaseAloneAreOneFile) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // "" for none
+  } kCases[] = {
+      {"one module named twice", {"--output-dir", "out", "m/a/Song.mod", "M/A/sONG.mOD"}, 0, ""},
+      {"an output over a module",
+       {"--output-dir", ".", "M/A/SONG.MOD", "song.mod"},
+       1,
+       "vandrel: './Song.mod', where 'M/A/SONG.MOD' would go, is itself a module of the run\n"},
+      {"an output folder inside a path",
+       {"--output-dir", "M/out", "m"},
+       1,
+       "vandrel: the folder 'M/out' lies in 'm', where its files would be taken for modules; "
+       "choose a folder outside it\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("list.ini", kRetune);
+    std::filesystem::create_directories(dir / "m/a");
+    dir.write("m/a/Song.mod", kModule);
+    dir.write("Song.mod", kModule);
+    std::vector<std::string> args = {"--batch", "list.ini"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = run_vandrel(dir, args);
+    EXPECT_EQ(run.exit_code, c.status) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    if (c.status == 0) {
+      EXPECT_TRUE(run.out.starts_with("Batch: 1 module by 'list.ini', into 'out'\n")) << run.out;
+      EXPECT_EQ(names_in(dir / "out"), (std::vector<std::string>{".vandrel-journal", "Song.mod"}));
+    }
+  }
+}
+
+// A read-only module cannot be replaced, so its backup is a copy, with the
+// original's attributes and time; the module is refused and kept, and so
+// it is again when the same command is run again.
+TEST(WindowsBatch, AReadOnlyModulesBackupIsACopyWithItsAttributesAndTime) {
+  Folder folder;
+  set_attributes(folder.dir / "in.mod", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  const auto original = file_information(folder.dir / "in.mod");
+  ASSERT_TRUE(original);
+  const std::vector<std::string> args = {"--batch",  "list.ini", "--in-place",
+                                         "--backup", "kept",     "in.mod"};
+  for (const char* run_name : {"first run", "same command again"}) {
+    SCOPED_TRACE(run_name);
+    const ProcessResult run = run_vandrel(folder.dir, args);
+    EXPECT_EQ(run.exit_code, 6);
+    EXPECT_EQ(run.err, "vandrel: cannot open 'in.mod' for writing: Permission denied\n");
+    EXPECT_EQ(read_file(folder.dir / "in.mod"), kModule);
+    const auto backup = file_information(folder.dir / "kept/in.mod");
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(read_file(folder.dir / "kept/in.mod"), kModule);
+    EXPECT_NE(file_index(*backup), file_index(*original));
+    EXPECT_EQ(backup->dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(write_time(*backup), write_time(*original));
+  }
+}
+
+// A module that a batch reads through a named pipe, whose server holds the
+// run where a test wants it: `at_conversion` runs once the run has read the
+// module's first byte, the first time it reads it, and the run gets the
+// rest once it has returned. Only the conversion reads the module, after
+// the run has begun to record console events; the plan, or another run,
+// opens the pipe without reading, and is served at once.
+class PipedModule {
+ public:
+  explicit PipedModule(std::function<void(DWORD client)> at_conversion = {})
+      : name_(L"\\\\.\\pipe\\vandrel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(++made_)),
+        at_conversion_(std::move(at_conversion)) {
+    for (int i = 0; i < kServers; ++i) servers_.emplace_back([this] { serve(); });
+  }
+  ~PipedModule() {
+    stopping_ = true;
+    while (serving_ > 0) {
+      const HANDLE poke =
+          CreateFileW(name_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (poke != INVALID_HANDLE_VALUE) {
+        CloseHandle(poke);
+      } else {
+        WaitNamedPipeW(name_.c_str(), 100);
+      }
+    }
+    for (std::thread& server : servers_) server.join();
+  }
+  PipedModule(const PipedModule&) = delete;
+  PipedModule& operator=(const PipedModule&) = delete;
+
+  // The pipe's name, as a batch is given it.
+  std::string path() const { return fs::path(name_).string(); }
+
+ private:
+  // Several instances wait at once, so that an opening never finds all of
+  // them busy.
+  static constexpr int kServers = 4;
+
+  // Writes `size` bytes of the module from `from` and waits until the
+  // client has read them; false when it closed the pipe instead.
+  static bool handed(HANDLE pipe, std::size_t from, std::size_t size) {
+    DWORD written = 0;
+    return WriteFile(pipe, kModule.data() + from, static_cast<DWORD>(size), &written, nullptr) &&
+           FlushFileBuffers(pipe);
+  }
+
+  void serve() {
+    while (!stopping_) {
+      const HANDLE pipe =
+          CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                           PIPE_UNLIMITED_INSTANCES, 1 << 16, 0, 0, nullptr);
+      if (pipe == INVALID_HANDLE_VALUE) break;
+      const bool connected =
+          ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+      if (connected && !stopping_) {
+        const std::lock_guard<std::mutex> lock(serving_one_);
+        ULONG client = 0;
+        if (handed(pipe, 0, 1)) {
+          if (at_conversion_ && !held_ && GetNamedPipeClientProcessId(pipe, &client)) {
+            held_ = true;
+            at_conversion_(client);
+          }
+          handed(pipe, 1, kModule.size() - 1);
+        }
+      }
+      // Closed, not disconnected: the client reads the pipe's end, not a
+      // failure.
+      CloseHandle(pipe);
+    }
+    --serving_;
+  }
+
+  static inline int made_ = 0;
+  const std::wstring name_;
+  const std::function<void(DWORD)> at_conversion_;
+  std::mutex serving_one_;
+  bool held_ = false;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> serving_{kServers};
+  std::vector<std::thread> servers_;
+};
+
+// Delivers `event` to the process `process_id` as Windows does: a thread of
+// the process's own runs the console's control routine, which calls the
+// handlers. Returns once that thread is done.
+void send_console_event(DWORD process_id, DWORD event) {
+  auto* routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  ASSERT_NE(routine, nullptr);
+  const HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                         PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                                     FALSE, process_id);
+  ASSERT_NE(process, nullptr) << GetLastError();
+  const HANDLE thread = CreateRemoteThread(process, nullptr, 0, routine,
+                                           reinterpret_cast<void*>(DWORD_PTR{event}), 0, nullptr);
+  EXPECT_NE(thread, nullptr) << GetLastError();
+  if (thread != nullptr) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  CloseHandle(process);
+}
+
+// Two modules before the piped one in the sorted order (capitals sort
+// before "\"), two after it; one job, so that they go one by one.
+struct StoppedBatch {
+  StoppedBatch() {
+    dir.write("list.ini", kRetune);
+    for (const char* name : {"A.mod", "B.mod", "c.mod", "d.mod"}) dir.write(name, kModule);
+  }
+  std::vector<std::string> args(const PipedModule& piped) const {
+    return {"--batch", "list.ini", "--output-dir", "out",   "--jobs",    "1",
+            "A.mod",   "B.mod",    "c.mod",        "d.mod", piped.path()};
+  }
+  // Every output that exists is the conversion; `done` tells which must.
+  void expect_outputs(std::initializer_list<std::pair<const char*, bool>> done) const {
+    const tools::Bytes converted = convert(kModule, kRetune, "list.ini").output;
+    for (const auto& [name, made] : done) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(fs::exists(dir / ("out/" + std::string(name))), made);
+      if (made) {
+        EXPECT_EQ(read_file(dir / ("out/" + std::string(name))), converted);
+      }
+    }
+    for (const std::string& name : names_in(dir / "out")) {
+      EXPECT_FALSE(name.starts_with(".vandrel-") && name != ".vandrel-journal") << name;
+    }
+  }
+  ScratchDir dir;
+};
+
+// Ctrl-C and Ctrl-Break, delivered as Windows delivers them, while a
+// module is converted: it is finished, no other is started, the summary
+// says why and what is left, and the run ends as Windows ends a process
+// on the event; the same command then converts the rest. A second event
+// of the same kind ends the run at once.
+TEST(WindowsBatch, ConsoleEventsStopTheRunAndTheSameCommandTakesItUp) {
+  const struct {
+    const char* what;
+    std::vector<DWORD> events;
+    std::string named;  // in the summary; "" when the run ends at once
+  } kCases[] = {
+      {"Ctrl-C", {CTRL_C_EVENT}, "Ctrl-C"},
+      {"Ctrl-Break", {CTRL_BREAK_EVENT}, "Ctrl-Break"},
+      {"Ctrl-Break twice", {CTRL_BREAK_EVENT, CTRL_BREAK_EVENT}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StoppedBatch batch;
+    ProcessResult stopped;
+    std::string piped_name;
+    {
+      PipedModule piped([&](DWORD client) {
+        for (const DWORD event : c.events) send_console_event(client, event);
+      });
+      piped_name = fs::path(piped.path()).filename().string();
+      stopped = run_vandrel(batch.dir, batch.args(piped));
+    }
+    if (!c.named.empty()) {
+      EXPECT_EQ(static_cast<DWORD>(stopped.exit_code), STATUS_CONTROL_C_EXIT) << stopped.err;
+      EXPECT_NE(stopped.out.find(" - converted: 3\n"), std::string::npos) << stopped.out;
+      EXPECT_NE(stopped.out.find(" - not started: 2\n"), std::string::npos) << stopped.out;
+      EXPECT_TRUE(stopped.err.ends_with("vandrel: stopped by " + c.named +
+                                        " with 2 modules not started; the same command again "
+                                        "takes the run up\n"))
+          << stopped.err;
+    } else {
+      // Windows' own handler ended it (with STATUS_CONTROL_C_EXIT; wine's
+      // with 0), before the module it was reading.
+      EXPECT_EQ(stopped.out, "");
+    }
+    batch.expect_outputs({{"A.mod", true}, {"B.mod", true}, {"c.mod", false}, {"d.mod", false}});
+    EXPECT_EQ(fs::exists(batch.dir / ("out/" + piped_name)), !c.named.empty());
+
+    PipedModule piped;
+    const ProcessResult rerun = run_vandrel(batch.dir, batch.args(piped));
+    EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+    EXPECT_NE(rerun.out.find(" - done before: 2\n"), std::string::npos) << rerun.out;
+    batch.expect_outputs({{"A.mod", true}, {"B.mod", true}, {"c.mod", true}, {"d.mod", true}});
+  }
+}
+
+// While a run converts, the journal is its own: a second run of the same
+// command is refused before it touches anything. Killed there, the run
+// leaves the journal free, and the same command converts what is left.
+TEST(WindowsBatch, ARunHoldsItsJournalUntilItEndsEvenWhenKilled) {
+  StoppedBatch batch;
+  ProcessResult second;
+  ProcessResult killed;
+  {
+    std::vector<std::string> args;
+    PipedModule piped([&](DWORD client) {
+      second = run_vandrel(batch.dir, args);
+      const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, client);
+      ASSERT_NE(process, nullptr) << GetLastError();
+      EXPECT_TRUE(TerminateProcess(process, 99));
+      CloseHandle(process);
+    });
+    args = batch.args(piped);
+    killed = run_vandrel(batch.dir, args);
+  }
+  EXPECT_EQ(second.exit_code, 6);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "vandrel: another run is using the journal 'out/.vandrel-journal'\n");
+  EXPECT_EQ(killed.exit_code, 99);
+  batch.expect_outputs({{"A.mod", true}, {"B.mod", true}, {"c.mod", false}, {"d.mod", false}});
+
+  PipedModule piped;
+  const ProcessResult rerun = run_vandrel(batch.dir, batch.args(piped));
+  EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+  EXPECT_NE(rerun.out.find(" - converted: 3\n"), std::string::npos) << rerun.out;
+  EXPECT_NE(rerun.out.find(" - done before: 2\n"), std::string::npos) << rerun.out;
+  EXPECT_EQ(rerun.err.find("changed after"), std::string::npos) << rerun.err;
+  batch.expect_outputs({{"A.mod", true}, {"B.mod", true}, {"c.mod", true}, {"d.mod", true}});
+}
+
+// Makes `link` a junction to the folder `target` (a full name), as
+// "mklink /j" does; false when the file system refuses.
+bool make_junction(const std::wstring& link, const std::wstring& target) {
+  if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+  const std::wstring substitute = L"\\??\\" + target;
+  const auto bytes = [](const std::wstring& text) { return static_cast<WORD>(2 * text.size()); };
+  // The mount point's reparse data: its tag and sizes, then the two names,
+  // each ending in a null character.
+  std::vector<WORD> data = {0, 0, 0, 0, 0, 0, 0, 0};
+  const WORD names = static_cast<WORD>(bytes(substitute) + 2 + bytes(target) + 2);
+  data[2] = static_cast<WORD>(8 + names);  // the data after the first eight bytes
+  data[4] = 0;                             // the substitute name's offset and size
+  data[5] = bytes(substitute);
+  data[6] = static_cast<WORD>(bytes(substitute) + 2);  // the print name's
+  data[7] = bytes(target);
+  for (const std::wstring* name : {&substitute, &target}) {
+    data.insert(data.end(), name->begin(), name->end());
+    data.push_back(0);
+  }
+  const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+  data[0] = static_cast<WORD>(tag & 0xFFFF);
+  data[1] = static_cast<WORD>(tag >> 16);
+  const HANDLE folder =
+      CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  DWORD returned = 0;
+  const bool made =
+      folder != INVALID_HANDLE_VALUE &&
+      DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(),
+                      static_cast<DWORD>(2 * data.size()), nullptr, 0, &returned, nullptr);
+  if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+  if (!made) RemoveDirectoryW(link.c_str());
+  return made;
+}
+
+bool is_reparse_point(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Links inside a folder, symbolic ones and junctions, are never followed:
+// a link to a module and a link that loops are passed over.
+TEST(WindowsBatch, LinksInsideTheFoldersAreNotFollowed) {
+  ScratchDir dir;
+  dir.write("list.ini", kRetune);
+  std::filesystem::create_directory(dir / "m");
+  dir.write("m/a.mod", kModule);
+  const std::wstring folder = (dir / "m").native();
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  CreateSymbolicLinkW((folder + L"\\self.mod").c_str(), L"a.mod", kUnprivileged);
+  CreateSymbolicLinkW((folder + L"\\loop").c_str(), L".",
+                      SYMBOLIC_LINK_FLAG_DIRECTORY | kUnprivileged);
+  make_junction(folder + L"\\junction", folder);
+  int links = 0;
+  for (const wchar_t* name : {L"\\self.mod", L"\\loop", L"\\junction"}) {
+    links += is_reparse_point(folder + name) ? 1 : 0;
+  }
+  if (links == 0) {
+    GTEST_SKIP() << "no link can be made here (wine 8 reports symbolic links made and makes "
+                    "none, and refuses junctions)";
+  }
+  const ProcessResult run = run_vandrel(dir, {"--batch", "list.ini", "--output-dir", "out", "m"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("Batch: 1 module by 'list.ini', into 'out'\n")) << run.out;
+  EXPECT_EQ(names_in(dir / "out"), (std::vector<std::string>{".vandrel-journal", "a.mod"}));
 }
 
 // Control codes in a wide argument arrive as their UTF-8 and are shown

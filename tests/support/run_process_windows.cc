@@ -61,15 +61,46 @@ std::string slurp_and_close(HANDLE file) {
   return text;
 }
 
+// The test's own environment with `set` over it, as CreateProcessW takes
+// one: NAME=value strings, each ended by a NUL, then one more; empty when
+// nothing is set, for the child to inherit the test's as it is.
+std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& set) {
+  if (set.empty()) return {};
+  std::vector<std::wstring> entries;
+  const auto is_set = [&set](std::wstring_view entry) {
+    for (const auto& [name, value] : set) {
+      const std::wstring wide_name = wide(name);
+      if (entry.size() > wide_name.size() && entry[wide_name.size()] == L'=' &&
+          CompareStringOrdinal(entry.data(), static_cast<int>(wide_name.size()), wide_name.data(),
+                               static_cast<int>(wide_name.size()), TRUE) == CSTR_EQUAL) {
+        return true;
+      }
+    }
+    return false;
+  };
+  wchar_t* inherited = GetEnvironmentStringsW();
+  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    if (!is_set(entry)) entries.emplace_back(entry);
+  }
+  FreeEnvironmentStringsW(inherited);
+  for (const auto& [name, value] : set) entries.push_back(wide(name) + L"=" + wide(value));
+  std::wstring block;
+  for (const std::wstring& entry : entries) {
+    block += entry;
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
 }  // namespace
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const ProcessOptions& options) {
   if (options.file_size_limit || options.address_space_limit ||
       !options.closed_descriptors.empty() || options.descriptor_3 || options.stdout_path ||
-      !options.launcher.empty() || !options.environment.empty() || !options.wrapper.empty()) {
-    throw std::runtime_error(
-        "run_process: limits, descriptors, launchers and environments are POSIX-only");
+      !options.launcher.empty() || !options.wrapper.empty()) {
+    throw std::runtime_error("run_process: limits, descriptors and launchers are POSIX-only");
   }
   std::vector<std::wstring> words;
   for (const std::string& word : options.emulator) words.push_back(wide(word));
@@ -101,7 +132,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   startup.hStdError = err;
   PROCESS_INFORMATION process = {};
   const std::wstring directory = options.working_dir.native();
-  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  std::wstring environment = environment_block(options.environment);
+  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                      CREATE_UNICODE_ENVIRONMENT,
+                      environment.empty() ? nullptr : environment.data(),
                       directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
     throw std::runtime_error("CreateProcessW failed: error " + std::to_string(GetLastError()));
   }

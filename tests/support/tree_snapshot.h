@@ -9,9 +9,11 @@
 
 namespace vandrel::testing {
 
-// Each entry below `root`, by its path relative to `root`: its kind, mode
-// bits, owner and content (or link target). Links are never followed,
-// loops of them included; a folder that cannot be read has no entries.
+// Each entry below `root`, by its path relative to `root` ("/" between
+// folders on every system): its kind, mode bits, owner and content (or
+// link target); on Windows its attributes and content. Links are never
+// followed, loops of them included; a folder that cannot be read has no
+// entries.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& root);
 
 }  // namespace vandrel::testing

@@ -104,11 +104,12 @@ inline ProcessResult run_built(const std::string& program, const std::vector<std
 }
 
 // Gives a run in `dir` the state folder beside it (see state_home), so
-// that no test reads or writes the state of the user who runs it; the
-// batch, which keeps state there, is built for POSIX systems alone so far.
-inline void keep_state_beside([[maybe_unused]] const ScratchDir& dir,
-                              [[maybe_unused]] ProcessOptions* options) {
-#ifndef _WIN32
+// that no test reads or writes the state of the user who runs it: through
+// XDG_STATE_HOME, or on Windows the local application data folder.
+inline void keep_state_beside(const ScratchDir& dir, ProcessOptions* options) {
+#ifdef _WIN32
+  options->environment.emplace_back("LOCALAPPDATA", dir.state_home().string());
+#else
   options->environment.emplace_back("XDG_STATE_HOME", dir.state_home().string());
 #endif
 }

@@ -10,12 +10,13 @@
 // run works in a fresh scratch folder on relative paths; where a message,
 // a report or the journal shows the folder's own path (as given, or with
 // its links resolved), it becomes <scratch>, as `sed "s|$SCRATCH|<scratch>|g"`
-// would (the reports hold no times). Of the batch journal only each
+// would (each report line's run time becomes <time>). Of the batch journal only each
 // record's step, module and last field (a content hash) are shown, sorted
 // by module: the other fields are devices, inodes, sizes and times, and
 // modules run in parallel. Written files are shown as their length and
 // FNV-1a hash, reports as their text.
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <atomic>
 #include <exception>
@@ -284,6 +285,19 @@ std::string stable(std::string text, const ScratchDir& dir) {
   return text;
 }
 
+// A report's lines with the time each run started ("run":"2027-01-02T...Z")
+// as <time>: the only member that differs from one recording to the next.
+std::string without_run_times(std::string text) {
+  static constexpr std::string_view kRun = "\"run\":\"";
+  for (std::size_t at = 0; (at = text.find(kRun, at)) != std::string::npos;) {
+    at += kRun.size();
+    const std::size_t end = text.find('"', at);
+    if (end == std::string::npos) break;
+    text.replace(at, end - at, "<time>");
+  }
+  return text;
+}
+
 std::string quoted(const std::string& arg) {
   if (!arg.empty() && arg.find(' ') == std::string::npos) return arg;
   return "'" + arg + "'";
@@ -296,9 +310,26 @@ std::string command_line(const Run& run) {
   return line + "\n";
 }
 
-// The journal's records by module, each as its step, module and hash.
+// `text` with the random letters of each temporary file's name
+// (".vandrel-" and six) as <random>.
+std::string without_temporary_letters(std::string text) {
+  static constexpr std::string_view kPrefix = ".vandrel-";
+  for (std::size_t at = 0; (at = text.find(kPrefix, at)) != std::string::npos;) {
+    at += kPrefix.size();
+    std::size_t end = at;
+    while (end < text.size() && end - at < 6 &&
+           std::isalnum(static_cast<unsigned char>(text[end]))) {
+      ++end;
+    }
+    if (end - at == 6) text.replace(at, 6, "<random>");
+  }
+  return text;
+}
+
+// The journal's records by module, each as its step, module and hash (or
+// the temporary file it names).
 std::string journal_text(const std::string& content, const ScratchDir& dir) {
-  std::istringstream lines(stable(content, dir));
+  std::istringstream lines(without_temporary_letters(stable(content, dir)));
   std::string header;
   std::getline(lines, header);
   std::vector<std::pair<std::string, std::string>> records;  // module, record
@@ -326,7 +357,7 @@ std::string file_text(const fs::path& path, const std::string& name, const Scrat
     return "--- journal " + name + ":\n" + journal_text(content, dir);
   }
   if (path.extension() == ".jsonl") {
-    return "--- file " + name + ":\n" + escaped_lines(stable(content, dir));
+    return "--- file " + name + ":\n" + escaped_lines(without_run_times(stable(content, dir)));
   }
   return "--- file " + name + ": " + content_line(bytes) + "\n";
 }

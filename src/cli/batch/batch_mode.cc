@@ -7,8 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -107,9 +107,8 @@ ExitStatus refuse(const Outcome& outcome, Console& console) {
 // "--") says so.
 Outcome check_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) continue;
-    if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (identity_of(path)) continue;
+    const std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
     std::string reason = "cannot open " + in_quotes(path) + ": " + error.message();
     if (path.starts_with("--")) {
       reason += "; " + in_quotes(path) + " is taken as a PATH after '--': options go before it";
@@ -243,14 +242,7 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
   const EarlierReport earlier_report(options->report ? read_whole(*options->report) : "");
   record_interrupts();
   if (!options->dry_run && !options->directory.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(options->directory, error);
-    if (error) {
-      return refuse(Outcome::failure(ExitStatus::OutputCreateFailed,
-                                     "cannot create the folder " + in_quotes(options->directory) +
-                                         ": " + error.message()),
-                    console);
-    }
+    if (Outcome made = make_folders(options->directory); !made.ok()) return refuse(made, console);
   }
   const std::uint64_t list_hash = content_hash(list->text());
   std::vector<StateLock> locks;

@@ -5,7 +5,6 @@
 #include "cli/batch/batch_module.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
@@ -129,13 +128,7 @@ class Steps {
 
   // Creates the folders that lead to `path`.
   static Outcome make_folders(const std::string& path) {
-    std::error_code error;
-    const std::string folder = folder_of(path);
-    std::filesystem::create_directories(folder, error);
-    if (!error) return Outcome::success();
-    return Outcome::failure(
-        ExitStatus::OutputCreateFailed,
-        "cannot create the folder " + in_quotes(folder) + ": " + error.message());
+    return vandrel::make_folders(folder_of(path));
   }
 
   // Journals where the module's original is kept, for --restore.
@@ -322,8 +315,7 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
         ExitStatus::OutputCreateFailed,
         "changed after an earlier run converted it in place; not converted twice"));
   }
-  std::error_code error;
-  if (with_backup && std::filesystem::exists(module.backup, error)) {
+  if (with_backup && identity_of(module.backup)) {
     if (run.options.again) {
       return steps.refused(Outcome::failure(
           ExitStatus::OutputCreateFailed,

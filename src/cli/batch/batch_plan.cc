@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli/batch/batch_journal.h"
+#include "cli/path_text.h"
 
 namespace vandrel {
 namespace {
@@ -24,8 +25,7 @@ Outcome check_folder_placement(const BatchOptions& options) {
   if (options.directory.empty()) return Outcome::success();
   const std::string folder = path_key(options.directory);
   for (const std::string& path : options.paths) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) continue;
+    if (!leads_to_folder(path)) continue;
     if (key_within(folder, path_key(path))) {
       return refused("the folder '" + options.directory + "' lies in '" + path +
                      "', where its files would be taken for modules; choose a folder outside it");
@@ -64,12 +64,6 @@ Outcome check_destinations(const std::vector<BatchModule>& modules, const std::s
 
 }  // namespace
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 Outcome plan_batch(const BatchOptions& options, BatchPlan* plan) {
   if (Outcome placed = check_folder_placement(options); !placed.ok()) return placed;
   const bool in_place = options.target != BatchOptions::Target::OutputDir;
@@ -83,7 +77,8 @@ Outcome plan_batch(const BatchOptions& options, BatchPlan* plan) {
   if (options.list_beside) {
     for (const FoundFile& found : files) {
       std::error_code error;
-      if (found.problem.ok() && std::filesystem::is_regular_file(found.path + ".ini", error)) {
+      if (found.problem.ok() &&
+          std::filesystem::is_regular_file(path_from_text(found.path + ".ini"), error)) {
         beside.insert(found.key + ".ini");
       }
     }

@@ -34,10 +34,6 @@ struct BatchPlan {
 // modules would go to one place, or when an output would replace a module.
 Outcome plan_batch(const BatchOptions& options, BatchPlan* plan);
 
-// The folder part of `path`: what comes before its last slash, "." when
-// there is none.
-std::string folder_of(const std::string& path);
-
 }  // namespace vandrel
 
 #endif  // VANDREL_CLI_BATCH_BATCH_PLAN_H_

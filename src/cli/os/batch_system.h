@@ -1,13 +1,14 @@
 // What a batch needs from the operating system beyond what a single
-// conversion does: whether it runs here at all, the identity of a file's
-// state, the backups of modules converted in place, the journal's file,
-// the user's state folder and the locks kept there, the clearing of
-// temporary files that a killed run left, the count of processors, and
-// signals recorded instead of ending the run. The POSIX side gives it all
-// (posix/: backup_file.cc, batch_available.cc, file_identity.cc,
+// conversion does: the identity of a file's state, the folders its results
+// go to, the backups of modules converted in place, the journal's file,
+// the user's state folder and the locks kept there, the removal of the
+// temporary files that a killed run recorded, the count of processors, and
+// interrupts recorded instead of ending the run. Each system gives it all:
+// posix/ (backup_file.cc, batch_folders.cc, file_identity.cc,
 // journal_file.cc, processors.cc, recorded_temporary.cc,
-// safe_write_cleanup.cc, state_folder.cc, state_lock.cc); Windows refuses
-// a batch so far (windows/batch_system.cc).
+// safe_write_cleanup.cc, state_folder.cc, state_lock.cc) and windows/ (the
+// same, the interrupts being console events there); batch_available.cc and
+// journal_appends.cc are shared.
 #ifndef VANDREL_CLI_OS_BATCH_SYSTEM_H_
 #define VANDREL_CLI_OS_BATCH_SYSTEM_H_
 
@@ -23,20 +24,25 @@
 
 namespace vandrel {
 
-// Succeeds where this system gives a batch what it needs. Otherwise fails
-// with InvalidParameterCount and why, for the batch to refuse its command
-// line before it reads anything.
+// Succeeds where this system gives a batch what it needs (every system the
+// program is built for: batch_available.cc). Otherwise fails with
+// InvalidParameterCount and why, for the batch to refuse its command line
+// before it reads anything.
 Outcome batch_available();
 
 // What tells one state of a file from another without reading it. The
 // journal keeps its four numbers; only the system's side knows what they
-// stand for.
+// stand for. On Windows: the volume's serial number (32 bits), the file
+// index (its two halves as one 64-bit number), and the last write time,
+// kept in steps of 100 ns, as nanoseconds since 1970.
 struct FileIdentity {
   std::uint64_t device = 0;      // the file system's number: its device's, its volume's
   std::uint64_t inode = 0;       // the file's number in that file system
   std::uint64_t size = 0;        // in bytes
   std::int64_t modified_ns = 0;  // the modification time, since the epoch
-  std::uint32_t mode = 0;        // permission bits, for a copy; not part of the identity
+  // What a copy is given of the original besides its time: the permission
+  // bits, or on Windows the file attributes; not part of the identity.
+  std::uint32_t mode = 0;
 
   // The same file, by whatever name.
   bool same_file(const FileIdentity& other) const {
@@ -50,8 +56,14 @@ struct FileIdentity {
 };
 
 // The identity of the file `path` leads to (links followed); nullopt when
-// there is none or it cannot be asked for.
+// there is none or it cannot be asked for (on Windows, for anything but a
+// file or folder on disk).
 std::optional<FileIdentity> identity_of(const std::string& path);
+
+// Creates the folder `folder` and those that lead to it, where missing.
+// Fails with OutputCreateFailed and "cannot create the folder 'folder'"
+// with why.
+Outcome make_folders(const std::string& folder);
 
 // The backup of a module converted in place: a second name of the original
 // where the file system allows, else a copy made like the original; either
@@ -76,10 +88,10 @@ Outcome link_backup(const std::string& original, const std::string& backup,
 void drop_linked_backup(const std::string& original, const std::string& backup);
 
 // REQUIRES: `path` names a regular file
-// Gives the copy at `path` the original's permission bits and modification
-// time, then flushes its data and the folder entry that names it to the
-// disk. Fails with OutputCreateFailed when a flush fails; the mode and time
-// are kept where the file system allows.
+// Gives the copy at `path` the original's permission bits (on Windows its
+// attributes) and modification time, then flushes its data and the folder
+// entry that names it to the disk. Fails with OutputCreateFailed when a
+// flush fails; the mode and time are kept where the file system allows.
 Outcome settle_backup(const std::string& path, const FileIdentity& original);
 
 // The file a batch keeps its journal in: read whole when opened, locked so
@@ -130,6 +142,11 @@ class JournalFile {
 
   JournalFile(std::unique_ptr<SystemFile> file, std::string path);
 
+  // This system's part of append(): one write of `line` at the file's end,
+  // and the flush to the disk of what was written.
+  Outcome write_line(std::string_view line);
+  Outcome flush_written();
+
   // REQUIRES: `lock` holds flushes_->mutex
   // Waits until the lines up to `line` are on the disk, flushing them when
   // no other thread is.
@@ -165,9 +182,12 @@ class StateLock {
   ~StateLock();
 
  private:
-  explicit StateLock(int handle) : handle_(handle) {}
+  // The open file that holds the lock, as the system holds it.
+  struct SystemLock;
 
-  int handle_;  // the system's handle of the open file; -1 once moved
+  explicit StateLock(std::unique_ptr<SystemLock> held);
+
+  std::unique_ptr<SystemLock> held_;
 };
 
 // How many processors a run may use: those it is confined to (an affinity
@@ -181,17 +201,22 @@ unsigned usable_processors();
 // kind ends the process by its default action at once. No temporary is
 // noted any more: each write removes its own on failure, so that writes
 // may run in several threads. A signal that the caller had set to be
-// ignored stays ignored.
+// ignored stays ignored. On Windows the same holds for the console events
+// (Ctrl-C, Ctrl-Break, closing the console, logging off, shutting down),
+// each recorded as a number of its own.
 void record_interrupts();
 
-// The first signal recorded since record_interrupts(), or 0.
+// The first signal (or console event) recorded since record_interrupts(),
+// or 0.
 int recorded_interrupt();
 
-// The signal's name, as "SIGINT".
+// The signal's name, as "SIGINT"; on Windows the console event's, as
+// "Ctrl-C".
 std::string signal_name(int signal_number);
 
 // Ends the process by `signal_number`, as if its default action had been
-// taken when it arrived, so that the caller's shell sees the usual status.
+// taken when it arrived, so that the caller's shell sees the usual status
+// (on Windows, STATUS_CONTROL_C_EXIT, as Windows' own handler ends it).
 [[noreturn]] void end_by_signal(int signal_number);
 
 }  // namespace vandrel

@@ -1,21 +1,16 @@
-// The walk, with std::filesystem: one directory_iterator per folder, the
-// entry types as the directory reports them, no link followed below the
-// arguments.
+// The walk: one listing per folder (walk_system.h), the entry types as the
+// folder reports them, no link followed below the arguments.
 #include "cli/os/module_walk.h"
 
 #include <algorithm>
 #include <iterator>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/temporary_name.h"
 
 namespace vandrel {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool starts_without_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -29,7 +24,7 @@ bool starts_without_case(std::string_view text, std::string_view prefix) {
 
 std::string joined(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+  return is_path_separator(folder.back()) ? folder + name : folder + "/" + name;
 }
 
 struct Walk {
@@ -37,36 +32,38 @@ struct Walk {
   std::size_t argument;
   std::vector<FoundFile>* found;
 
-  void unreadable(const std::string& path, const std::error_code& error) const {
+  // A folder that could not be read, or a file that cannot be named: its
+  // path and why.
+  void refused(const std::string& path, std::string reason) const {
     FoundFile entry;
     entry.path = path;
     entry.argument = argument;
     entry.key = path_key(path);
-    entry.problem =
-        Outcome::failure(ExitStatus::SourceOpenFailed,
-                         "cannot read the folder " + in_quotes(path) + ": " + error.message());
+    entry.problem = Outcome::failure(ExitStatus::SourceOpenFailed, std::move(reason));
     found->push_back(std::move(entry));
   }
 
   // Searches the folder at `path`, `relative` below the argument, whose
   // key is `key`.
   void folder(const std::string& path, const std::string& relative, const std::string& key) const {
-    std::error_code error;
-    fs::directory_iterator entries(path, error);
-    if (error) return unreadable(path, error);
-    for (; entries != fs::directory_iterator(); entries.increment(error)) {
-      const std::string name = entries->path().filename().string();
-      std::error_code gone;  // an entry removed meanwhile is passed over
-      const fs::file_type type = entries->symlink_status(gone).type();
-      if (type == fs::file_type::directory) {
+    std::vector<FolderEntry> entries;
+    const std::string why = read_folder(path, &entries);
+    for (const FolderEntry& entry : entries) {
+      const std::string& name = entry.name;
+      if (entry.kind == EntryKind::Folder) {
         folder(joined(path, name), joined(relative, name), joined(key, name));
-      } else if (type == fs::file_type::regular && !is_temporary_name(name) &&
+      } else if (entry.kind == EntryKind::RegularFile && !is_temporary_name(name) &&
                  (choice == FileChoice::EveryFile || has_module_name(name))) {
         found->push_back({joined(path, name), joined(relative, name), joined(key, name), argument,
                           Outcome::success()});
+      } else if (entry.kind == EntryKind::Unnamable) {
+        refused(joined(path, name),
+                in_quotes(joined(path, name)) +
+                    ": the name is not valid Unicode text (an unpaired surrogate), so the file "
+                    "cannot be opened by it");
       }
     }
-    if (error) unreadable(path, error);
+    if (!why.empty()) refused(path, "cannot read the folder " + in_quotes(path) + ": " + why);
   }
 };
 
@@ -78,16 +75,6 @@ bool has_module_name(std::string_view name) {
     if (starts_without_case(end, ".mod")) return true;
   }
   return name.size() > 4 && starts_without_case(name, "mod.");
-}
-
-std::string path_key(const std::string& path) {
-  std::error_code error;
-  fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) key = fs::absolute(path, error).lexically_normal();
-  std::string text = key.string();
-  // A folder's key has no slash at its end, whichever way it was named.
-  while (text.size() > 1 && text.ends_with('/')) text.pop_back();
-  return text;
 }
 
 bool key_within(std::string_view inner, std::string_view outer) {
@@ -106,13 +93,12 @@ void sort_by_path(std::vector<FoundFile>& files) {
 
 std::vector<FoundFile> files_of(const std::string& argument, std::size_t index, FileChoice choice) {
   std::vector<FoundFile> found;
-  std::error_code error;
-  if (fs::is_directory(argument, error)) {
+  if (leads_to_folder(argument)) {
     Walk{choice, index, &found}.folder(argument, "", path_key(argument));
     sort_by_path(found);
     return found;
   }
-  const std::string name = fs::path(argument).filename().string();
+  const std::string name = entry_name(argument);
   found.push_back(
       {argument, name.empty() ? argument : name, path_key(argument), index, Outcome::success()});
   return found;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/os/walk_system.h"
 #include "pipeline/outcome.h"
 
 namespace vandrel {
@@ -28,11 +29,11 @@ struct FoundFile {
   std::string path;
   // Below the argument it came from; a file named itself has its own name.
   std::string relative;
-  // The absolute path with no link, "." or ".." in its folders, so that one
-  // file reached by two paths has one key.
+  // path_key() of the path: one file reached by two paths has one key.
   std::string key;
   std::size_t argument = 0;  // which argument it came from
-  // A folder that could not be read: its path and why (SourceOpenFailed).
+  // A folder that could not be read, or a file whose name cannot be held
+  // (walk_system.h): its path and why (SourceOpenFailed).
   Outcome problem;
 };
 
@@ -46,9 +47,6 @@ std::vector<FoundFile> files_of(const std::string& argument, std::size_t index, 
 // The files of every argument, sorted by path, byte by byte, with a file
 // reached twice kept once, where it comes first.
 std::vector<FoundFile> find_files(std::span<const std::string> arguments, FileChoice choice);
-
-// The key (see FoundFile) of `path`, which need not exist.
-std::string path_key(const std::string& path);
 
 // True when the key `inner` is `outer` or lies below it.
 bool key_within(std::string_view inner, std::string_view outer);

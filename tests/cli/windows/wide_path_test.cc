@@ -1,5 +1,5 @@
-// Names for Windows' wide calls: UTF-8 to UTF-16 and back, and the "\\?\"
-// form only for names past the classic limit.
+// Names for Windows' wide calls: UTF-8 to UTF-16 and back, the "\\?\"
+// form only for names past the classic limit, and the roots of full names.
 #include "cli/os/windows/wide_path.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,12 @@ TEST(WideText, Utf8AndUtf16StandForTheSameText) {
                             L"b"),
             std::nullopt);
   EXPECT_EQ(utf8_from_utf16(L"\xDFB5"), std::nullopt);
+  // Shown, it is U+FFFD.
+  EXPECT_EQ(utf8_replacing(L"a\xD83C"
+                           L"b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(utf8_replacing(utf16), utf8);
 }
 
 TEST(WidePath, ShortNamesAreGivenAsTheyAre) {
@@ -50,6 +56,33 @@ TEST(WidePath, LongNamesTakeTheFullFormBehindThePrefix) {
             L"\\\\?\\C:\\" + part + part + part);
   EXPECT_EQ(wide_path("\xC3\xA9/" + std::string(300, 'q')),
             L"\\\\?\\" + full_path(L"\u00E9\\" + std::wstring(300, L'q')));
+}
+
+TEST(WidePath, RootsOfDrivesAndSharesAndTheLongFormTakenOff) {
+  const struct {
+    std::wstring full;
+    std::size_t root;
+  } kRoots[] = {
+      {L"C:\\x\\in.mod", 3},
+      {L"C:\\", 3},
+      {L"c:/x", 3},
+      {L"\\\\server\\share\\x", 15},
+      {L"\\\\server\\share", 14},
+      {L"\\\\.\\pipe\\x", 0},
+      {L"\\\\?\\C:\\x", 0},
+      {L"in.mod", 0},
+  };
+  for (const auto& c : kRoots) EXPECT_EQ(root_length(c.full), c.root) << c.full;
+  const struct {
+    std::wstring name;
+    std::wstring plain;
+  } kNames[] = {
+      {L"\\\\?\\C:\\x\\in.mod", L"C:\\x\\in.mod"},
+      {L"\\\\?\\UNC\\server\\share\\x", L"\\\\server\\share\\x"},
+      {L"\\\\?\\Volume{1}\\x", L"\\\\?\\Volume{1}\\x"},
+      {L"C:\\x", L"C:\\x"},
+  };
+  for (const auto& c : kNames) EXPECT_EQ(without_long_prefix(c.name), c.plain) << c.name;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/posix/unique_fd.h"
+#include "cli/os/walk_system.h"
 
 namespace vandrel {
 namespace {
@@ -17,12 +18,6 @@ namespace {
 Outcome not_flushed(const std::string& what, int error) {
   return system_failure(ExitStatus::OutputCreateFailed, "cannot flush " + what + " to the disk",
                         error);
-}
-
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Flushes the open file `file` at `path`, then the folder that names it:

@@ -1,12 +1,12 @@
 // A batch's journal file on POSIX systems: opened with an advisory lock
-// (flock) unless shared, read, appended to with O_APPEND.
+// (flock) unless shared, read, appended to with O_APPEND, flushed with
+// fdatasync.
 #include "cli/os/batch_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
@@ -83,8 +83,7 @@ Outcome JournalFile::start_over(std::string_view line) {
   return append(line, false);
 }
 
-Outcome JournalFile::append(std::string_view line, bool flush) {
-  std::unique_lock<std::mutex> lock(flushes_->mutex);
+Outcome JournalFile::write_line(std::string_view line) {
   // One write: with O_APPEND, the kernel places it whole at the end. One
   // that is cut short (a full disk, the file-size limit) is followed by
   // the rest, whose failure says why.
@@ -95,29 +94,12 @@ Outcome JournalFile::append(std::string_view line, bool flush) {
                   std::as_bytes(std::span(line)).subspan(static_cast<std::size_t>(written))))) {
     return refused("cannot write the journal " + in_quotes(path_), errno);
   }
-  const std::uint64_t number = ++flushes_->written;
-  if (!flush) return Outcome::success();
-  return flush_through(number, lock);
+  return Outcome::success();
 }
 
-Outcome JournalFile::flush_through(std::uint64_t line, std::unique_lock<std::mutex>& lock) {
-  Flushes& flushes = *flushes_;
-  while (flushes.flushed < line) {
-    if (flushes.flushing) {
-      flushes.done.wait(lock);
-      continue;
-    }
-    flushes.flushing = true;
-    const std::uint64_t through = flushes.written;
-    lock.unlock();
-    const bool flushed = fdatasync(file_->fd.get()) == 0;
-    const int error = errno;
-    lock.lock();
-    flushes.flushing = false;
-    if (flushed) flushes.flushed = std::max(flushes.flushed, through);
-    flushes.done.notify_all();
-    if (!flushed)
-      return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", error);
+Outcome JournalFile::flush_written() {
+  if (fdatasync(file_->fd.get()) != 0) {
+    return refused("cannot flush the journal " + in_quotes(path_) + " to the disk", errno);
   }
   return Outcome::success();
 }

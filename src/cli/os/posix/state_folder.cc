@@ -16,8 +16,9 @@ Outcome refused(const std::string& what, int error) {
   return system_failure(ExitStatus::OutputCreateFailed, what, error);
 }
 
-// Makes `path` and the folders that lead to it; 0 or the errno.
-int make_folders(const std::string& path) {
+// Makes `path` and the folders that lead to it, each for the user alone;
+// 0 or the errno.
+int make_private_folders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
@@ -39,7 +40,7 @@ Outcome state_folder(bool create, std::string* folder) {
                             "no state folder: neither XDG_STATE_HOME nor HOME is an absolute path");
   }
   if (!create) return Outcome::success();
-  if (const int error = make_folders(*folder); error != 0) {
+  if (const int error = make_private_folders(*folder); error != 0) {
     return refused("cannot create the state folder " + in_quotes(*folder), error);
   }
   if (access(folder->c_str(), W_OK | X_OK) != 0) {

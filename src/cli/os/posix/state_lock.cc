@@ -5,37 +5,43 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/unique_fd.h"
 
 namespace vandrel {
 
+struct StateLock::SystemLock {
+  UniqueFd fd;
+};
+
 Outcome StateLock::take(const std::string& path, std::optional<StateLock>* lock, bool* busy) {
   *busy = false;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  auto held = std::make_unique<SystemLock>();
+  held->fd =
+      UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+  if (!held->fd.held()) {
     return system_failure(ExitStatus::OutputCreateFailed, "cannot open the lock " + in_quotes(path),
                           errno);
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    close(fd);
-    if (error == EWOULDBLOCK) {
+  if (flock(held->fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
       *busy = true;
       return Outcome::success();
     }
-    return system_failure(ExitStatus::OutputCreateFailed, "cannot lock " + in_quotes(path), error);
+    return system_failure(ExitStatus::OutputCreateFailed, "cannot lock " + in_quotes(path), errno);
   }
-  lock->emplace(StateLock(fd));
+  lock->emplace(StateLock(std::move(held)));
   return Outcome::success();
 }
 
-StateLock::StateLock(StateLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+StateLock::StateLock(std::unique_ptr<SystemLock> held) : held_(std::move(held)) {}
 
-StateLock::~StateLock() {
-  if (handle_ >= 0) close(handle_);
-}
+StateLock::StateLock(StateLock&& other) noexcept = default;
+
+StateLock::~StateLock() = default;
 
 }  // namespace vandrel

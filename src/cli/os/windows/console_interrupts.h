@@ -1,7 +1,8 @@
 // What a console event does to a run on Windows: Ctrl-C, Ctrl-Break,
 // closing the console window, logging off and shutting down remove the
 // temporary file of the output, if there is one, and then let Windows end
-// the process as it would have.
+// the process as it would have; in a batch they are recorded instead
+// (record_interrupts, batch_system.h).
 #ifndef VANDREL_CLI_OS_WINDOWS_CONSOLE_INTERRUPTS_H_
 #define VANDREL_CLI_OS_WINDOWS_CONSOLE_INTERRUPTS_H_
 
@@ -13,13 +14,18 @@ namespace vandrel {
 
 // While one exists, a console event waits: Windows handles it on a thread
 // of its own, which takes the same lock. So creating, renaming or removing
-// the temporary file and noting it happen as one step.
+// the temporary file and noting it happen as one step. Once console events
+// are recorded, no temporary is noted and nothing is held, so that writes
+// in several threads never wait for each other.
 class ConsoleEventsHeld {
  public:
   ConsoleEventsHeld();
   ~ConsoleEventsHeld();
   ConsoleEventsHeld(const ConsoleEventsHeld&) = delete;
   ConsoleEventsHeld& operator=(const ConsoleEventsHeld&) = delete;
+
+ private:
+  bool held_;
 };
 
 // REQUIRES: a ConsoleEventsHeld in scope
@@ -30,7 +36,8 @@ bool console_event_arrived();
 // REQUIRES: a ConsoleEventsHeld in scope; at most one temporary noted at a
 //           time
 // A console event from here on removes the file `path` (the name it was
-// created by). The file must be open with FILE_SHARE_DELETE, if open.
+// created by). The file must be open with FILE_SHARE_DELETE, if open. Does
+// nothing once console events are recorded.
 void note_temporary(const std::wstring& path);
 
 // REQUIRES: a ConsoleEventsHeld in scope

@@ -1,6 +1,7 @@
 // The standard streams as Windows handles. WriteFile passes every byte as
 // it is, so no line end gains a CR; a console window is written in UTF-16,
-// so that names in UTF-8 show as they are whatever its code page.
+// so that names in UTF-8 show as they are whatever its code page, and takes
+// the progress line's escape sequences as a terminal does.
 #include "cli/os/console_streams.h"
 
 #include <windows.h>
@@ -31,7 +32,30 @@ std::size_t console_piece(std::string_view text) {
   return end;
 }
 
+// While one exists, the console window takes the escape sequences of the
+// progress line (a line erased to its end) as it does on a terminal,
+// instead of showing them; Windows before 10 has no such mode, and shows
+// them. The console's own mode comes back after the write.
+class EscapesTaken {
+ public:
+  EscapesTaken(HANDLE console, std::string_view text) : console_(console) {
+    taken_ = text.find('\x1b') != std::string_view::npos && GetConsoleMode(console, &mode_) &&
+             SetConsoleMode(console, mode_ | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+  ~EscapesTaken() {
+    if (taken_) SetConsoleMode(console_, mode_);
+  }
+  EscapesTaken(const EscapesTaken&) = delete;
+  EscapesTaken& operator=(const EscapesTaken&) = delete;
+
+ private:
+  HANDLE console_;
+  DWORD mode_ = 0;
+  bool taken_ = false;
+};
+
 std::string write_console_window(HANDLE console, std::string_view text) {
+  const EscapesTaken escapes(console, text);
   while (!text.empty()) {
     const std::size_t piece = console_piece(text);
     const std::wstring wide = utf16_from_utf8(text.substr(0, piece));

@@ -36,19 +36,6 @@ std::wstring folder_of(const std::wstring& full) {
   return full.substr(0, full.find_last_of(L'\\') + 1);
 }
 
-// The name of the open file `file` behind every link, in the "\\?\" form;
-// empty when the file system cannot tell.
-std::wstring final_name(HANDLE file) {
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  const DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, flags);
-  if (needed == 0) return {};
-  std::wstring name(needed, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(file, name.data(), needed, flags);
-  if (length == 0 || length >= needed) return {};
-  name.resize(length);
-  return name;
-}
-
 // Nothing at `path`: the new file's folder, which must exist.
 Outcome find_new_entry(const std::string& path, const std::wstring& wide, OutputTarget* target) {
   const DWORD entry = attributes_of(wide);

@@ -12,9 +12,11 @@ namespace {
 // creation included (which keeps 12 characters for an 8.3 name).
 constexpr std::size_t kClassicLimit = MAX_PATH - 12;
 
-bool starts_with(const std::wstring& text, std::wstring_view start) {
-  return text.compare(0, start.size(), start) == 0;
+bool starts_with(std::wstring_view text, std::wstring_view start) {
+  return text.substr(0, start.size()) == start;
 }
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 }  // namespace
 
@@ -31,6 +33,39 @@ std::wstring full_path(const std::wstring& path) {
   if (length == 0 || length >= needed) return path;
   full.resize(length);
   return full;
+}
+
+std::wstring without_long_prefix(std::wstring_view name) {
+  if (starts_with(name, L"\\\\?\\UNC\\")) return L"\\\\" + std::wstring(name.substr(8));
+  if (starts_with(name, L"\\\\?\\") && name.size() >= 7 && name[5] == L':' &&
+      is_separator(name[6])) {
+    return std::wstring(name.substr(4));
+  }
+  return std::wstring(name);
+}
+
+std::size_t root_length(std::wstring_view full) {
+  if (full.size() >= 3 && full[1] == L':' && is_separator(full[2])) return 3;
+  if (full.size() < 3 || !is_separator(full[0]) || !is_separator(full[1]) || full[2] == L'.' ||
+      full[2] == L'?') {
+    return 0;
+  }
+  // A share: the server's name and the share's, then the separator if any.
+  const std::size_t server = full.find_first_of(L"\\/", 2);
+  if (server == std::wstring_view::npos) return 0;
+  const std::size_t share = full.find_first_of(L"\\/", server + 1);
+  return share == std::wstring_view::npos ? full.size() : share + 1;
+}
+
+std::wstring final_name(HANDLE file) {
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, flags);
+  if (needed == 0) return {};
+  std::wstring name(needed, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(file, name.data(), needed, flags);
+  if (length == 0 || length >= needed) return {};
+  name.resize(length);
+  return name;
 }
 
 std::wstring long_path_form(const std::wstring& path) {

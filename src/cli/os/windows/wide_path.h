@@ -3,6 +3,8 @@
 #ifndef VANDREL_CLI_OS_WINDOWS_WIDE_PATH_H_
 #define VANDREL_CLI_OS_WINDOWS_WIDE_PATH_H_
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,20 @@ bool names_folder(const std::wstring& path);
 // The full form of `path` (relative parts resolved, "/" made "\"); `path`
 // itself when it has none (the empty path).
 std::wstring full_path(const std::wstring& path);
+
+// `name` without its "\\?\" form where it names a drive or a share:
+// "\\?\C:\x" as "C:\x", "\\?\UNC\server\s" as "\\server\s"; any other name
+// as it is.
+std::wstring without_long_prefix(std::wstring_view name);
+
+// The length of the root of the full name `full` (as "C:\x" or
+// "\\server\share\x"): "C:\", or "\\server\share\" (the whole of
+// "\\server\share"); 0 for a name of another form (a device's "\\.\").
+std::size_t root_length(std::wstring_view full);
+
+// The name of the open file `file` behind every link, in the "\\?\" form;
+// empty when the file system cannot tell.
+std::wstring final_name(HANDLE file);
 
 }  // namespace vandrel
 

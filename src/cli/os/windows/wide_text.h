@@ -21,6 +21,11 @@ std::wstring utf16_from_utf8(std::string_view text);
 // surrogate), which no UTF-8 text can stand for.
 std::optional<std::string> utf8_from_utf16(std::wstring_view text);
 
+// REQUIRES: text.size() <= INT_MAX / 3
+// `text` in UTF-8, an unpaired surrogate as U+FFFD: for showing a name that
+// no UTF-8 text can stand for.
+std::string utf8_replacing(std::wstring_view text);
+
 }  // namespace vandrel
 
 #endif  // VANDREL_CLI_OS_WINDOWS_WIDE_TEXT_H_

@@ -1,4 +1,5 @@
-// A batch on POSIX systems: everything it needs is there.
+// A batch on every system the program is built for: POSIX systems and
+// Windows each give all it needs (batch_system.h).
 #include "cli/os/batch_system.h"
 
 namespace vandrel {

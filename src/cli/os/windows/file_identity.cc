@@ -1,0 +1,33 @@
+// A file's identity on Windows, from GetFileInformationByHandle: the
+// volume's serial number and the file index. On ReFS, whose file ids have
+// 128 bits, the index is the part of it that this call gives.
+#include "cli/os/batch_system.h"
+
+#include <windows.h>
+
+#include "cli/os/windows/file_times.h"
+#include "cli/os/windows/unique_handle.h"
+#include "cli/os/windows/wide_path.h"
+
+namespace vandrel {
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  // A folder opens with FILE_FLAG_BACKUP_SEMANTICS alone; links are followed.
+  const UniqueHandle file(CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!file.held() || GetFileType(file.get()) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(file.get(), &information)) {
+    return std::nullopt;
+  }
+  FileIdentity identity;
+  identity.device = information.dwVolumeSerialNumber;
+  identity.inode = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+  identity.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
+  identity.modified_ns = nanoseconds_of(information.ftLastWriteTime);
+  identity.mode = information.dwFileAttributes;
+  return identity;
+}
+
+}  // namespace vandrel
