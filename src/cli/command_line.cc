@@ -8,6 +8,8 @@
 #include "cli/help_text.h"
 #include "cli/info_mode.h"
 #include "cli/convert_mode.h"
+#include "cli/repair_mode.h"
+#include "cli/undo_mode.h"
 #include "vandrel/version.h"
 
 namespace vandrel {
@@ -17,13 +19,35 @@ bool is_option(const std::string& arg) {
   return arg.starts_with("--") || arg == "-h" || arg == "-q";
 }
 
-// Chooses `mode`; an inspection mode excludes the other one.
+// The option that chooses `mode`.
+std::string mode_option(CommandLine::Mode mode) {
+  switch (mode) {
+    case CommandLine::Mode::Info:
+      return "--info";
+    case CommandLine::Mode::Check:
+      return "--check";
+    case CommandLine::Mode::Repair:
+      return "--repair";
+    case CommandLine::Mode::Undo:
+      return "--undo";
+    default:
+      break;
+  }
+  return "--batch";
+}
+
+// Chooses `mode`; the inspection, repair and undo modes exclude each other.
 void choose(CommandLine::Mode mode, CommandLine* line) {
   const auto inspects = [](CommandLine::Mode m) {
     return m == CommandLine::Mode::Info || m == CommandLine::Mode::Check;
   };
+  const auto exclusive = [&inspects](CommandLine::Mode m) {
+    return inspects(m) || m == CommandLine::Mode::Repair || m == CommandLine::Mode::Undo;
+  };
   if (inspects(mode) && inspects(line->mode) && line->mode != mode) {
     line->problem = "--info and --check cannot be combined";
+  } else if (exclusive(mode) && exclusive(line->mode) && line->mode != mode) {
+    line->problem = mode_option(line->mode) + " and " + mode_option(mode) + " cannot be combined";
   }
   // Help and version win over everything else.
   if (line->mode != CommandLine::Mode::Help && line->mode != CommandLine::Mode::Version) {
@@ -41,6 +65,10 @@ bool apply_option(const std::string& arg, CommandLine* line) {
     choose(CommandLine::Mode::Info, line);
   } else if (arg == "--check") {
     choose(CommandLine::Mode::Check, line);
+  } else if (arg == "--repair") {
+    choose(CommandLine::Mode::Repair, line);
+  } else if (arg == "--undo") {
+    choose(CommandLine::Mode::Undo, line);
   } else if (arg == "--json") {
     line->json = true;
   } else if (arg == "--health-only") {
@@ -49,6 +77,36 @@ bool apply_option(const std::string& arg, CommandLine* line) {
     line->quiet = true;
   } else {
     return false;
+  }
+  return true;
+}
+
+// The names of a comma-separated list.
+std::vector<std::string> list_names(const std::string& list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+    names.push_back(list.substr(start, comma - start));
+  }
+  names.push_back(list.substr(start));
+  return names;
+}
+
+// Applies an option that takes the argument after it, at args[*next];
+// false when args[*next] is no such option. Moves *next to the value.
+bool apply_valued_option(std::span<const std::string> args, std::size_t* next, CommandLine* line) {
+  const std::string& arg = args[*next];
+  if (arg != "--receipt" && arg != "--only" && arg != "--also") return false;
+  if (*next + 1 == args.size()) {
+    line->problem = arg + " needs a value";
+    return true;
+  }
+  const std::string& value = args[++*next];
+  if (arg == "--receipt") {
+    line->receipt = value;
+  } else {
+    std::vector<std::string>& names = arg == "--only" ? line->only : line->also;
+    for (std::string& name : list_names(value)) names.push_back(std::move(name));
   }
   return true;
 }
@@ -70,10 +128,16 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     if (args[next] == "--batch") {
       if (line.mode == CommandLine::Mode::Info || line.mode == CommandLine::Mode::Check) {
         line.problem = "--batch cannot be combined with --info or --check";
+      } else if (line.mode == CommandLine::Mode::Repair || line.mode == CommandLine::Mode::Undo) {
+        line.problem = "--batch cannot be combined with " + mode_option(line.mode);
       }
       choose(CommandLine::Mode::Batch, &line);
       ++next;
       break;
+    }
+    if (apply_valued_option(args, &next, &line)) {
+      if (!line.problem.empty()) return line;
+      continue;
     }
     if (!apply_option(args[next], &line)) {
       line.problem = "unknown option '" + args[next] + "'";
@@ -82,9 +146,22 @@ CommandLine parse_command_line(std::span<const std::string> args) {
   }
   line.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   if (!line.problem.empty()) return line;
+  const bool repairs = line.mode == CommandLine::Mode::Repair;
   if (line.json &&
-      (line.mode == CommandLine::Mode::Convert || line.mode == CommandLine::Mode::Batch)) {
-    line.problem = "--json goes with --info or --check";
+      (line.mode == CommandLine::Mode::Convert || line.mode == CommandLine::Mode::Batch ||
+       line.mode == CommandLine::Mode::Undo)) {
+    line.problem = "--json goes with --info, --check or --repair";
+  } else if (!repairs && line.receipt && line.mode != CommandLine::Mode::Help &&
+             line.mode != CommandLine::Mode::Version) {
+    line.problem = "--receipt goes with --repair";
+  } else if (!repairs && (!line.only.empty() || !line.also.empty()) &&
+             line.mode != CommandLine::Mode::Help && line.mode != CommandLine::Mode::Version) {
+    line.problem = "--only and --also go with --repair";
+  } else if (repairs && line.operands.size() != 2) {
+    line.problem = count_problem("2 arguments (SOURCE OUTPUT)", line.operands.size());
+  } else if (line.mode == CommandLine::Mode::Undo && line.operands.size() != 2 &&
+             line.operands.size() != 3) {
+    line.problem = count_problem("2 or 3 arguments (RECEIPT FILE [OUTPUT])", line.operands.size());
   } else if (line.health_only && line.mode != CommandLine::Mode::Info &&
              line.mode != CommandLine::Mode::Help && line.mode != CommandLine::Mode::Version) {
     line.problem = "--health-only goes with --info";
@@ -112,6 +189,10 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
       return run_info_mode(line.operands, {line.json, line.health_only}, console);
     case CommandLine::Mode::Check:
       return run_check_mode(line.operands, line.json, console);
+    case CommandLine::Mode::Repair:
+      return run_repair_mode(line, console);
+    case CommandLine::Mode::Undo:
+      return run_undo_mode(line.operands, console);
     case CommandLine::Mode::Batch:
 #ifdef _WIN32
       // The journal, backups and folder identities are written for POSIX

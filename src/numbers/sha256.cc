@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "numbers/hex_text.h"
+
 namespace vandrel {
 namespace {
 
@@ -82,14 +84,6 @@ Sha256Digest sha256(std::span<const std::uint8_t> bytes) {
   return digest;
 }
 
-std::string sha256_text(std::span<const std::uint8_t> bytes) {
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : sha256(bytes)) {
-    text.push_back(kHex[byte >> 4]);
-    text.push_back(kHex[byte & 0x0F]);
-  }
-  return text;
-}
+std::string sha256_text(std::span<const std::uint8_t> bytes) { return hex_text(sha256(bytes)); }
 
 }  // namespace vandrel

@@ -70,4 +70,25 @@ std::optional<RepairKind> repair_kind_named(std::string_view name) {
   return std::nullopt;
 }
 
+bool add_repair_kinds(std::span<const std::string> names, bool asked, RepairKinds* kinds,
+                      std::string* problem) {
+  for (const std::string& name : names) {
+    const std::optional<RepairKind> kind = repair_kind_named(name);
+    if (!kind) {
+      std::string known;
+      for (const RepairKind each : kEveryRepairKind) {
+        known += (known.empty() ? "" : ", ") + std::string(repair_kind_name(each));
+      }
+      *problem = "'" + name + "' is no kind of repair (the kinds: " + known + ")";
+      return false;
+    }
+    if (asked && repair_when(*kind) == RepairWhen::kNever) {
+      *problem = name + " is never repaired: no repair of it keeps the music";
+      return false;
+    }
+    kinds->add(*kind);
+  }
+  return true;
+}
+
 }  // namespace vandrel

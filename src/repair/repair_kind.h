@@ -6,6 +6,8 @@
 
 #include <array>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "analysis/module_health.h"
@@ -74,6 +76,12 @@ class RepairKinds {
  private:
   std::array<bool, kRepairKinds> kinds_{};
 };
+
+// Adds the kinds named in `names` to *kinds, each name one kind; for
+// --also (`asked`), none of those never made. Returns false, with *problem
+// saying which name is wrong and why, when one is not.
+bool add_repair_kinds(std::span<const std::string> names, bool asked, RepairKinds* kinds,
+                      std::string* problem);
 
 }  // namespace vandrel
 

@@ -120,7 +120,6 @@ struct PlayedOtherwise {
   std::size_t played_before = 0, played_after = 0;  // the sample's bytes
   std::size_t loop_start_before = 0, loop_end_before = 0;
   std::size_t loop_start_after = 0, loop_end_after = 0;
-  std::size_t record_length = 0;  // the record's own length, where played_before is longer
 };
 
 // Why a repair was not made, or, for one made with --also, what sounds
@@ -131,7 +130,6 @@ struct RepairReason {
     kKeepsNoMusic,     // a kind no repair can make without changing the music
     kInContainer,      // the module lies in a ProTracker 3.6 file
     kPeriodIsNoNote,   // `count` cells of period 4095, which libopenmpt reads as no note
-    kRestartAsPlayed,  // libopenmpt restarts where the byte says: `count` is the byte
     kLoopNotInWords,   // libopenmpt's loop (played.loop_*_before) has no record in words
     kLayoutOtherwise,  // the output would not read as the same module
     kPlayedOtherwise,  // `played` says how
@@ -141,8 +139,8 @@ struct RepairReason {
   PlayedOtherwise played;
   // Whether --also may make the repair anyway.
   bool may_be_asked() const {
-    return cause == Cause::kOnlyWhenAsked || cause == Cause::kRestartAsPlayed ||
-           cause == Cause::kLoopNotInWords || cause == Cause::kPlayedOtherwise;
+    return cause == Cause::kOnlyWhenAsked || cause == Cause::kLoopNotInWords ||
+           cause == Cause::kPlayedOtherwise;
   }
 };
 

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    kRefused,
                    false,
-                   "vandrel: --json goes with --info or --check\n" + kUsageHint},
+                   "vandrel: --json goes with --info, --check or --repair\n" + kUsageHint},
         OptionCase{"HealthOnlyWithoutInfo",
                    {"--check", "--health-only", "a", "b"},
                    1,
