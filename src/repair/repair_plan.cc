@@ -66,9 +66,9 @@ bool reads_as_before(const ModuleLayout& before, const ModuleLayout& after,
          (unit.retags || (after.tag == before.tag && after.family == before.family));
 }
 
-class Repair {
+class Repairer {
  public:
-  Repair(const ModuleImage& image, const RepairRequest& request)
+  Repairer(const ModuleImage& image, const RepairRequest& request)
       : request_(request), repaired_(image.all()), state_(*state_of(image.all(), std::nullopt)) {}
 
   RepairResult run() {
@@ -157,7 +157,7 @@ class Repair {
 }  // namespace
 
 RepairResult repair_module(const ModuleImage& image, const RepairRequest& request) {
-  return Repair(image, request).run();
+  return Repairer(image, request).run();
 }
 
 }  // namespace vandrel

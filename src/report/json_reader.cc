@@ -6,8 +6,8 @@
 namespace vandrel {
 
 const JsonValue* JsonValue::member(std::string_view name) const {
-  for (const auto& [key, value] : members) {
-    if (key == name) return &value;
+  for (const JsonMember& found : members) {
+    if (found.name == name) return &found.value;
   }
   return nullptr;
 }
@@ -85,12 +85,12 @@ class Reader {
     if (take('}')) return true;
     do {
       skip_space();
-      std::pair<std::string, JsonValue> member;
+      JsonMember member;
       if (at_ == text_.size() || text_[at_] != '"') return fail("expected a member's name");
-      if (!read_string(&member.first)) return false;
+      if (!read_string(&member.name)) return false;
       skip_space();
       if (!take(':')) return fail("expected ':'");
-      if (!read_value(&member.second, depth)) return false;
+      if (!read_value(&member.value, depth)) return false;
       value->members.push_back(std::move(member));
       skip_space();
     } while (take(','));

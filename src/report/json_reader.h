@@ -8,23 +8,29 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vandrel {
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Type { kNull, kBoolean, kNumber, kString, kArray, kObject };
   Type type = Type::kNull;
   bool boolean = false;
   std::int64_t number = 0;
-  std::string text;                                        // a string's bytes
-  std::vector<JsonValue> items;                            // an array's
-  std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in order
+  std::string text;                 // a string's bytes
+  std::vector<JsonValue> items;     // an array's
+  std::vector<JsonMember> members;  // an object's, in order
 
   // The first member called `name` of an object; null when there is none
   // or the value is no object.
   const JsonValue* member(std::string_view name) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // The deepest nesting of arrays and objects read.

@@ -8,37 +8,21 @@
 
 #include <random>
 
+#include "byte_changes.h"
+
 namespace vandrel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The source with the changes made, each checked against the output.
-Bytes changed_source(const Bytes& source, const Bytes& output,
-                     const std::vector<ByteChange>& changes) {
-  Bytes made;
-  std::size_t at = 0;
+// The changes as the shared check takes them.
+void expect_changes_make_output(const Bytes& source, const Bytes& output,
+                                const std::vector<ByteChange>& changes) {
+  std::vector<testing::ListedChange> listed;
   for (const ByteChange& change : changes) {
-    EXPECT_GE(change.offset, at) << "changes in rising order, none overlapping";
-    made.insert(made.end(), source.begin() + static_cast<std::ptrdiff_t>(at),
-                source.begin() + static_cast<std::ptrdiff_t>(change.offset));
-    EXPECT_EQ(made.size(), change.output_offset);
-    EXPECT_EQ(
-        Bytes(source.begin() + static_cast<std::ptrdiff_t>(change.offset),
-              source.begin() + static_cast<std::ptrdiff_t>(change.offset + change.before.size())),
-        change.before);
-    made.insert(made.end(), change.after.begin(), change.after.end());
-    at = change.offset + change.before.size();
-    if (change.before.size() == change.after.size()) {
-      for (std::size_t i = 0; i < change.before.size(); ++i) {
-        EXPECT_NE(change.before[i], change.after[i]) << "a byte that stays is listed";
-      }
-    }
-    EXPECT_FALSE(change.before.empty() && change.after.empty());
+    listed.push_back({change.offset, change.output_offset, change.before, change.after});
   }
-  made.insert(made.end(), source.begin() + static_cast<std::ptrdiff_t>(at), source.end());
-  EXPECT_EQ(made, output);
-  return made;
+  testing::expect_changes_make_output(source, output, listed);
 }
 
 ByteEdit edit(std::size_t offset, std::size_t count, Bytes bytes, RepairKind kind, int number) {
@@ -67,7 +51,7 @@ TEST(RepairedBytes, GivesChangesInTheSourcesTermsAfterRandomRounds) {
       expected = edited_bytes(expected, edits);
       repaired.apply(edits);
       ASSERT_EQ(repaired.bytes(), expected);
-      changed_source(source, expected, repaired.changes());
+      expect_changes_make_output(source, expected, repaired.changes());
     }
   }
 }
@@ -96,7 +80,7 @@ TEST(RepairedBytes, NamesEachChangeByTheEditThatLastTouchedIt) {
   EXPECT_EQ(changes[2].output_offset, 7u);
   EXPECT_EQ(changes[2].after, (Bytes{0, 0}));
   EXPECT_EQ(changes[2].place.number, 4);
-  changed_source(source, repaired.bytes(), changes);
+  expect_changes_make_output(source, repaired.bytes(), changes);
 }
 
 TEST(RepairedBytes, AnEditThatPutsTheSameBytesBackListsNothing) {

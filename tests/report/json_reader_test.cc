@@ -32,7 +32,8 @@ nlohmann::json as_nlohmann(const JsonValue& value) {
     }
     case JsonValue::Type::kObject: {
       nlohmann::json object = nlohmann::json::object();
-      for (const auto& [key, member] : value.members) object[key] = as_nlohmann(member);
+      for (const JsonMember& member : value.members)
+        object[member.name] = as_nlohmann(member.value);
       return object;
     }
   }
@@ -72,7 +73,7 @@ TEST(JsonReader, GivesBackEveryByteTheWriterWrote) {
   std::string problem;
   ASSERT_TRUE(read_json(json.text(), &value, &problem)) << problem;
   ASSERT_EQ(value.members.size(), 3u);
-  EXPECT_EQ(value.members[0].first, all_bytes);
+  EXPECT_EQ(value.members[0].name, all_bytes);
   ASSERT_NE(value.member(all_bytes), nullptr);
   EXPECT_EQ(value.member(all_bytes)->text, all_bytes);
   EXPECT_EQ(value.member("lowest")->number, std::numeric_limits<std::int64_t>::min());
