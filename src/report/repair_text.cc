@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "words/counted_words.h"
 #include "words/place_text.h"
 
 namespace vandrel {
@@ -34,9 +35,8 @@ std::string change_text(const RepairChange& change) {
         } else if constexpr (std::is_same_v<Kind, TagSet>) {
           return tag_text(made.before) + " -> " + tag_text(made.after);
         } else if constexpr (std::is_same_v<Kind, PeriodsMoved>) {
-          return text(static_cast<std::size_t>(made.count)) +
-                 " periods off the note table -> the table notes libopenmpt plays for them "
-                 "(first at " +
+          return counted(made.count, "period", "periods") +
+                 " off the note table -> the table notes libopenmpt plays for them (first at " +
                  cell_place_text(made.first) + ": " + text(made.first_before) + " -> " +
                  text(made.first_after) + ")";
         } else if constexpr (std::is_same_v<Kind, BytesRemoved>) {
@@ -49,7 +49,8 @@ std::string change_text(const RepairChange& change) {
                  " -> removed, its orders play pattern " + text(made.into);
         } else {
           static_assert(std::is_same_v<Kind, OrdersRenumbered>);
-          return text(made.entries) + " entries -> renumbered for the patterns left";
+          return counted(static_cast<std::uint64_t>(made.entries), "entry", "entries") +
+                 " -> renumbered for the patterns left";
         }
       },
       change);
@@ -182,9 +183,8 @@ std::string reason_text(RepairKind kind, const RepairReason& reason) {
       return "the module lies in a ProTracker 3.6 file, whose chunk sizes a repair does not "
              "rewrite";
     case RepairReason::Cause::kPeriodIsNoNote:
-      return text(static_cast<std::size_t>(reason.count)) +
-             " cells hold period 4095, which libopenmpt reads as no note, so no table period "
-             "keeps them";
+      return counted(reason.count, "cell holds", "cells hold") +
+             " period 4095, which libopenmpt reads as no note, so no table period keeps it";
     case RepairReason::Cause::kLoopNotInWords:
       return "libopenmpt plays it with " +
              loop_of_text(reason.played.loop_start_before, reason.played.loop_end_before) +
