@@ -33,6 +33,12 @@ ExitStatus run_repair_mode(const CommandLine& line, DescriptorConsole& console) 
   }
   const std::string& source_path = line.operands[0];
   const std::string& output_path = line.operands[1];
+  if (line.receipt && (*line.receipt == source_path || *line.receipt == output_path)) {
+    return refuse_command_line("--receipt names " +
+                                   std::string(*line.receipt == source_path ? "SOURCE" : "OUTPUT") +
+                                   ", which it would take the place of",
+                               CommandLine::Mode::Repair, console);
+  }
   const bool module_out = names_standard_output(output_path);
   const bool receipt_out = line.receipt && names_standard_output(*line.receipt);
   if (int{module_out} + int{receipt_out} + int{line.json} > 1) {

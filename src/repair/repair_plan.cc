@@ -103,8 +103,11 @@ class Repairer {
     }
   }
 
+  // The unit's notes as not made; the order table is not renumbered for
+  // patterns that stay.
   void not_made(RepairUnit& unit, const RepairReason& reason) {
     for (RepairNote& note : unit.notes) {
+      if (note.change && std::holds_alternative<OrdersRenumbered>(*note.change)) continue;
       note.change.reset();
       note.reason = reason;
       notes_.push_back(note);

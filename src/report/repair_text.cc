@@ -173,7 +173,8 @@ std::string keeps_no_music_text(RepairKind kind) {
          "keeps them as they sound";
 }
 
-std::string reason_text(RepairKind kind, const RepairReason& reason) {
+// Why the repair was not made, or, `made` with --also, what sounds different.
+std::string reason_text(RepairKind kind, const RepairReason& reason, bool made) {
   switch (reason.cause) {
     case RepairReason::Cause::kOnlyWhenAsked:
       return "made only with --also " + std::string(repair_kind_name(kind));
@@ -188,7 +189,8 @@ std::string reason_text(RepairKind kind, const RepairReason& reason) {
     case RepairReason::Cause::kLoopNotInWords:
       return "libopenmpt plays it with " +
              loop_of_text(reason.played.loop_start_before, reason.played.loop_end_before) +
-             ", which a record, counting in words, cannot say";
+             (made ? " before the repair, and with the record's after it"
+                   : ", which a record, counting in words, cannot say");
     case RepairReason::Cause::kLayoutOtherwise:
       return "the output would not read as the same module: its layout, patterns or channels "
              "would change";
@@ -222,14 +224,14 @@ std::string repair_place_text(const RepairPlace& place) {
 
 std::string repair_note_says(const RepairNote& note) {
   if (!note.change) {
-    std::string said = "not made: " + reason_text(note.kind, *note.reason);
+    std::string said = "not made: " + reason_text(note.kind, *note.reason, false);
     if (note.reason->may_be_asked() && note.reason->cause != RepairReason::Cause::kOnlyWhenAsked) {
       said += "; --also " + std::string(repair_kind_name(note.kind)) + " makes it anyway";
     }
     return said;
   }
   std::string said = change_text(*note.change);
-  if (note.reason) said += "; sounds different: " + reason_text(note.kind, *note.reason);
+  if (note.reason) said += "; sounds different: " + reason_text(note.kind, *note.reason, true);
   return said;
 }
 
