@@ -82,10 +82,9 @@ struct OpenmptLoading {
   // not modelled here: such a loading tells nothing.
   bool adpcm = false;
 
-  // What the rules' reasons name.
-  std::size_t scanned_cells = 0;   // the cells the tagged loader looks at for notes
-  bool only_amiga_notes = false;   // among those
-  bool lengthens_samples = false;  // samples run on to their loop's end
+  // The cells the tagged loader looks at for notes outside C-1..B-3, for
+  // what a reason says.
+  std::size_t scanned_cells = 0;
 };
 
 // The loading of the module file `file` (a module file, not a container).

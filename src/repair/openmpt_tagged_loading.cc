@@ -322,7 +322,6 @@ std::optional<OpenmptLoading> load_tagged_as_openmpt(const OpenmptFile& file) {
     scan = scan_cells(file, facts->pattern_start, count.patterns, mk);
     loading.scanned_cells = static_cast<std::size_t>(count.patterns) * 256;
   }
-  loading.only_amiga_notes = scan.only_amiga_notes;
   const PatternFacts patterns =
       read_patterns(file, *facts, pairs, count.patterns + (pairs ? 1 : 0), &loading);
 
@@ -348,13 +347,14 @@ std::optional<OpenmptLoading> load_tagged_as_openmpt(const OpenmptFile& file) {
   modes.noisetracker_finetunes = hmnt;
   modes.delta_samples = facts->inconexia;
 
-  loading.lengthens_samples = mk && scan.only_amiga_notes && !records.empty_with_volume;
+  // Samples run on to their loop's end in an M.K. module of Amiga notes.
+  const bool lengthens = mk && scan.only_amiga_notes && !records.empty_with_volume;
   const int stored = count.patterns + (pairs ? 1 : 0);
   const std::size_t samples_at =
       facts->pattern_start + static_cast<std::size_t>(stored) *
                                  static_cast<std::size_t>(pairs ? 4 : count.channels) * 64 *
                                  kOpenmptCellSize;
-  read_samples(file, records, samples_at, loading.lengthens_samples, hmnt, &loading);
+  read_samples(file, records, samples_at, lengthens, hmnt, &loading);
   return loading;
 }
 
