@@ -1,14 +1,18 @@
 // Drives a whole conversion in memory on arbitrary bytes and checks what must
-// hold for every input. Input layout: two bytes (little-endian) giving the
-// length of the orders-list text, that text, then the module image.
+// hold for every input; drives the repair of the same module too. Input
+// layout: two bytes (little-endian) giving the length of the orders-list
+// text, that text, then the module image.
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "pipeline/conversion_run.h"
 #include "module/pattern_grid.h"
+#include "pipeline/repair_run.h"
+#include "repair/receipt_undo.h"
 #include "orders/read_conversion_orders.h"
 #include "report/console.h"
 #include "report/run_text.h"
@@ -125,6 +129,46 @@ void check_against_reference(const std::vector<std::uint8_t>& source, const Modu
   require(std::memcmp(image.all().data(), expected.all().data(), image.size()) == 0);
 }
 
+// The repair of a module its run describes: by default, and with every
+// kind that --also may name. On small inputs, the receipt's changes are
+// exactly the bytes that differ, and undoing by it gives the source back.
+void check_repair(const std::vector<std::uint8_t>& source, const ModuleImage& image) {
+  vandrel::RepairRequest every;
+  for (const vandrel::RepairKind kind : vandrel::kEveryRepairKind) {
+    if (vandrel::repair_when(kind) != vandrel::RepairWhen::kNever) every.also.add(kind);
+  }
+  for (const vandrel::RepairRequest& request : {vandrel::RepairRequest{}, every}) {
+    vandrel::RepairRun run;
+    require(vandrel::run_repair(image, {}, request, &run).ok());
+    const std::vector<std::uint8_t>& output = run.result->output;
+    if (source.size() > 32768) continue;
+    std::vector<std::uint8_t> made;
+    std::size_t at = 0;
+    for (const vandrel::ByteChange& change : run.result->changes) {
+      require(change.offset >= at && made.size() + change.offset - at == change.output_offset);
+      made.insert(made.end(), source.begin() + static_cast<std::ptrdiff_t>(at),
+                  source.begin() + static_cast<std::ptrdiff_t>(change.offset));
+      require(std::equal(change.before.begin(), change.before.end(),
+                         source.begin() + static_cast<std::ptrdiff_t>(change.offset)));
+      if (change.before.size() == change.after.size()) {
+        for (std::size_t i = 0; i < change.before.size(); ++i) {
+          require(change.before[i] != change.after[i]);
+        }
+      }
+      made.insert(made.end(), change.after.begin(), change.after.end());
+      at = change.offset + change.before.size();
+    }
+    made.insert(made.end(), source.begin() + static_cast<std::ptrdiff_t>(at), source.end());
+    require(made == output);
+    vandrel::Receipt receipt;
+    std::string problem;
+    require(vandrel::read_receipt(run.receipt, &receipt, &problem));
+    std::vector<std::uint8_t> undone;
+    require(vandrel::undo_repair(receipt, output, &undone, &problem));
+    require(undone == source);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -142,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!run.outcome.ok()) return 0;
   const ModuleLayout layout = *description.layout;
   run.layout_findings = std::move(description.findings);
+  check_repair(source, image);
 
   vandrel::ConversionOrders orders;
   const vandrel::OrdersListReader reader = vandrel::OrdersListReader::from_text(list);

@@ -34,11 +34,14 @@ enum class Status {
   kOrdersInvalid,
   // No memory could be had for the module or the work on it.
   kNoMemory,
+  // The options name what the call does not know: for repair(), a kind of
+  // repair that is none, or one never made among the kinds `also` names.
+  kOptionsInvalid,
 };
 
 // The exit status that the vandrel command ends with when a conversion
-// ends in `status` (0 for kOk), for callers that show it as the command
-// would.
+// (or a repair, or an undo) ends in `status` (0 for kOk), for callers that
+// show it as the command would.
 int command_exit_status(Status status);
 
 // One warning of a conversion.
@@ -181,6 +184,61 @@ struct SampleData {
 // Finds each instrument's sample data in `module`: the records' lengths in
 // turn, from the end of the pattern data on.
 SampleData sample_data(std::span<const std::uint8_t> module);
+
+// What repair() is asked to do. Kinds are named as `vandrel --repair`
+// names them: a health problem's kind ("loop_past_end", ...) or
+// "mods_grave".
+struct RepairOptions {
+  // The kinds to look at; empty: every kind.
+  std::vector<std::string> only;
+  // Kinds to make also where a repair does not make them by default: the
+  // kinds made only when asked for, and repairs that change what libopenmpt
+  // plays. They are looked at whatever `only` says.
+  std::vector<std::string> also;
+};
+
+// The outcome of repair().
+struct Repair {
+  Status status = Status::kOk;
+  // What the command prints on standard output for the same module, byte
+  // for byte, without --json.
+  std::string console;
+  // Why it failed, escaped as Conversion::reason is; empty when kOk.
+  std::string reason;
+  // What the command prints on the error stream after "vandrel: ", a line
+  // each, escaped as the reason is: "repair: KIND: PLACE: ..." for each
+  // repair made or left undone, or "nothing to repair".
+  std::vector<std::string> notes;
+  // The repaired module: the module itself when nothing was repaired;
+  // empty unless kOk.
+  std::vector<std::uint8_t> output;
+  // The receipt of every change, the JSON document that `vandrel --repair
+  // --json` prints; empty unless kOk.
+  std::string receipt;
+};
+
+// Repairs `module` exactly as `vandrel --repair` would repair a file of
+// these bytes: each repair made where it keeps the music as libopenmpt plays
+// the module, or where `options` asks for it. A module the command would
+// refuse ends in kModuleInvalid; options that name no kind, or `also` with
+// a kind never made, in kOptionsInvalid.
+Repair repair(std::span<const std::uint8_t> module, const RepairOptions& options);
+
+// The outcome of undo().
+struct Undo {
+  Status status = Status::kOk;
+  // Why it failed; empty when kOk.
+  std::string reason;
+  // The repair's source, byte for byte; empty unless kOk.
+  std::vector<std::uint8_t> output;
+};
+
+// Puts back the source of a repair from its output `file` and its
+// `receipt`, as `vandrel --undo` does. A receipt that is no receipt of a
+// repair, and a file that is not its output (its size or SHA-256 differ),
+// end in kOrdersInvalid, as the command ends with the status of an invalid
+// list.
+Undo undo(std::string_view receipt, std::span<const std::uint8_t> file);
 
 // One setting of an orders list as a conversion reads it.
 struct OrdersSetting {

@@ -11,6 +11,8 @@
 #include "cli/convert_mode.h"
 #include "cli/help_text.h"
 #include "cli/info_mode.h"
+#include "cli/repair_mode.h"
+#include "cli/undo_mode.h"
 #include "vandrel/version.h"
 
 namespace vandrel {
@@ -42,6 +44,7 @@ struct OptionRow {
 };
 
 constexpr Modes kBatch = bit(Mode::Batch);
+constexpr Modes kRepair = bit(Mode::Repair);
 
 // Every option. A mode's option is taken alone in its mode, with help and
 // version, which win over every other mode.
@@ -51,8 +54,10 @@ constexpr OptionRow kOptions[] = {
     {"--info", "", false, Sets::Mode, kEveryMode, Mode::Info},
     {"--check", "", false, Sets::Mode, kEveryMode, Mode::Check},
     {"--batch", "", false, Sets::Mode, kEveryMode, Mode::Batch},
+    {"--repair", "", false, Sets::Mode, kEveryMode, Mode::Repair},
+    {"--undo", "", false, Sets::Mode, kEveryMode, Mode::Undo},
     {"--quiet", "-q", false, Sets::Quiet, kEveryMode},
-    {"--json", "", false, Sets::Json, bit(Mode::Info) | bit(Mode::Check)},
+    {"--json", "", false, Sets::Json, bit(Mode::Info) | bit(Mode::Check) | kRepair},
     {"--health-only", "", false, Sets::HealthOnly, bit(Mode::Info)},
     {"--output-dir", "", true, Sets::ModeOption, kBatch},
     {"--in-place", "", false, Sets::ModeOption, kBatch},
@@ -65,7 +70,30 @@ constexpr OptionRow kOptions[] = {
     {"--all-files", "", false, Sets::ModeOption, kBatch | bit(Mode::Info)},
     {"--restore", "", true, Sets::ModeOption, kBatch},
     {"--list-beside", "", false, Sets::ModeOption, kBatch},
+    {"--receipt", "", true, Sets::ModeOption, kRepair},
+    {"--only", "", true, Sets::ModeOption, kRepair},
+    {"--also", "", true, Sets::ModeOption, kRepair},
 };
+
+// The names of a comma-separated list, appended to *names.
+void add_list_names(const std::string& list, std::vector<std::string>* names) {
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+    names->push_back(list.substr(start, comma - start));
+  }
+  names->push_back(list.substr(start));
+}
+
+// A repair's options, from the mode's options as given.
+void take_repair_options(CommandLine* line) {
+  for (const GivenOption& option : line->mode_options) {
+    if (option.name == "--receipt") {
+      line->receipt = option.value;
+    } else {
+      add_list_names(option.value, option.name == "--only" ? &line->only : &line->also);
+    }
+  }
+}
 
 const OptionRow* option_named(std::string_view name) {
   for (const OptionRow& row : kOptions) {
@@ -82,13 +110,17 @@ std::string_view mode_option(Mode mode) {
   return "";
 }
 
-// "--info or --check": the options of the modes in `modes`.
+// "--info or --check", "--info, --check or --repair": the options of the
+// modes in `modes`.
 std::string modes_text(Modes modes) {
-  std::string text;
+  std::vector<std::string_view> names;
   for (const OptionRow& row : kOptions) {
-    if (row.sets != Sets::Mode || (modes & bit(row.chooses)) == 0) continue;
-    if (!text.empty()) text += " or ";
-    text += row.name;
+    if (row.sets == Sets::Mode && (modes & bit(row.chooses)) != 0) names.push_back(row.name);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
   }
   return text;
 }
@@ -189,7 +221,12 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     line.problem = count_problem("at least 1 argument (MODULE...)", 0);
   } else if (line.mode == Mode::Check && line.operands.size() != 2 && line.operands.size() != 3) {
     line.problem = count_problem("2 or 3 arguments (SOURCE [OUTPUT] ORDERS)", line.operands.size());
+  } else if (line.mode == Mode::Repair && line.operands.size() != 2) {
+    line.problem = count_problem("2 arguments (SOURCE OUTPUT)", line.operands.size());
+  } else if (line.mode == Mode::Undo && line.operands.size() != 2 && line.operands.size() != 3) {
+    line.problem = count_problem("2 or 3 arguments (RECEIPT FILE [OUTPUT])", line.operands.size());
   }
+  if (line.mode == Mode::Repair) take_repair_options(&line);
   return line;
 }
 
@@ -215,6 +252,10 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
       return run_check_mode(line.operands, line.json, console);
     case Mode::Batch:
       return run_batch_mode(line.operands, line.mode_options, line.quiet, console);
+    case Mode::Repair:
+      return run_repair_mode(line, console);
+    case Mode::Undo:
+      return run_undo_mode(line.operands, console);
     case Mode::Convert:
       break;
   }

@@ -3,6 +3,7 @@
 #ifndef VANDREL_CLI_COMMAND_LINE_H_
 #define VANDREL_CLI_COMMAND_LINE_H_
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,14 +21,18 @@ struct GivenOption {
 };
 
 struct CommandLine {
-  enum class Mode { Convert, Help, Version, Info, Check, Batch };
+  enum class Mode { Convert, Help, Version, Info, Check, Batch, Repair, Undo };
   Mode mode = Mode::Convert;
   bool quiet = false;        // no warnings
-  bool json = false;         // --info and --check print one JSON document
+  bool json = false;         // --info, --check and --repair print one JSON document
   bool health_only = false;  // --info leaves out the modules without problems
   // The other options of the mode, in the order given, for the mode to
   // read (the batch's target, say).
   std::vector<GivenOption> mode_options;
+  // --repair: where its receipt goes, and the kinds named by --only and
+  // --also (their comma-separated lists, one name each).
+  std::optional<std::string> receipt;
+  std::vector<std::string> only, also;
   std::vector<std::string> operands;
   // Set when the options cannot be used: what is wrong with them.
   std::string problem;

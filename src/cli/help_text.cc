@@ -14,6 +14,12 @@ std::string_view synopsis(CommandLine::Mode mode) {
       return "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place "
              "--no-backup) [--jobs N] [--dry-run] [--again] [--list-beside] [--report FILE] "
              "[--all-files] [-q|--quiet] [--] PATH...";
+    case CommandLine::Mode::Repair:
+      return "vandrel --repair [--json] [--receipt FILE] [--only KIND,...] [--also KIND,...] "
+             "SOURCE "
+             "OUTPUT";
+    case CommandLine::Mode::Undo:
+      return "vandrel --undo RECEIPT FILE [OUTPUT]";
     case CommandLine::Mode::Convert:
     case CommandLine::Mode::Help:
     case CommandLine::Mode::Version:
@@ -27,11 +33,14 @@ std::string help_text() {
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Info)) +
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Check)) +
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Batch)) + "\n" +
-         R"(  or:  vandrel --batch --restore BACKUP_DIR
-  or:  vandrel --help | -h
+         "  or:  vandrel --batch --restore BACKUP_DIR\n" +
+         "  or:  " + std::string(synopsis(CommandLine::Mode::Repair)) + "\n" +
+         "  or:  " + std::string(synopsis(CommandLine::Mode::Undo)) + "\n" +
+         R"(  or:  vandrel --help | -h
   or:  vandrel --version
 Retune the note periods and remap the channels of a tracker module (15 or 31
-instruments, 1 to 32 channels), copying every other byte unchanged.
+instruments, 1 to 32 channels), copying every other byte unchanged; or
+repair it where the music stays as libopenmpt plays it.
 
   SOURCE    the module to convert; - reads standard input (up to 64 MiB)
   OUTPUT    where to write the result; may be SOURCE itself; - writes it to
@@ -48,11 +57,23 @@ Options:
                then a report of what it would change; with OUTPUT, also
                whether OUTPUT could be written; writes nothing
   --json       with --info or --check: JSON instead of text (--info: one
-               object per module, a line each)
+               object per module, a line each); with --repair: the receipt on
+               standard output, the run's lines on standard error
   --health-only
                with --info: only the modules that have problems, by their
                health lines, and files that cannot be described
   --batch      convert every module of each PATH by ORDERS (see below)
+  --repair     repair SOURCE into OUTPUT (may be SOURCE), each repair and each
+               one left undone told on standard error (see below)
+  --receipt FILE
+               with --repair: write the receipt of every change to FILE
+  --only KIND,...
+               with --repair: look at these kinds of repair alone
+  --also KIND,...
+               with --repair: also make these kinds where they are not made
+               by default
+  --undo       put back the source of a repair, byte for byte, from its
+               output FILE and the receipt RECEIPT (to OUTPUT, or to FILE)
   -q, --quiet  no warnings on the error stream, nor the run's lines when
                OUTPUT is standard output (errors are still shown)
   -h, --help   show this help and exit
@@ -77,6 +98,14 @@ tell what became of each module.
   --all-files              every regular file of the folders, not only names
   --restore BACKUP_DIR     put back every original a run kept there
 
+A repair makes these kinds by default, wherever the music stays as
+libopenmpt plays the file: truncated_sample_data, loop_past_end,
+restart_past_song_end and mods_grave; these only with --also:
+off_table_notes, trailing_data, unplayed_patterns and duplicate_patterns.
+notes_on_empty_sample, sample_number_above_instruments and
+period_outside_amiga_range are told, never changed. --also KIND also makes
+a repair that changes what libopenmpt plays, saying what sounds different.
+
 The orders list has two sections, each with an "active" key:
   [SRCONV]  active=1 retunes periods: min_per (20..108), max_per (907..4095),
             base_freq (8000..9000), and 1..31 = the rate (500..50000) at
@@ -95,9 +124,10 @@ Exit status:
   3  system error: no memory, a source that cannot be read whole or that
      changes while it is read, or a pipe or device source longer than
      64 MiB
-  4  the conversion orders list cannot be opened
+  4  the conversion orders list (with --undo, the receipt) cannot be opened
   5  the conversion orders list is incomplete, holds an invalid value or is
-     a module
+     a module; with --undo, the receipt is none or the file is not its
+     output
   6  the output cannot be created or written, or standard output cannot
      be written (in every mode); an existing file is kept
   7  the source is not a module this tool converts: another format, a

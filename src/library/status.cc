@@ -35,6 +35,8 @@ int command_exit_status(Status status) {
       return static_cast<int>(ExitStatus::SourceInvalid);
     case Status::kOrdersInvalid:
       return static_cast<int>(ExitStatus::OrdersInvalid);
+    case Status::kOptionsInvalid:
+      return static_cast<int>(ExitStatus::InvalidParameterCount);
     case Status::kNoMemory:
       break;
   }

@@ -808,7 +808,8 @@ TEST(BatchCommandLine, BatchIsAModeOfItsOwn) {
   const ProcessResult json =
       run_vandrel(dir, {"--json", "--batch", "l.ini", "--output-dir", "out", "m"});
   EXPECT_EQ(json.exit_code, 1);
-  EXPECT_TRUE(json.err.starts_with("vandrel: --json goes with --info or --check\n")) << json.err;
+  EXPECT_TRUE(json.err.starts_with("vandrel: --json goes with --info, --check or --repair\n"))
+      << json.err;
   EXPECT_TRUE(dir.entries().empty());
 }
 

@@ -43,6 +43,9 @@ inline const std::string kBatchSynopsis =
     "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place --no-backup) "
     "[--jobs N] [--dry-run] [--again] [--list-beside] [--report FILE] [--all-files] [-q|--quiet] "
     "[--] PATH...";
+inline const std::string kRepairSynopsis =
+    "vandrel --repair [--json] [--receipt FILE] [--only KIND,...] [--also KIND,...] SOURCE OUTPUT";
+inline const std::string kUndoSynopsis = "vandrel --undo RECEIPT FILE [OUTPUT]";
 
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";

@@ -23,6 +23,8 @@ const char* status_name(vandrel::Status status) {
       return "kOrdersInvalid";
     case vandrel::Status::kNoMemory:
       return "kNoMemory";
+    case vandrel::Status::kOptionsInvalid:
+      return "kOptionsInvalid";
   }
   return "?";
 }

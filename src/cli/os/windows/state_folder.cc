@@ -47,8 +47,8 @@ Outcome StateLock::take(const std::string& path, std::optional<StateLock>* lock,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!held->file.held()) {
-    return windows_failure(ExitStatus::OutputCreateFailed, "cannot open the lock " + in_quotes(path),
-                           GetLastError());
+    return windows_failure(ExitStatus::OutputCreateFailed,
+                           "cannot open the lock " + in_quotes(path), GetLastError());
   }
   OVERLAPPED from_start = {};
   if (!LockFileEx(held->file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
