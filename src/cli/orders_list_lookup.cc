@@ -50,35 +50,50 @@ std::string absolute_name_hint(const std::string& name) {
   return hint;
 }
 
-// Opens the list at `path`, named `name`; a failure says `where` after the
-// name, and why.
-Outcome open_at(const fs::path& path, const std::string& name, const std::string& where,
-                std::optional<OrdersListReader>* reader) {
-  std::string why;
-  const OrdersListFile::OpenResult result = OrdersListFile::open(path, reader, &why);
-  if (result == OrdersListFile::OpenResult::Opened) return Outcome::success();
+// The failure `result` of opening the list named `name`, saying `where`
+// after the name, and why.
+Outcome open_failure(OrdersListFile::OpenResult result, const std::string& name,
+                     const std::string& where, const std::string& why) {
   return Outcome::failure(result == OrdersListFile::OpenResult::NoMemory
                               ? ExitStatus::SystemError
                               : ExitStatus::OrdersOpenFailed,
                           "cannot open conversion orders list '" + name + "'" + where + ": " + why);
 }
 
+// `name` from the current directory itself: its leading slashes left out,
+// it names what the current directory's path, a "/" and `name` joined as
+// text name, also where that path is longer than the system takes.
+fs::path below_current_directory(const std::string& name) {
+  const std::size_t first = name.find_first_not_of('/');
+  return first == std::string::npos ? fs::path(".") : path_from_text(name.substr(first));
+}
+
 }  // namespace
 
 Outcome open_orders_list(const std::string& name, std::optional<OrdersListReader>* reader) {
-  const std::optional<std::filesystem::path> path = orders_list_path(name);
-  if (!path) {
-    return Outcome::failure(
-        ExitStatus::OrdersOpenFailed,
-        "cannot open conversion orders list '" + name + "': the current directory cannot be found");
+  // The joined path names the list in a failure's reason; a current
+  // directory whose path is too long for it is read from by the name alone.
+  const std::optional<fs::path> path = orders_list_path(name);
+  std::string why;
+  OrdersListFile::OpenResult result = OrdersListFile::OpenResult::NameTooLong;
+  if (path) result = OrdersListFile::open(*path, reader, &why);
+  if (result == OrdersListFile::OpenResult::NameTooLong) {
+    result = OrdersListFile::open(below_current_directory(name), reader, &why);
   }
-  Outcome opened = open_at(*path, name, " (looked up as '" + text_of_path(*path) + "')", reader);
-  if (!opened.ok() && looks_absolute(name)) opened.hint = absolute_name_hint(name);
+  if (result == OrdersListFile::OpenResult::Opened) return Outcome::success();
+  Outcome opened = open_failure(result, name,
+                                path ? " (looked up as '" + text_of_path(*path) + "')"
+                                     : " (looked up below the current directory)",
+                                why);
+  if (looks_absolute(name)) opened.hint = absolute_name_hint(name);
   return opened;
 }
 
 Outcome open_found_list(const std::string& path, std::optional<OrdersListReader>* reader) {
-  return open_at(path_from_text(path), path, "", reader);
+  std::string why;
+  const OrdersListFile::OpenResult result = OrdersListFile::open(path_from_text(path), reader, &why);
+  if (result == OrdersListFile::OpenResult::Opened) return Outcome::success();
+  return open_failure(result, path, "", why);
 }
 
 }  // namespace vandrel

@@ -285,5 +285,27 @@ TEST(StandardStreams, TerminalAsStandardOutputIsRefused) {
   }
 }
 
+// In a current directory whose path is longer than the system takes in a
+// name (PATH_MAX), the list is still found below it, as the batch finds its
+// modules there: the conversion is that of a short path.
+TEST(LongCurrentDirectory, TheListIsFoundBelowIt) {
+  const Reference reference;
+  ASSERT_EQ(reference.run.exit_code, 0) << reference.run.err;
+  // 40 folders of 120 letters below the scratch folder, over 4,800 bytes;
+  // the shell goes down one at a time and writes the files there from the
+  // scratch folder's own path, "/list.ini" being the same list.
+  const ProcessResult run = run_vandrel_script(
+      reference.dir,
+      "top=$PWD\n"
+      "for i in $(seq 40); do d=$(printf 'd%.0s' $(seq 120)); mkdir $d && cd $d || exit 99; done\n"
+      "[ ${#PWD} -gt 4096 ] || exit 98\n"
+      "cat \"$top/in.mod\" > in.mod && cat \"$top/list.ini\" > list.ini || exit 97\n"
+      "vandrel in.mod out.mod list.ini && vandrel in.mod out2.mod /list.ini && "
+      "cat out.mod > \"$top/result.mod\" && cmp -s out.mod out2.mod");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, reference.run.out + reference.run.out);
+  EXPECT_EQ(read_file(reference.dir / "result.mod"), reference.converted);
+}
+
 }  // namespace
 }  // namespace vandrel::testing

@@ -11,7 +11,12 @@
 namespace vandrel {
 
 struct OrdersListFile {
-  enum class OpenResult { Opened, CannotOpen, NoMemory };
+  enum class OpenResult {
+    Opened,
+    CannotOpen,
+    NoMemory,
+    NameTooLong,  // the path is longer than the system takes
+  };
 
   // Reads the regular file at `path` whole into a reader. On failure leaves
   // *out empty and sets *why to the reason (the system's, or "not a regular

@@ -38,7 +38,7 @@ OrdersListFile::OpenResult OrdersListFile::open(const std::filesystem::path& pat
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     *why = std::strerror(errno);
-    return OpenResult::CannotOpen;
+    return errno == ENAMETOOLONG ? OpenResult::NameTooLong : OpenResult::CannotOpen;
   }
   struct stat info;
   if (::fstat(fd, &info) != 0) {
