@@ -11,6 +11,8 @@
 #include "cli/os/windows/handle_io.h"
 #include "cli/os/windows/output_target.h"
 #include "cli/os/windows/temporary_file.h"
+#include "cli/os/walk_system.h"
+#include "cli/os/windows/wide_text.h"
 #include "cli/os/windows/windows_error.h"
 
 namespace vandrel {
@@ -66,10 +68,20 @@ void carry_over_attributes(HANDLE from, const TemporaryFile& temporary,
 // name. An existing file's new content gets its attributes and is flushed
 // to the disk first, so that a crash right after the rename leaves the old
 // content or the new, never an empty file.
-Outcome replace_through_temporary(OutputTarget& target, const std::string& path, Bytes bytes) {
+Outcome replace_through_temporary(OutputTarget& target, const std::string& path, Bytes bytes,
+                                  const TemporaryNotice& notice) {
   const bool replacing = target.kind == OutputTarget::Kind::Replace;
   TemporaryFile temporary(target.folder);
-  if (const DWORD error = temporary.create(); error != 0) {
+  // The notice's outcome, when it refuses a name.
+  Outcome refused_name = Outcome::success();
+  const auto tell = [&](const std::wstring& name) {
+    const std::string folder = folder_of(path);
+    refused_name = notice((folder.empty() ? "" : folder + "\\") + utf8_replacing(name));
+    return refused_name.ok();
+  };
+  const DWORD error = notice ? temporary.create(tell) : temporary.create();
+  if (!refused_name.ok()) return refused_name;
+  if (error != 0) {
     return replacing ? refused("cannot make a temporary file beside " + in_quotes(path), error)
                      : refused("cannot create " + in_quotes(path), error);
   }
@@ -106,10 +118,9 @@ Outcome write_standard_output(Bytes bytes) {
   return Outcome::success();
 }
 
-}  // namespace
-
-Outcome write_output(const std::string& path, std::span<const std::byte> content,
-                     bool standard_output_free) {
+// write_output, telling `notice` (when given) each temporary's path first.
+Outcome write_output_noting(const std::string& path, std::span<const std::byte> content,
+                            bool standard_output_free, const TemporaryNotice& notice) {
   // Through standard output's own handle: a file it holds is written where
   // it stands (appended to after ">>"), never replaced by name. It is asked
   // before the file is opened for writing, which the program that opened
@@ -121,16 +132,19 @@ Outcome write_output(const std::string& path, std::span<const std::byte> content
   OutputTarget target;
   if (Outcome opened = open_output_target(path, &target); !opened.ok()) return opened;
   if (target.kind == OutputTarget::Kind::Stream) return write_through(target, path, content);
-  return replace_through_temporary(target, path, content);
+  return replace_through_temporary(target, path, content, notice);
+}
+
+}  // namespace
+
+Outcome write_output(const std::string& path, std::span<const std::byte> content,
+                     bool standard_output_free) {
+  return write_output_noting(path, content, standard_output_free, {});
 }
 
 Outcome write_output(const std::string& path, std::span<const std::byte> content,
                      bool standard_output_free, const TemporaryNotice& notice) {
-  if (notice) {
-    return Outcome::failure(ExitStatus::InvalidParameterCount,
-                            "temporary files cannot be recorded on Windows yet");
-  }
-  return write_output(path, content, standard_output_free);
+  return write_output_noting(path, content, standard_output_free, notice);
 }
 
 }  // namespace vandrel

@@ -46,9 +46,11 @@ TemporaryFile::~TemporaryFile() {
   forget_temporary();
 }
 
-DWORD TemporaryFile::create() {
+DWORD TemporaryFile::create(const std::function<bool(const std::wstring& name)>& before) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    path_ = long_path_form(folder_ + pick_temporary_name());
+    const std::wstring name = pick_temporary_name();
+    if (before && !before(name)) return ERROR_CANCELLED;
+    path_ = long_path_form(folder_ + name);
     ConsoleEventsHeld held;
     if (console_event_arrived()) return ERROR_OPERATION_ABORTED;
     // Sharing deletion alone lets the event handler remove the file while it

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "cli/os/windows/unique_handle.h"
@@ -23,9 +24,11 @@ class TemporaryFile {
   // Creates the file as ".vandrel-" and six random letters or digits in the
   // folder (another name when one exists), open for writing and shared with
   // no other opener, noted for the console event handler, which may remove
-  // it. Returns 0 or the error; ERROR_OPERATION_ABORTED once a console
-  // event is ending the run.
-  DWORD create();
+  // it. `before`, when given, is told each name (without its folder)
+  // before the file is made under it, and a false answer stops there with
+  // ERROR_CANCELLED. Returns 0 or the error; ERROR_OPERATION_ABORTED once a
+  // console event is ending the run.
+  DWORD create(const std::function<bool(const std::wstring& name)>& before = {});
 
   // REQUIRES: created, not closed
   HANDLE handle() const { return file_.get(); }
