@@ -1,27 +1,75 @@
 # Completion of vandrel's command line for bash, with bash-completion.
-# vandrel reads options only before its first operand (or up to --): the
-# mode those options choose (a conversion, --info, --check or --batch) says
-# which options may follow and what each operand is.
+# vandrel reads options anywhere before -- (before, between or after the
+# operands): the modes the options given still allow (a conversion, --info,
+# --check, --batch, --batch --restore) say which options may follow, and
+# the mode chosen says what each operand is.
 
-# The modes each top-level option goes with: c a conversion, i --info,
-# k --check, b --batch (--help, -h and --version stand alone).
-declare -gA _vandrel_option_modes=([-q]=ck [--quiet]=ck [--json]=ik [--health-only]=i
-  [--info]=i [--check]=k [--batch]=b)
+# Every option, a row each: its names (the first stands for all), the modes
+# it goes with (c a conversion, i --info, k --check, b --batch, r --batch
+# --restore), its value (folder, file, number; - for none), and where it is
+# offered: alone (only as the first word, and nothing follows it), chooses
+# (it chooses the modes it goes with), top (before a mode is chosen too),
+# mode (once a mode is chosen).
+declare -ga _vandrel_options=(
+  '--help -h'     -    -       alone
+  --version       -    -       alone
+  --info          i    -       chooses
+  --check         k    -       chooses
+  --batch         br   -       chooses
+  '--quiet -q'    ckb  -       top
+  --json          ik   -       top
+  --health-only   i    -       top
+  --all-files     ib   -       top
+  --jobs          ib   number  top
+  --restore       r    folder  top
+  --output-dir    b    folder  mode
+  --in-place      b    -       mode
+  --backup        b    folder  mode
+  --no-backup     b    -       mode
+  --dry-run       b    -       mode
+  --again         b    -       mode
+  --list-beside   b    -       mode
+  --report        b    file    mode
+)
 
-# Whether `option` goes with one of `modes`.
-_vandrel_goes_with() {
-  local with=${_vandrel_option_modes[$1]-}
-  [[ -n $with && $2 == *[$with]* ]]
+# The operands of each mode, in order; the last one marked ... as many times
+# as they are given (--check: SOURCE [OUTPUT] ORDERS, so the second is OUTPUT
+# or ORDERS).
+declare -gA _vandrel_operands=([c]="module file orders" [i]="module..." [k]="module orders orders"
+  [b]="orders module..." [r]="")
+
+# The batch options that each one rules out once it is given.
+declare -gA _vandrel_excludes=([--output-dir]="--in-place --backup --no-backup"
+  [--in-place]=--output-dir [--backup]="--no-backup --output-dir"
+  [--no-backup]="--backup --output-dir")
+
+# Prints the index in _vandrel_options of the row of the option `name`;
+# fails for an unknown option.
+_vandrel_row() {
+  local row name
+  for ((row = 0; row < ${#_vandrel_options[@]}; row += 4)); do
+    for name in ${_vandrel_options[row]}; do
+      if [[ $name == "$1" ]]; then
+        echo "$row"
+        return
+      fi
+    done
+  done
+  return 1
 }
 
-# The batch options that `option` rules out once it is given (itself too).
-_vandrel_batch_excludes() {
-  case $1 in
-    --output-dir) echo --output-dir --in-place --backup --no-backup ;;
-    --in-place) echo --in-place --output-dir ;;
-    --backup | --no-backup) echo --backup --no-backup --output-dir ;;
-    *) echo "$1" ;;
-  esac
+# Prints the kind of operand `index` (from 0) of `mode`; fails when the mode
+# takes no more operands.
+_vandrel_operand_kind() {
+  local kinds
+  read -ra kinds <<<"${_vandrel_operands[$1]}"
+  if (($2 < ${#kinds[@]})); then
+    echo "${kinds[$2]%...}"
+  elif ((${#kinds[@]} > 0)) && [[ ${kinds[-1]} == *... ]]; then
+    echo "${kinds[-1]%...}"
+  else
+    return 1
+  fi
 }
 
 # Candidates for an operand of `kind` in COMPREPLY: module (*.mod and mod.*,
@@ -48,110 +96,106 @@ _vandrel_paths() {
   COMPREPLY=("${kept[@]}")
 }
 
+# Candidates in COMPREPLY for the value of `kind` that the current word holds
+# after `prefix` (the option and its =, or ""), each with that prefix.
+_vandrel_value() {
+  local kind=$1 prefix=$2 entry
+  local cur=${cur#"$prefix"}
+  case $kind in
+    folder | file) _vandrel_paths "$kind" ;;
+    number)
+      # From 1 up to the processors usable.
+      compopt -o nosort 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -W "$(seq 1 "$(nproc)")" -- "$cur")
+      ;;
+  esac
+  local prefixed=()
+  for entry in "${COMPREPLY[@]}"; do
+    prefixed+=("$prefix$entry")
+  done
+  COMPREPLY=("${prefixed[@]}")
+}
+
 _vandrel() {
+  # shellcheck disable=SC2034 # prev is set by _init_completion too.
   local cur prev words cword
   # Names with = or : stay whole words, so operands are counted right.
   _init_completion -n =: || return
 
-  # Reads the words before the current one. phase: top (the options of the
-  # whole command), operands, batch_orders (the word after --batch),
-  # batch_options, batch_paths (its operands), ended (after --help or
-  # --version).
-  local phase=top modes=cikb switch="" seen=" " word operands=0 i=1
-  while ((i < cword)); do
+  # Reads the words before the current one: the modes still allowed, the
+  # rows of the options given, the modes an option chose, the operands,
+  # whether -- ended the options, and the row whose value comes next.
+  local modes=cikbr chosen="" seen=" " ended=no value="" word row i
+  local -i operands=0
+  for ((i = 1; i < cword; i++)); do
     word=${words[i]}
-    case $phase in
-      top)
-        case $word in
-          --) phase=operands ;;
-          --batch) phase=batch_orders ;;
-          --help | -h | --version) phase=ended ;;
-          --* | -q)
-            seen+="$word "
-            local mode modes_kept=""
-            for mode in c i k b; do
-              [[ $modes == *$mode* ]] && _vandrel_goes_with "$word" $mode && modes_kept+=$mode
-            done
-            modes=$modes_kept
-            [[ $word == --info || $word == --check ]] && switch=$word
-            ;;
-          *)
-            phase=operands
-            operands=1
-            ;;
-        esac
-        ;;
-      operands) ((operands++)) ;;
-      batch_orders) phase=batch_options ;;
-      batch_options)
-        case $word in
-          --) phase=batch_paths ;;
-          --output-dir | --backup | --jobs | --report)
-            seen+="$word "
-            ((i++))
-            ;;
-          --*) seen+="$word " ;;
-          *) phase=batch_paths ;;
-        esac
-        ;;
-    esac
-    ((i++))
-  done
-
-  local candidates=() option
-  if ((i > cword)); then
-    # The current word is the value of the batch option before it.
-    case $prev in
-      --output-dir | --backup) _vandrel_paths folder ;;
-      --report) _vandrel_paths file ;;
-      --jobs)
-        # From 1 up to the processors usable.
-        compopt -o nosort
-        mapfile -t COMPREPLY < <(compgen -W "$(seq 1 "$(nproc)")" -- "$cur")
-        ;;
-    esac
-  elif [[ $phase == top && $cur == -* ]]; then
-    if [[ $seen == " " ]]; then
-      candidates+=(--help -h --version)
+    if [[ -n $value ]]; then
+      value=""
+    elif [[ $ended == yes || ($word != --* && $word != -[hq]) ]]; then
+      operands+=1
+    elif [[ $word == -- ]]; then
+      ended=yes
+    elif row=$(_vandrel_row "${word%%=*}") &&
+      [[ $word != *=* || ${_vandrel_options[row + 2]} != - ]]; then
+      [[ ${_vandrel_options[row + 3]} == alone ]] && return
+      seen+="$row "
+      modes=${modes//[^${_vandrel_options[row + 1]}]/}
+      [[ ${_vandrel_options[row + 3]} == chooses ]] && chosen=${_vandrel_options[row + 1]}
+      [[ $word != *=* && ${_vandrel_options[row + 2]} != - ]] && value=$row
+    else
+      # An unknown option, or a value given to one without: no mode takes the
+      # line.
+      modes=""
     fi
-    for option in -q --quiet --json --health-only --info --check --batch; do
-      [[ $seen == *" $option "* ]] && continue
-      [[ $option == -q && $seen == *" --quiet "* ]] && continue
-      [[ $option == --quiet && $seen == *" -q "* ]] && continue
-      _vandrel_goes_with "$option" "$modes" && candidates+=("$option")
+  done
+  # The modes that take as many operands as are given.
+  local allowed="" mode
+  for ((i = 0; i < ${#modes}; i++)); do
+    mode=${modes:i:1}
+    if ((operands == 0)) || _vandrel_operand_kind "$mode" $((operands - 1)) >/dev/null; then
+      allowed+=$mode
+    fi
+  done
+  modes=$allowed
+  # The operands are those of the first mode chosen that is still allowed,
+  # else of the first chosen, else of a conversion.
+  local operands_of=$chosen
+  [[ -n $modes ]] && operands_of=${chosen//[^$modes]/}
+  operands_of=${operands_of:0:1}
+  [[ -z $operands_of ]] && operands_of=${chosen:0:1}
+  operands_of=${operands_of:-c}
+
+  local candidates=() names name place kind
+  if [[ -n $value ]]; then
+    _vandrel_value "${_vandrel_options[value + 2]}" ""
+  elif [[ $ended == no && $cur == --*=* ]]; then
+    row=$(_vandrel_row "${cur%%=*}") &&
+      _vandrel_value "${_vandrel_options[row + 2]}" "${cur%%=*}="
+  elif [[ $ended == no && $cur == -* ]]; then
+    local excluded=$seen
+    for row in $seen; do
+      for name in ${_vandrel_excludes[${_vandrel_options[row]%% *}]-}; do
+        excluded+="$(_vandrel_row "$name") "
+      done
     done
-    # After --, the operands of a conversion, or of the mode chosen.
-    if [[ -n $switch || $modes == *c* ]]; then
+    for ((row = 0; row < ${#_vandrel_options[@]}; row += 4)); do
+      [[ $excluded == *" $row "* ]] && continue
+      place=${_vandrel_options[row + 3]}
+      if [[ $place == alone ]]; then
+        ((cword == 1)) || continue
+      else
+        [[ $place == mode && -z $chosen ]] && continue
+        [[ -n $modes && ${_vandrel_options[row + 1]} == *[$modes]* ]] || continue
+      fi
+      read -ra names <<<"${_vandrel_options[row]}"
+      candidates+=("${names[@]}")
+    done
+    # After --, the operands of the mode, while it takes more.
+    if [[ $modes == *$operands_of* ]] && _vandrel_operand_kind "$operands_of" $operands >/dev/null; then
       candidates+=(--)
     fi
-  elif [[ $phase == batch_options && $cur == -* ]]; then
-    local excluded=" "
-    for option in $seen; do
-      excluded+="$(_vandrel_batch_excludes "$option") "
-    done
-    for option in --output-dir --in-place --backup --no-backup --jobs --dry-run --report \
-      --all-files --quiet; do
-      [[ $excluded == *" $option "* ]] || candidates+=("$option")
-    done
-    candidates+=(--)
-  elif [[ $phase == ended ]]; then
-    return
-  elif [[ $phase == batch_orders ]]; then
-    _vandrel_paths orders
-  elif [[ $phase == batch_options || $phase == batch_paths || $switch == --info ]]; then
-    _vandrel_paths module
-  elif [[ $switch == --check ]]; then
-    # SOURCE [OUTPUT] ORDERS: the second operand is OUTPUT or ORDERS.
-    case $operands in
-      0) _vandrel_paths module ;;
-      1 | 2) _vandrel_paths orders ;;
-    esac
-  else
-    case $operands in
-      0) _vandrel_paths module ;;
-      1) _vandrel_paths file ;;
-      2) _vandrel_paths orders ;;
-    esac
+  elif kind=$(_vandrel_operand_kind "$operands_of" $operands); then
+    _vandrel_paths "$kind"
   fi
   if ((${#candidates[@]} > 0)); then
     mapfile -t COMPREPLY < <(compgen -W "${candidates[*]}" -- "$cur")

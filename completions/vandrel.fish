@@ -1,181 +1,216 @@
-# Completion of vandrel's command line for fish. vandrel reads options only
-# before its first operand (or up to --): the mode those options choose (a
-# conversion, --info, --check or --batch) says which options may follow and
+# Completion of vandrel's command line for fish. vandrel reads options
+# anywhere before -- (before, between or after the operands): the modes the
+# options given still allow (a conversion, --info, --check, --batch,
+# --batch --restore) say which options may follow, and the mode chosen says
 # what each operand is.
 
-# The modes an option goes with: c a conversion, i --info, k --check,
-# b --batch (--help, -h and --version stand alone).
-function __vandrel_option_modes -a option
-    switch $option
-        case -q --quiet
-            echo ck
-        case --json
-            echo ik
-        case --health-only --info
-            echo i
-        case --check
-            echo k
-        case --batch
-            echo b
+# Every option, a row each: its names (the first stands for all), the modes
+# it goes with (c a conversion, i --info, k --check, b --batch, r --batch
+# --restore), its value (folder, file, number; - for none), where it is
+# offered (alone: only as the first word, and nothing follows it; chooses:
+# it chooses the modes it goes with; top: before a mode is chosen too;
+# mode: once a mode is chosen), and what it does; the fields of a row are
+# separated by tabs.
+function __vandrel_option_rows
+    printf '%s\t%s\t%s\t%s\t%s\n' \
+        '--help -h' - - alone 'show the help' \
+        --version - - alone 'show the version' \
+        --info i - chooses 'describe each module' \
+        --check k - chooses 'what a conversion would change, writing nothing' \
+        --batch br - chooses 'convert every module of each path' \
+        '--quiet -q' ckb - top 'no warnings on the error stream' \
+        --json ik - top 'JSON instead of text' \
+        --health-only i - top 'only the modules that have problems' \
+        --all-files ib - top 'every regular file of the folders' \
+        --jobs ib number top 'modules at once' \
+        --restore r folder top 'put back every original a run kept in a folder' \
+        --output-dir b folder mode 'converted copies under a folder' \
+        --in-place b - mode 'convert in place' \
+        --backup b folder mode 'with --in-place, each original first copied under a folder' \
+        --no-backup b - mode 'with --in-place, without a copy' \
+        --dry-run b - mode 'check every module, write nothing but the report' \
+        --again b - mode 'convert again what earlier runs converted' \
+        --list-beside b - mode 'a module with NAME.ini beside it by that list' \
+        --report b file mode 'one JSON object per module'
+end
+
+# The operands of each mode, in order; the last one marked ... as many times
+# as they are given (--check: SOURCE [OUTPUT] ORDERS, so the second is OUTPUT
+# or ORDERS).
+function __vandrel_mode_operands -a mode
+    switch $mode
+        case c
+            echo module file orders
+        case i
+            echo module...
+        case k
+            echo module orders orders
+        case b
+            echo orders module...
     end
 end
 
-# Candidates for an operand of a kind: module (*.mod and mod.*, any case),
-# orders (*.ini, any case), file, folder; folders come with module and
-# orders, to descend into.
-function __vandrel_paths -a kind
+# The batch options that an option rules out once it is given.
+function __vandrel_excludes -a option
+    switch $option
+        case --output-dir
+            echo --in-place --backup --no-backup
+        case --in-place
+            echo --output-dir
+        case --backup
+            echo --no-backup --output-dir
+        case --no-backup
+            echo --backup --output-dir
+    end
+end
+
+# The row of the option named `name`; fails for an unknown option.
+function __vandrel_row -a name
+    for row in (__vandrel_option_rows)
+        if contains -- $name (string split ' ' -- (string split -f1 \t -- $row))
+            echo $row
+            return 0
+        end
+    end
+    return 1
+end
+
+# Field `field` (1 names, 2 modes, 3 value, 4 where, 5 what) of `row`.
+function __vandrel_field -a row field
+    string split -f$field \t -- $row
+end
+
+# The kind of operand `index` (from 0) of `mode`; fails when the mode takes
+# no more operands.
+function __vandrel_operand_kind -a mode index
+    set -l kinds (string split -n ' ' -- (__vandrel_mode_operands $mode))
+    if test $index -lt (count $kinds)
+        string replace -- ... '' $kinds[(math $index + 1)]
+    else if string match -q -- '*...' "$kinds[-1]"
+        string replace -- ... '' $kinds[-1]
+    else
+        return 1
+    end
+    return 0
+end
+
+# Candidates for an operand or a value of a kind: module (*.mod and mod.*,
+# any case), orders (*.ini, any case), file, folder, number; folders come
+# with module and orders, to descend into. `token` is what is typed of it,
+# `prefix` what comes before it in the word (the option and its =, or "").
+function __vandrel_paths -a kind token prefix
+    if test $kind = number
+        # From 1 up to the processors usable.
+        printf '%s\tmodules at once\n' $prefix(seq 1 (nproc))
+        return
+    end
     # fish's completion of names, but for the names it makes of what follows
     # an = in the word, which are no files here.
     set -l paths
-    for path in (complete -C "__fish_command_without_completions "(commandline -ct))
+    for path in (complete -C "__fish_command_without_completions $token")
         test -e (string replace -r -- '^~(?=/)' ~ $path); and set -a paths $path
     end
     switch $kind
         case folder
-            string match -re -- '/$' $paths
-        case file
-            string join \n -- $paths
+            set paths (string match -re -- '/$' $paths)
         case module
-            string match -rie -- '(^|/)mod\.[^/]*$|\.mod$|/$' $paths
+            set paths (string match -rie -- '(^|/)mod\.[^/]*$|\.mod$|/$' $paths)
         case orders
-            string match -rie -- '\.ini$|/$' $paths
+            set paths (string match -rie -- '\.ini$|/$' $paths)
     end
+    set -q paths[1]; and string join \n -- $prefix$paths
 end
 
 function __vandrel_candidates
     set -l words (commandline -opc)
-    # Reads the words before the current one. phase: top (the options of the
-    # whole command), operands, batch_orders (the word after --batch),
-    # batch_options, batch_paths (its operands), ended (after --help or
-    # --version).
-    set -l phase top
-    set -l modes cikb
-    set -l switch
+    # Reads the words before the current one: the modes still allowed, the
+    # rows of the options given, the modes an option chose, the operands,
+    # whether -- ended the options, and the row whose value comes next.
+    set -l modes cikbr
+    set -l chosen ''
     set -l seen
-    set -l operands 0
+    set -l ended
     set -l value
+    set -l operands 0
     for word in $words[2..-1]
         if set -q value[1]
             set value
-            continue
-        end
-        switch $phase
-            case top
-                switch $word
-                    case --
-                        set phase operands
-                    case --batch
-                        set phase batch_orders
-                    case --help -h --version
-                        set phase ended
-                    case '--*' -q
-                        set -a seen $word
-                        set -l goes_with (__vandrel_option_modes $word)
-                        set -l kept
-                        for mode in c i k b
-                            if string match -q "*$mode*" $modes; and string match -q "*$mode*" "$goes_with"
-                                set kept "$kept$mode"
-                            end
-                        end
-                        set modes "$kept"
-                        if contains -- $word --info --check
-                            set switch $word
-                        end
-                    case '*'
-                        set phase operands
-                        set operands 1
-                end
-            case operands
-                set operands (math $operands + 1)
-            case batch_orders
-                set phase batch_options
-            case batch_options
-                switch $word
-                    case --
-                        set phase batch_paths
-                    case --output-dir --backup --jobs --report
-                        set -a seen $word
-                        set value $word
-                    case '--*'
-                        set -a seen $word
-                    case '*'
-                        set phase batch_paths
-                end
+        else if set -q ended[1]; or not string match -qr -- '^(--.*|-h|-q)$' $word
+            set operands (math $operands + 1)
+        else if test $word = --
+            set ended yes
+        else
+            set -l row (__vandrel_row (string split -m1 -f1 = -- $word))
+            set -l takes (__vandrel_field "$row" 3)
+            # An option given a value it does not take is unknown.
+            string match -q -- '*=*' $word; and test "$takes" = -; and set row
+            if not set -q row[1]
+                # An unknown option: no mode takes the line.
+                set modes ''
+                continue
+            end
+            test (__vandrel_field $row 4) = alone; and return
+            set -a seen $row
+            set -l goes_with (__vandrel_field $row 2)
+            set modes (string replace -ra -- "[^$goes_with]" '' $modes)
+            test (__vandrel_field $row 4) = chooses; and set chosen $goes_with
+            if not string match -q -- '*=*' $word; and test $takes != -
+                set value $row
+            end
         end
     end
+    # The modes that take as many operands as are given.
+    set -l allowed ''
+    for mode in (string split -n '' -- $modes)
+        if test $operands -eq 0; or __vandrel_operand_kind $mode (math $operands - 1) >/dev/null
+            set allowed $allowed$mode
+        end
+    end
+    set modes $allowed
+    # The operands are those of the first mode chosen that is still allowed,
+    # else of the first chosen, else of a conversion.
+    set -l operands_of $chosen
+    test -n "$modes"; and set operands_of (string replace -ra -- "[^$modes]" '' $chosen)
+    test -n "$operands_of"; or set operands_of $chosen
+    test -n "$operands_of"; or set operands_of c
+    set operands_of (string sub -l 1 -- $operands_of)
 
     set -l current (commandline -ct)
     if set -q value[1]
-        # The current word is the value of the batch option before it.
-        switch $value
-            case --output-dir --backup
-                __vandrel_paths folder
-            case --report
-                __vandrel_paths file
-            case --jobs
-                # From 1 up to the processors usable.
-                printf '%s\tmodules at once\n' (seq 1 (nproc))
+        __vandrel_paths (__vandrel_field $value 3) "$current" ''
+    else if not set -q ended[1]; and string match -q -- '--*=*' "$current"
+        set -l name (string split -m1 -f1 = -- $current)
+        set -l row (__vandrel_row $name); or return
+        set -l kind (__vandrel_field $row 3)
+        test $kind != -; and __vandrel_paths $kind (string split -m1 -f2 = -- $current) $name=
+    else if not set -q ended[1]; and string match -q -- '-*' "$current"
+        set -l excluded $seen
+        for row in $seen
+            set -l first (string split -f1 ' ' -- (__vandrel_field $row 1))
+            for name in (string split -n ' ' -- (__vandrel_excludes $first))
+                set -a excluded (__vandrel_row $name)
+            end
         end
-    else if test $phase = top; and string match -q -- '-*' $current
-        if not set -q seen[1]
-            printf '%s\t%s\n' --help 'show the help' -h 'show the help' --version 'show the version'
+        for row in (__vandrel_option_rows)
+            contains -- $row $excluded; and continue
+            set -l place (__vandrel_field $row 4)
+            if test $place = alone
+                test (count $words) -eq 1; or continue
+            else
+                test $place = mode -a -z "$chosen"; and continue
+                test -n "$modes"; and string match -qr -- "[$modes]" (__vandrel_field $row 2); or continue
+            end
+            for name in (string split ' ' -- (__vandrel_field $row 1))
+                printf '%s\t%s\n' $name (__vandrel_field $row 5)
+            end
         end
-        set -l options -q 'no warnings on the error stream' --quiet 'no warnings on the error stream' \
-            --json 'JSON instead of text' --health-only 'only the modules that have problems' \
-            --info 'describe each module' --check 'what a conversion would change, writing nothing' \
-            --batch 'convert every module of each path'
-        for i in (seq 1 2 (count $options))
-            set -l option $options[$i]
-            contains -- $option $seen; and continue
-            test $option = -q; and contains -- --quiet $seen; and continue
-            test $option = --quiet; and contains -- -q $seen; and continue
-            set -l goes_with (__vandrel_option_modes $option)
-            string match -qr -- "[$goes_with]" $modes; and printf '%s\t%s\n' $option $options[(math $i + 1)]
-        end
-        # After --, the operands of a conversion, or of the mode chosen.
-        if set -q switch[1]; or string match -q '*c*' $modes
+        # After --, the operands of the mode, while it takes more.
+        if string match -q -- "*$operands_of*" $modes
+            and __vandrel_operand_kind $operands_of $operands >/dev/null
             printf '%s\t%s\n' -- 'end of options'
         end
-    else if test $phase = batch_options; and string match -q -- '-*' $current
-        set -l excluded $seen
-        contains -- --output-dir $seen; and set -a excluded --in-place --backup --no-backup
-        contains -- --in-place $seen; and set -a excluded --output-dir
-        if contains -- --backup $seen; or contains -- --no-backup $seen
-            set -a excluded --backup --no-backup --output-dir
-        end
-        set -l options --output-dir 'converted copies under a folder' --in-place 'convert in place' \
-            --backup 'with --in-place, each original first copied under a folder' \
-            --no-backup 'with --in-place, without a copy' --jobs 'modules at once' \
-            --dry-run 'check every module, write nothing but the report' \
-            --report 'one JSON object per module' --all-files 'every regular file of the folders' \
-            --quiet 'no warnings on the error stream'
-        for i in (seq 1 2 (count $options))
-            contains -- $options[$i] $excluded; or printf '%s\t%s\n' $options[$i] $options[(math $i + 1)]
-        end
-        printf '%s\t%s\n' -- 'end of options'
-    else if test $phase = ended
-        return
-    else if test $phase = batch_orders
-        __vandrel_paths orders
-    else if contains -- $phase batch_options batch_paths; or test "$switch" = --info
-        __vandrel_paths module
-    else if test "$switch" = --check
-        # SOURCE [OUTPUT] ORDERS: the second operand is OUTPUT or ORDERS.
-        switch $operands
-            case 0
-                __vandrel_paths module
-            case 1 2
-                __vandrel_paths orders
-        end
-    else
-        switch $operands
-            case 0
-                __vandrel_paths module
-            case 1
-                __vandrel_paths file
-            case 2
-                __vandrel_paths orders
-        end
+    else if set -l kind (__vandrel_operand_kind $operands_of $operands)
+        __vandrel_paths $kind "$current" ''
     end
 end
 

@@ -2,7 +2,8 @@
 # its end, one a line, then a line "@@", as readline puts them on the line:
 # the words split where bash splits them (at spaces, and around each run of
 # = and :, the word-break characters these lines use), the completion
-# function called as bash calls it, folders given a trailing /.
+# function called as bash calls it, folders given a trailing / (as readline
+# gives it: when what it puts on the line names a folder).
 # Usage: bash --norc bash_candidates.bash BASH_COMPLETION SCRIPT LINE...
 source "$1"
 source "$2"
@@ -32,7 +33,7 @@ for line in "$@"; do
   token=${line##* }
   kept=${token%"${token##*[=:]}"}
   for reply in "${COMPREPLY[@]}"; do
-    [[ -d $kept$reply ]] && reply+=/
+    [[ -d $reply ]] && reply+=/
     printf '%s\n' "$kept$reply"
   done | sort -u
   echo @@

@@ -95,6 +95,9 @@ modules='LOUD.MOD MOD.Upper a=b.mod c:d.mod mod.amiga my\ song.mod song.mod tune
 orders='Other.INI orders.ini tunes/'
 files="$modules notes.txt $orders"
 jobs=$(seq 1 "$(nproc)" | tr '\n' ' ')
+jobs_given=$(seq 1 "$(nproc)" | sed 's/^/--jobs=/' | tr '\n' ' ')
+# The options a batch into a folder offers once its target is given.
+batch_rest='--again --all-files --dry-run --jobs --list-beside --quiet --report -q'
 
 echo "-- the table of command lines"
 check_lines \
@@ -105,22 +108,25 @@ check_lines \
   'vandrel song.mod out.mod ' "$orders" \
   'vandrel song.mod out.mod ord' 'orders.ini' \
   'vandrel song.mod out.mod orders.ini ' '' \
-  'vandrel song.mod -' '' \
   'vandrel -- ' "$modules" \
   'vandrel -- -' '' \
   'vandrel -q ' "$modules" \
-  'vandrel -q -' '-- --check --json' \
-  'vandrel --json -' '--check --health-only --info --quiet -q' \
-  'vandrel --health-only -' '--info --json' \
+  'vandrel -q -' '-- --all-files --batch --check --jobs --json' \
+  'vandrel --json -' '--all-files --check --health-only --info --jobs --quiet -q' \
+  'vandrel --health-only -' '--all-files --info --jobs --json' \
+  'vandrel --jobs 2 -' '--all-files --batch --health-only --info --json --quiet -q' \
+  'vandrel --info --check -' '' \
+  'vandrel --foo -' '' \
   'vandrel --help ' '' \
   'vandrel --version -' '' \
   'vandrel a=' 'a=b.mod' \
   'vandrel a=b.mod ' "$files" \
   'vandrel c:d.mod out.mod ' "$orders" \
   'vandrel --info ' "$modules" \
-  'vandrel --info --json -' '-- --health-only' \
+  'vandrel --info --json -' '-- --all-files --health-only --jobs' \
+  'vandrel --info --all-files --jobs 2 -' '-- --health-only --json' \
+  'vandrel --info --jobs ' "$jobs" \
   'vandrel --info song.mod ' "$modules" \
-  'vandrel --info song.mod -' '' \
   'vandrel --check -q -' '-- --json' \
   'vandrel --check song.mod ' "$orders" \
   'vandrel --check song.mod out.mod ' "$orders" \
@@ -131,13 +137,63 @@ check_lines \
   'vandrel --batch orders.ini --in-place --backup ' 'tunes/' \
   'vandrel --batch orders.ini --report ' "$files" \
   'vandrel --batch orders.ini --jobs ' "$jobs" \
-  'vandrel --batch orders.ini --output-dir tunes --' '-- --all-files --dry-run --jobs --quiet --report' \
-  'vandrel --batch orders.ini --in-place --' '-- --all-files --backup --dry-run --jobs --no-backup --quiet --report' \
-  'vandrel --batch orders.ini --in-place --no-backup --jobs 2 --' '-- --all-files --dry-run --quiet --report' \
+  'vandrel --batch orders.ini --output-dir tunes --' \
+  '-- --again --all-files --dry-run --jobs --list-beside --quiet --report' \
+  'vandrel --batch orders.ini --output-dir tunes -q -' \
+  '-- --again --all-files --dry-run --jobs --list-beside --report' \
+  'vandrel --batch orders.ini --in-place --' \
+  '-- --again --all-files --backup --dry-run --jobs --list-beside --no-backup --quiet --report' \
+  'vandrel --batch orders.ini --in-place --no-backup --jobs 2 --' \
+  '-- --again --all-files --dry-run --list-beside --quiet --report' \
   'vandrel --batch orders.ini --output-dir tunes song.mod ' "$modules" \
-  'vandrel --batch orders.ini --output-dir tunes song.mod -' '' \
   'vandrel --batch orders.ini -- ' "$modules" \
   'vandrel --batch orders.ini -- -' ''
+
+echo "-- options after operands, and operands after options"
+check_lines \
+  'vandrel song.mod -' '-- --all-files --batch --check --health-only --info --jobs --json --quiet -q' \
+  'vandrel song.mod out.mod orders.ini -' \
+  '--all-files --batch --check --health-only --info --jobs --json --quiet -q' \
+  'vandrel song.mod -q ' "$files" \
+  'vandrel song.mod -q out.mod ' "$orders" \
+  'vandrel song.mod --help ' '' \
+  'vandrel song.mod -- ' "$files" \
+  'vandrel song.mod -- out.mod -' '' \
+  'vandrel song.mod --info ' "$modules" \
+  'vandrel song.mod --check ' "$orders" \
+  'vandrel song.mod --check -' '-- --json --quiet -q' \
+  'vandrel orders.ini --batch ' "$modules" \
+  'vandrel --info song.mod -' '-- --all-files --health-only --jobs --json' \
+  'vandrel --info song.mod --jobs 2 tunes ' "$modules" \
+  'vandrel --check song.mod --json ' "$orders" \
+  'vandrel --check song.mod out.mod orders.ini -' '--json --quiet -q' \
+  'vandrel --batch --output-dir tunes ' "$orders" \
+  'vandrel --batch --output-dir tunes orders.ini ' "$modules" \
+  'vandrel --batch orders.ini --output-dir tunes song.mod -' "-- $batch_rest" \
+  'vandrel --batch orders.ini song.mod --in-place -' \
+  '-- --again --all-files --backup --dry-run --jobs --list-beside --no-backup --quiet --report -q' \
+  'vandrel --batch orders.ini --output-dir -- -' "-- $batch_rest" \
+  'vandrel --batch orders.ini --report --in-place ' "$modules"
+
+echo "-- values after =, and the restore of a batch"
+check_lines \
+  'vandrel --batch orders.ini --output-dir=' '--output-dir=tunes/' \
+  'vandrel --batch orders.ini --output-dir=tunes/' '--output-dir=tunes/deep/' \
+  'vandrel --batch orders.ini --output-dir=tunes -' "-- $batch_rest" \
+  'vandrel --batch orders.ini --output-dir=tunes ' "$modules" \
+  'vandrel --batch orders.ini --report=no' '--report=notes.txt' \
+  'vandrel --info --jobs=' "$jobs_given" \
+  'vandrel --json=' '' \
+  'vandrel --quiet=yes -' '' \
+  'vandrel --batch -' \
+  '-- --again --all-files --backup --dry-run --in-place --jobs --list-beside --no-backup --output-dir --quiet --report --restore -q' \
+  'vandrel --batch --jobs 2 -' \
+  '-- --again --all-files --backup --dry-run --in-place --list-beside --no-backup --output-dir --quiet --report -q' \
+  'vandrel --batch --restore ' 'tunes/' \
+  'vandrel --batch --restore=' '--restore=tunes/' \
+  'vandrel --batch --restore tunes ' '' \
+  'vandrel --batch --restore tunes -' '' \
+  'vandrel --restore tunes -' '--batch'
 
 echo "-- the options of each mode are those vandrel --help shows"
 help=$("$vandrel_binary" --help)
@@ -146,28 +202,34 @@ options_in() { tr '][()|, ' '\n' | grep -xE -- '-[a-z]|--[a-z][a-z-]*|--' | sort
 usages=$(sed -nE 's/^(Usage|  or): +vandrel //p' <<<"$help")
 [ "$(wc -l <<<"$usages")" -ge 5 ] || fail "vandrel --help shows fewer usage lines than expected: $usages"
 # Each usage line: the options before its first operand (a word in
-# capitals) are the command's own; after a mode's option, the options of
-# the line are that mode's, with -- wherever options stand.
+# capitals) are the command's own. A line that starts with a mode's option
+# gives that mode options, which follow the option with --; where an operand
+# comes next, the line's options follow that operand.
 top_options='--'
-mode_cases=()
-offered=""
+declare -A mode_options=()
+after_operand=()
 while IFS= read -r usage; do
   lead=$(sed -E 's/ [A-Z].*//' <<<"$usage")
   top_options+=" $(options_in <<<"$lead" | tr '\n' ' ')"
-  mode=$(awk '{ print $1 }' <<<"$usage")
-  case $mode in
-    --info | --check) line="vandrel $mode -" ;;
-    --batch) line="vandrel --batch orders.ini -" ;;
-    *) continue ;;
+  read -r mode operand _ <<<"$usage"
+  [[ $mode == --[a-z]* && $mode != --help && $mode != --version ]] || continue
+  line_options=$(options_in <<<"$usage" | grep -vxF -- "$mode" | tr '\n' ' ')
+  mode_options[$mode]+=" $line_options"
+  case $operand in
+    ORDERS) after_operand+=("vandrel $mode orders.ini -" "-- $line_options") ;;
+    [A-Z]*) after_operand+=("vandrel $mode song.mod -" "-- $line_options") ;;
   esac
-  mode_options="-- $(options_in <<<"$usage" | grep -vxF -- "$mode" | tr '\n' ' ')"
-  mode_cases+=("$line" "$mode_options")
-  offered+=" $mode_options"
 done <<<"$usages"
-[ "${#mode_cases[@]}" -eq 6 ] || fail "vandrel --help does not show --info, --check and --batch"
-check_lines 'vandrel -' "$top_options" "${mode_cases[@]}"
+for mode in --info --check --batch; do
+  [ -n "${mode_options[$mode]+shown}" ] || fail "vandrel --help shows no usage line of $mode"
+done
+mode_cases=()
+for mode in "${!mode_options[@]}"; do
+  mode_cases+=("vandrel $mode -" "-- ${mode_options[$mode]}")
+done
+check_lines 'vandrel -' "$top_options" "${mode_cases[@]}" "${after_operand[@]}"
 # Every option that --help names is offered in one of these.
-offered=$(tr ' ' '\n' <<<"$top_options $offered" | joined)
+offered=$(tr ' ' '\n' <<<"$top_options ${mode_options[*]}" | joined)
 named=$(options_in <<<"$help" | joined)
 [ "$named" = "$offered" ] || fail "--help names the options '$named', its usage lines show '$offered'"
 

@@ -11,12 +11,13 @@ compadd() {
   local -a hits shown_prefix path_prefix
   builtin compadd -A hits "$@"
   zparseopts -E P:=shown_prefix p:=path_prefix
-  local hit name
+  # A folder is named by what follows the ignored prefix (the option and its
+  # = in --output-dir=DIR).
+  local hit file
   for hit in $hits; do
-    name=$IPREFIX${shown_prefix[2]}${path_prefix[2]}$hit
-    name=${(Q)name}
-    [[ -d $name && $name != */ ]] && name+=/
-    print -r -- $name >>$capture
+    file=${(Q):-${shown_prefix[2]}${path_prefix[2]}$hit}
+    [[ -d $file && $file != */ ]] && file+=/
+    print -r -- ${(Q)IPREFIX}$file >>$capture
   done
   builtin compadd "$@"
 }
