@@ -6,7 +6,8 @@
 
 # Every option, a row each: its names (the first stands for all), the modes
 # it goes with (c a conversion, i --info, k --check, b --batch, r --batch
-# --restore), its value (folder, file, number; - for none), and where it is
+# --restore, p --repair, u --undo), its value (folder, file, number, kinds;
+# - for none), and where it is
 # offered: alone (only as the first word, and nothing follows it), chooses
 # (it chooses the modes it goes with), top (before a mode is chosen too),
 # mode (once a mode is chosen).
@@ -16,8 +17,10 @@ declare -ga _vandrel_options=(
   --info          i    -       chooses
   --check         k    -       chooses
   --batch         br   -       chooses
+  --repair        p    -       chooses
+  --undo          u    -       chooses
   '--quiet -q'    ckb  -       top
-  --json          ik   -       top
+  --json          ikp  -       top
   --health-only   i    -       top
   --all-files     ib   -       top
   --jobs          ib   number  top
@@ -30,13 +33,19 @@ declare -ga _vandrel_options=(
   --again         b    -       mode
   --list-beside   b    -       mode
   --report        b    file    mode
+  --receipt       p    file    top
+  --only          p    kinds   top
+  --also          p    kinds   top
 )
 
 # The operands of each mode, in order; the last one marked ... as many times
 # as they are given (--check: SOURCE [OUTPUT] ORDERS, so the second is OUTPUT
 # or ORDERS).
 declare -gA _vandrel_operands=([c]="module file orders" [i]="module..." [k]="module orders orders"
-  [b]="orders module..." [r]="")
+  [b]="orders module..." [r]="" [p]="module file" [u]="file module file")
+
+# The kinds of repair that --only and --also name.
+declare -g _vandrel_repair_kinds="truncated_sample_data loop_past_end restart_past_song_end mods_grave off_table_notes trailing_data unplayed_patterns duplicate_patterns"
 
 # The batch options that each one rules out once it is given.
 declare -gA _vandrel_excludes=([--output-dir]="--in-place --backup --no-backup"
@@ -108,6 +117,12 @@ _vandrel_value() {
       compopt -o nosort 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -W "$(seq 1 "$(nproc)")" -- "$cur")
       ;;
+    kinds)
+      # The kinds of repair, the last of a comma-separated list.
+      local done=""
+      [[ $cur == *,* ]] && done=${cur%,*},
+      mapfile -t COMPREPLY < <(compgen -P "$done" -W "$_vandrel_repair_kinds" -- "${cur##*,}")
+      ;;
   esac
   local prefixed=()
   for entry in "${COMPREPLY[@]}"; do
@@ -125,7 +140,7 @@ _vandrel() {
   # Reads the words before the current one: the modes still allowed, the
   # rows of the options given, the modes an option chose, the operands,
   # whether -- ended the options, and the row whose value comes next.
-  local modes=cikbr chosen="" seen=" " ended=no value="" word row i
+  local modes=cikbrpu chosen="" seen=" " ended=no value="" word row i
   local -i operands=0
   for ((i = 1; i < cword; i++)); do
     word=${words[i]}

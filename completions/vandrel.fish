@@ -18,8 +18,10 @@ function __vandrel_option_rows
         --info i - chooses 'describe each module' \
         --check k - chooses 'what a conversion would change, writing nothing' \
         --batch br - chooses 'convert every module of each path' \
+        --repair p - chooses 'repair a module, the music unchanged' \
+        --undo u - chooses 'put back the source of a repair' \
         '--quiet -q' ckb - top 'no warnings on the error stream' \
-        --json ik - top 'JSON instead of text' \
+        --json ikp - top 'JSON instead of text' \
         --health-only i - top 'only the modules that have problems' \
         --all-files ib - top 'every regular file of the folders' \
         --jobs ib number top 'modules at once' \
@@ -31,7 +33,10 @@ function __vandrel_option_rows
         --dry-run b - mode 'check every module, write nothing but the report' \
         --again b - mode 'convert again what earlier runs converted' \
         --list-beside b - mode 'a module with NAME.ini beside it by that list' \
-        --report b file mode 'one JSON object per module'
+        --report b file mode 'one JSON object per module' \
+        --receipt p file top 'the receipt of every change' \
+        --only p kinds top 'look at these kinds of repair alone' \
+        --also p kinds top 'also make these kinds'
 end
 
 # The operands of each mode, in order; the last one marked ... as many times
@@ -47,6 +52,10 @@ function __vandrel_mode_operands -a mode
             echo module orders orders
         case b
             echo orders module...
+        case p
+            echo module file
+        case u
+            echo file module file
     end
 end
 
@@ -104,6 +113,13 @@ function __vandrel_paths -a kind token prefix
         printf '%s\tmodules at once\n' $prefix(seq 1 (nproc))
         return
     end
+    if test $kind = kinds
+        # The kinds of repair, the last of a comma-separated list.
+        set -l done ''
+        string match -qr -- ',' $token; and set done (string match -r -- '^.*,' $token)
+        printf '%s\tkind of repair\n' $prefix$done(string split ' ' -- 'truncated_sample_data loop_past_end restart_past_song_end mods_grave off_table_notes trailing_data unplayed_patterns duplicate_patterns')
+        return
+    end
     # fish's completion of names, but for the names it makes of what follows
     # an = in the word, which are no files here.
     set -l paths
@@ -126,7 +142,7 @@ function __vandrel_candidates
     # Reads the words before the current one: the modes still allowed, the
     # rows of the options given, the modes an option chose, the operands,
     # whether -- ended the options, and the row whose value comes next.
-    set -l modes cikbr
+    set -l modes cikbrpu
     set -l chosen ''
     set -l seen
     set -l ended

@@ -112,7 +112,7 @@ check_lines \
   'vandrel -- -' '' \
   'vandrel -q ' "$modules" \
   'vandrel -q -' '-- --all-files --batch --check --jobs --json' \
-  'vandrel --json -' '--all-files --check --health-only --info --jobs --quiet -q' \
+  'vandrel --json -' '--all-files --also --check --health-only --info --jobs --only --quiet --receipt --repair -q' \
   'vandrel --health-only -' '--all-files --info --jobs --json' \
   'vandrel --jobs 2 -' '--all-files --batch --health-only --info --json --quiet -q' \
   'vandrel --info --check -' '' \
@@ -149,11 +149,18 @@ check_lines \
   'vandrel --batch orders.ini -- ' "$modules" \
   'vandrel --batch orders.ini -- -' ''
 
+echo "-- the repair and its undoing"
+check_lines \
+  'vandrel --repair -' '-- --also --json --only --receipt' \
+  'vandrel --repair --only ' 'duplicate_patterns loop_past_end mods_grave off_table_notes restart_past_song_end trailing_data truncated_sample_data unplayed_patterns' \
+  'vandrel --undo -' '--' \
+  'vandrel --repair song.mod ' "$files"
+
 echo "-- options after operands, and operands after options"
 check_lines \
-  'vandrel song.mod -' '-- --all-files --batch --check --health-only --info --jobs --json --quiet -q' \
+  'vandrel song.mod -' '-- --all-files --also --batch --check --health-only --info --jobs --json --only --quiet --receipt --repair --undo -q' \
   'vandrel song.mod out.mod orders.ini -' \
-  '--all-files --batch --check --health-only --info --jobs --json --quiet -q' \
+  '--all-files --batch --check --health-only --info --jobs --json --quiet --undo -q' \
   'vandrel song.mod -q ' "$files" \
   'vandrel song.mod -q out.mod ' "$orders" \
   'vandrel song.mod --help ' '' \
@@ -209,11 +216,12 @@ top_options='--'
 declare -A mode_options=()
 after_operand=()
 while IFS= read -r usage; do
-  lead=$(sed -E 's/ [A-Z].*//' <<<"$usage")
+  # An option's value in brackets ("[--receipt FILE]") is no operand.
+  lead=$(sed -E 's/(--[a-z-]+) [A-Z][A-Z,.]*\]/\1]/g; s/ [A-Z].*//' <<<"$usage")
   top_options+=" $(options_in <<<"$lead" | tr '\n' ' ')"
   read -r mode operand _ <<<"$usage"
   [[ $mode == --[a-z]* && $mode != --help && $mode != --version ]] || continue
-  line_options=$(options_in <<<"$usage" | grep -vxF -- "$mode" | tr '\n' ' ')
+  line_options=$(options_in <<<"$usage" | { grep -vxF -- "$mode" || true; } | tr '\n' ' ')
   mode_options[$mode]+=" $line_options"
   case $operand in
     ORDERS) after_operand+=("vandrel $mode orders.ini -" "-- $line_options") ;;
