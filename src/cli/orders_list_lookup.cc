@@ -91,7 +91,8 @@ Outcome open_orders_list(const std::string& name, std::optional<OrdersListReader
 
 Outcome open_found_list(const std::string& path, std::optional<OrdersListReader>* reader) {
   std::string why;
-  const OrdersListFile::OpenResult result = OrdersListFile::open(path_from_text(path), reader, &why);
+  const OrdersListFile::OpenResult result =
+      OrdersListFile::open(path_from_text(path), reader, &why);
   if (result == OrdersListFile::OpenResult::Opened) return Outcome::success();
   return open_failure(result, path, "", why);
 }
