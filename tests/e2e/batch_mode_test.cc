@@ -548,6 +548,9 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
 // One rule finds the list in every mode, and the hint after an absolute
 // name that fails gives the name that works from there, in every mode.
 TEST(BatchList, EveryModeFindsTheListByOneRuleAndItsHintWorks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the hints it runs name paths with POSIX separators";
+#endif
   const std::vector<std::vector<std::string>> kCommands = {
       {"song.mod", "out.mod", "LIST"},
       {"--check", "song.mod", "LIST"},
@@ -980,6 +983,9 @@ TEST(BatchJournal, AJournalCutInItsFirstLineIsNamedAsDamaged) {
 // The file-size limit that cuts the journal is named as what it is, and
 // the next run names the cut journal as damaged.
 TEST(BatchJournal, TheFileSizeLimitIsNamedAsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit of a process (RLIMIT_FSIZE)";
+#endif
   ScratchDir dir;
   dir.write("list.ini", kList);
   dir.write("a.mod", song("a"));
@@ -1002,6 +1008,9 @@ TEST(BatchJournal, TheFileSizeLimitIsNamedAsIt) {
 // Names with control codes, line feeds and backslashes reach the summary as
 // they reach the error stream: escaped, one line each.
 TEST(BatchSummary, NamesAreEscapedAsTheErrorStreamEscapesThem) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names cannot hold the control bytes the case is made of";
+#endif
   ScratchDir dir;
   const std::string folder = "in\x1b[31mred\\";
   const std::string list = folder + "/list\n.ini";
@@ -1086,6 +1095,9 @@ class Collection {
 // wherever it starts and whatever its journal: none converts a module a
 // second time, unless --again asks it to.
 TEST(BatchRecord, ALaterRunInPlaceConvertsNothingWhereverItStarts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the state folder has the POSIX form in the expected words";
+#endif
   const struct {
     const char* what;
     std::string first_from;
@@ -1161,6 +1173,9 @@ TEST(BatchRecord, ALaterRunInPlaceConvertsNothingWhereverItStarts) {
 // Two runs in place at once, each with its own journal, backup folder and
 // current directory: every module is converted exactly once.
 TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the runs are started through a POSIX shell";
+#endif
   const std::vector<std::vector<std::string>> kPairs[] = {
       {{"--in-place", "--no-backup"}, {"--in-place", "--no-backup"}},
       {{"--in-place", "--backup", "b1"}, {"--in-place", "--backup", "b2"}},
@@ -1200,6 +1215,9 @@ TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
 // Without a state folder to keep the record in, a run without backups is
 // refused before anything is touched; one with backups goes on, warned.
 TEST(BatchRecord, NoStateFolderRefusesARunWithoutBackups) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the state folder is found through HOME and XDG_STATE_HOME, POSIX's";
+#endif
   Collection songs;
   const auto before = snapshot(songs.dir().path());
   ProcessOptions options;
@@ -1275,6 +1293,9 @@ TEST(BatchReport, ARerunKeepsTheFiguresOfTheRunThatConverted) {
 // kept, from backups that are links or copies, and leaves a module changed
 // since as it is, naming it.
 TEST(BatchRestore, GivesBackTheTreeAndNamesWhatChangedSince) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the expected words name paths with POSIX separators";
+#endif
   std::vector<std::string> backups = {"backup"};
   if (const std::string root = other_file_system(); !root.empty()) {
     backups.push_back(root + "/vandrel-restore-" + std::to_string(getpid()));
