@@ -37,6 +37,7 @@ KINDS = {
         "flat_at_b3",
         "b0_as_c1",
         "disputed_notes",
+        "sample_order",
     },
     "list": {"list_line", "list_notes_not_shown", "remap_fates"},
 }

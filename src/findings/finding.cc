@@ -8,10 +8,19 @@ namespace {
 
 // In the order of FindingValues' alternatives.
 constexpr std::array<std::string_view, std::variant_size_v<FindingValues>> kKindNames = {
-    "in_container",     "hidden_patterns", "clamped_notes",
-    "periods_between_notes", "whole_semitones_only", "flat_at_b3",
-    "b0_as_c1",         "disputed_notes",  "list_line",
-    "list_notes_not_shown", "remap_fates", "changed_since_converted",
+    "in_container",
+    "hidden_patterns",
+    "clamped_notes",
+    "periods_between_notes",
+    "whole_semitones_only",
+    "flat_at_b3",
+    "b0_as_c1",
+    "disputed_notes",
+    "sample_order",
+    "list_line",
+    "list_notes_not_shown",
+    "remap_fates",
+    "changed_since_converted",
     "output_changed_since_written",
 };
 

@@ -53,11 +53,11 @@ struct HiddenPatterns {
 // the notes method's nearest table notes within them.
 struct ClampedNotes {
   int sample = 0;
-  std::uint32_t raised = 0;  // raised to min_per
+  std::uint32_t raised = 0;   // raised to min_per
   std::uint32_t lowered = 0;  // lowered to max_per
   std::int32_t min_per = 0, raised_to = 0;
   std::int32_t max_per = 0, lowered_to = 0;
-  CellPlace first;            // the first clamped note in storage order
+  CellPlace first;                 // the first clamped note in storage order
   std::int32_t first_period = 0;   // its period before retuning
   std::int32_t first_retuned = 0;  // what retuning gave it before clamping
 
@@ -127,6 +127,38 @@ struct ListLineNotes {
   bool operator==(const ListLineNotes&) const = default;
 };
 
+// A note that names no sample, which the song plays with `song_sample`
+// where storage order gives `stored_sample` (0: none named before it).
+struct SongSamplePlace {
+  CellPlace place;
+  int song_sample = 0;
+  int stored_sample = 0;
+
+  bool operator==(const SongSamplePlace&) const = default;
+};
+
+// Notes that name no sample and that the song plays otherwise than storage
+// order has them, which retuning follows unless sample_order=song. Samples
+// count as other only when their rates differ.
+struct SampleOrderNotes {
+  // How many of each are named.
+  static constexpr std::size_t kPlacesNamed = 3;
+
+  bool by_song = false;  // sample_order=song: retuned by the song's samples
+  // Played with one sample, another than storage order gives; the first
+  // in storage order.
+  std::uint32_t differing = 0;
+  std::vector<SongSamplePlace> places;
+  // Played with two samples, and never played, of a sample that retuning
+  // moves: both keep storage order's sample.
+  std::uint32_t several = 0;
+  std::vector<CellPlace> several_places;
+  std::uint32_t unplayed = 0;
+  std::vector<CellPlace> unplayed_places;
+
+  bool operator==(const SampleOrderNotes&) const = default;
+};
+
 // More notes about the list than are shown.
 struct ListNotesNotShown {
   std::size_t count = 0;
@@ -165,8 +197,8 @@ struct OutputChangedSinceWritten {
 
 // One finding: its kind is the alternative it holds.
 using FindingValues =
-    std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes,
-                 WholeSemitonesOnly, FlatAtB3, B0AsC1, DisputedNotes, ListLineNotes,
+    std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes, WholeSemitonesOnly,
+                 FlatAtB3, B0AsC1, DisputedNotes, SampleOrderNotes, ListLineNotes,
                  ListNotesNotShown, RemapFates, ChangedSinceConverted, OutputChangedSinceWritten>;
 
 struct Finding {

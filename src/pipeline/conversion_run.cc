@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "analysis/play_order.h"
 #include "module/foreign/foreign_format.h"
 #include "words/place_text.h"
 #include "module/module_refusal.h"
@@ -112,12 +113,23 @@ void add_channel_fates(const ChannelConversion& channel, int channels, Findings*
 GridConversion::GridConversion(ModuleImage& header, const ModuleLayout& layout,
                                const ConversionOrders& orders)
     : rate_(orders.rate_conversion), remap_(orders.channel_conversion) {
-  if (rate_.active) retune_.emplace(header, layout, rate_);
+  if (!rate_.active) return;
+  positions_ = song_positions(header, layout);
+  retune_.emplace(header, layout, rate_);
+}
+
+void GridConversion::follow_song(const ModuleImage& grid, const ModuleLayout& layout) {
+  samples_.emplace(grid, layout, positions_, rate_);
 }
 
 void GridConversion::convert(const GridBlock& block) {
   // Retuning first: it counts channels as they are stored in the source.
-  if (retune_) retune_->retune(block);
+  if (retune_) {
+    const bool by_song = rate_.sample_order == SampleOrder::Song;
+    if (by_song) samples_->lend(block);
+    retune_->retune(block);
+    if (by_song) samples_->take_back(block);
+  }
   if (remap_.active) remap_channels(*block.image, block.layout, remap_);
 }
 
@@ -126,6 +138,9 @@ void GridConversion::finish(const ModuleImage& header, RunReport* report,
   if (retune_) {
     retune_->finish(header, retune, &report->conversion_findings);
     report->retuned_out_of_limits = retune->out_of_limits;
+    for (Finding& finding : samples_->findings()) {
+      report->conversion_findings.push_back(std::move(finding));
+    }
   }
   report->remapped = remap_.active;
 }
@@ -133,6 +148,7 @@ void GridConversion::finish(const ModuleImage& header, RunReport* report,
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
                        const ConversionOrders& orders, RunReport* report, RetuneReport* retune) {
   GridConversion conversion(image, layout, orders);
+  if (conversion.follows_song()) conversion.follow_song(image, layout);
   conversion.convert(whole_grid(image, layout));
   conversion.finish(image, report, retune);
 }
@@ -142,7 +158,8 @@ Outcome load_orders(RunInputs& inputs, int channels, std::optional<OrdersListRea
   if (Outcome opened = inputs.open_orders(reader); !opened.ok()) return opened;
   // Read as a list, a module gives a warning for nearly every "line".
   if (looks_like_module((*reader)->text())) {
-    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    std::string reason =
+        list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
     if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
       reason += ": " + std::string(advice);
     }
@@ -192,6 +209,21 @@ Outcome hold_first(RunInputs& inputs, ModuleStream& stream, std::size_t count, M
   return Outcome::success();
 }
 
+// Reads the source's grid whole, apart from the head, for the conversion to
+// walk the song over it.
+Outcome follow_song(RunInputs& inputs, ModuleStream& stream, const ModuleLayout& layout,
+                    GridConversion& conversion) {
+  ModuleLayout grid_layout = layout;
+  grid_layout.pattern_data_offset = 0;
+  ModuleImage grid;
+  if (!ModuleImage::allocate(grid_end(grid_layout), &grid)) {
+    return no_memory_for("the pattern data", inputs);
+  }
+  if (Outcome read = stream.read(layout.pattern_data_offset, grid.all()); !read.ok()) return read;
+  conversion.follow_song(grid, grid_layout);
+  return Outcome::success();
+}
+
 // Converts the module that *head begins, handing the converted header and
 // grid to the stream's output and passing the rest on; then records the
 // conversions in *report as apply_conversions does.
@@ -207,6 +239,11 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
     return written;
   }
   std::size_t copied_from = layout.pattern_data_offset;
+  if (conversion.follows_song()) {
+    if (Outcome followed = follow_song(inputs, stream, layout, conversion); !followed.ok()) {
+      return followed;
+    }
+  }
   if (conversion.changes_grid() && layout.patterns > 0) {
     const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
     const int block_patterns = static_cast<int>(std::clamp<std::size_t>(
@@ -264,8 +301,7 @@ Outcome record_description(const Outcome& described, ModuleDescription descripti
 // describe_module for the loaded image, recorded in run->report. A
 // streamed module's head is described first; when a check asked about bytes
 // past it, the module is read whole and described again, and *whole is set.
-Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, ConversionRun* run,
-                        bool* whole) {
+Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, ConversionRun* run, bool* whole) {
   ModuleImage& image = *run->resources.image;
   *whole = stream == nullptr;
   if (!*whole) {

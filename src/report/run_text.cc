@@ -82,6 +82,52 @@ std::string disputed_text(const DisputedNotes& found) {
          cell_place_text(found.first) + ": period " + std::to_string(found.first_period) + ")";
 }
 
+// The places of `count` notes, the first of them named: "pattern 0, row 1,
+// channel 2 (...), ... and 4 more".
+template <typename Place, typename PlaceText>
+std::string places_text(std::uint32_t count, const std::vector<Place>& places,
+                        PlaceText&& place_text) {
+  std::string text;
+  for (const Place& place : places) text += (text.empty() ? "" : "; ") + place_text(place);
+  if (count > places.size()) text += " and " + std::to_string(count - places.size()) + " more";
+  return text;
+}
+
+// Notes the song plays otherwise than storage order has them.
+std::string sample_order_text(const SampleOrderNotes& found) {
+  std::string text;
+  const auto part = [&text](const std::string& said) { text += (text.empty() ? "" : "; ") + said; };
+  const auto sample_text = [](int sample) {
+    return sample == 0 ? std::string("none") : std::to_string(sample);
+  };
+  if (found.differing != 0) {
+    part("the song plays " + notes_text(found.differing) +
+         " without a sample number with another sample than storage order gives, and " +
+         (found.differing == 1 ? "it was" : "they were") +
+         (found.by_song ? " retuned by the song's: " : " retuned by storage order's: ") +
+         places_text(found.differing, found.places, [&](const SongSamplePlace& place) {
+           return cell_place_text(place.place) + " (sample " + sample_text(place.song_sample) +
+                  " in the song, " + sample_text(place.stored_sample) + " in storage order)";
+         }));
+  }
+  const auto cell_text = [](const CellPlace& place) { return cell_place_text(place); };
+  if (found.several != 0) {
+    part("the song plays " + notes_text(found.several) +
+         " without a sample number with two samples, and " +
+         (found.several == 1 ? "it keeps" : "they keep") +
+         " storage order's: " + places_text(found.several, found.several_places, cell_text));
+  }
+  if (found.by_song && found.unplayed != 0) {
+    part("the song never plays " + notes_text(found.unplayed) + " without a sample number, and " +
+         (found.unplayed == 1 ? "it keeps" : "they keep") + " storage order's sample: " +
+         places_text(found.unplayed, found.unplayed_places, cell_text));
+  }
+  if (!found.by_song && found.differing != 0) {
+    part("sample_order=song in [SRCONV] retunes them by the song's samples");
+  }
+  return text;
+}
+
 std::string line_notes_text(const ListLineNotes& notes) {
   std::string text;
   for (const std::string& said : notes.texts) {
@@ -105,9 +151,7 @@ std::string channel_numbers(const std::vector<int>& channels) {
 // output channels, in one line.
 std::string remap_fates_text(const RemapFates& fates) {
   std::string text;
-  const auto part = [&text](const std::string& said) {
-    text += (text.empty() ? "" : "; ") + said;
-  };
+  const auto part = [&text](const std::string& said) { text += (text.empty() ? "" : "; ") + said; };
   if (!fates.dropped.empty()) {
     part((fates.dropped.size() == 1 ? "channel " : "channels ") + channel_numbers(fates.dropped) +
          " of the source " + (fates.dropped.size() == 1 ? "is" : "are") + " dropped");
@@ -140,6 +184,8 @@ std::string values_text(const FindingValues& values) {
           return b0_as_c1_text(found);
         } else if constexpr (std::is_same_v<Kind, DisputedNotes>) {
           return disputed_text(found);
+        } else if constexpr (std::is_same_v<Kind, SampleOrderNotes>) {
+          return sample_order_text(found);
         } else if constexpr (std::is_same_v<Kind, ListLineNotes>) {
           return line_notes_text(found);
         } else if constexpr (std::is_same_v<Kind, ListNotesNotShown>) {
