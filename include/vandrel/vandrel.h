@@ -133,8 +133,10 @@ struct ClampedNote {
   int channel = 0;           // of the source, counted from 1
   int sample = 0;            // the sample it plays: named there or earlier in its channel
   std::int32_t period = 0;   // before retuning
-  std::int32_t retuned = 0;  // what retuning gave
-  std::int32_t written = 0;  // the limit written instead
+  std::int32_t retuned = 0;  // what retuning gave before the limits
+  // The period written instead, as the output holds it: the limit, or with
+  // method=notes the nearest table note within it.
+  std::int32_t written = 0;
 };
 
 // The outcome of compare_pattern().

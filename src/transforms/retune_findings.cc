@@ -70,14 +70,14 @@ Findings notes_method_findings(const ModuleImage& image, const ModuleLayout& lay
   return findings;
 }
 
+ClampedPeriods clamped_periods(const RateConversion& rate) {
+  if (rate.method != RetuneMethod::Notes) return {rate.min_per, rate.max_per};
+  const NoteRange allowed = notes_within(rate);
+  return {table_period(allowed.highest), table_period(allowed.lowest)};
+}
+
 Findings clamp_findings(const RetuneReport& report, const RateConversion& rate) {
-  std::int32_t raised_to = rate.min_per;
-  std::int32_t lowered_to = rate.max_per;
-  if (rate.method == RetuneMethod::Notes) {
-    const NoteRange allowed = notes_within(rate);
-    raised_to = table_period(allowed.highest);
-    lowered_to = table_period(allowed.lowest);
-  }
+  const auto [raised_to, lowered_to] = clamped_periods(rate);
   Findings findings;
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
     const SampleRetuneCounts& counts = report.samples[static_cast<std::size_t>(sample)];
