@@ -38,6 +38,10 @@ KINDS = {
         "b0_as_c1",
         "disputed_notes",
         "sample_order",
+        "unchanged_copy",
+        "carried_damage",
+        "global_effects_reordered",
+        "tracker_changed",
     },
     "list": {"list_line", "list_notes_not_shown", "remap_fates"},
 }

@@ -159,6 +159,55 @@ struct SampleOrderNotes {
   bool operator==(const SampleOrderNotes&) const = default;
 };
 
+// The conversion changed no byte: the output is a copy of the source.
+struct UnchangedCopy {
+  bool operator==(const UnchangedCopy&) const = default;
+};
+
+// A kind of health problem (analysis/module_health.h) that the source has
+// and the output carries: its name, the health report's words of the
+// source's first problem of the kind, and how many it has.
+struct CarriedDamage {
+  std::string kind;
+  std::string first;
+  std::size_t count = 0;
+
+  bool operator==(const CarriedDamage&) const = default;
+};
+
+// Rows whose global effects (Fxx, Bxx, Dxx, E6x, EEx), which players apply
+// in channel order, the remap puts in another order; the first rows with
+// their effects before and after, each as its command and parameter (0xCPP,
+// 0xE6x as 0xE6x).
+struct GlobalEffectsReordered {
+  static constexpr std::size_t kRowsNamed = 3;
+
+  struct Row {
+    std::size_t pattern = 0;
+    int row = 0;
+    std::vector<int> before, after;
+
+    bool operator==(const Row&) const = default;
+  };
+  std::uint32_t rows = 0;
+  std::vector<Row> first;
+
+  bool operator==(const GlobalEffectsReordered&) const = default;
+};
+
+// A player takes the output for another tracker's module than the source,
+// and plays it otherwise: what it reads each as.
+struct TrackerChanged {
+  std::string player;  // "libxmp", "libopenmpt"
+  std::string source;
+  std::string output;
+  // min_per=108 and max_per=907 keep every retuned period where libxmp
+  // reads the source's tracker.
+  bool limits_keep_it = false;
+
+  bool operator==(const TrackerChanged&) const = default;
+};
+
 // More notes about the list than are shown.
 struct ListNotesNotShown {
   std::size_t count = 0;
@@ -198,8 +247,9 @@ struct OutputChangedSinceWritten {
 // One finding: its kind is the alternative it holds.
 using FindingValues =
     std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes, WholeSemitonesOnly,
-                 FlatAtB3, B0AsC1, DisputedNotes, SampleOrderNotes, ListLineNotes,
-                 ListNotesNotShown, RemapFates, ChangedSinceConverted, OutputChangedSinceWritten>;
+                 FlatAtB3, B0AsC1, DisputedNotes, SampleOrderNotes, UnchangedCopy, CarriedDamage,
+                 GlobalEffectsReordered, TrackerChanged, ListLineNotes, ListNotesNotShown,
+                 RemapFates, ChangedSinceConverted, OutputChangedSinceWritten>;
 
 struct Finding {
   Subject subject = Subject::kModule;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analysis/play_order.h"
+#include "analysis/playing_changes.h"
 #include "module/foreign/foreign_format.h"
 #include "words/place_text.h"
 #include "module/module_refusal.h"
@@ -209,41 +210,49 @@ Outcome hold_first(RunInputs& inputs, ModuleStream& stream, std::size_t count, M
   return Outcome::success();
 }
 
-// Reads the source's grid whole, apart from the head, for the conversion to
-// walk the song over it.
-Outcome follow_song(RunInputs& inputs, ModuleStream& stream, const ModuleLayout& layout,
-                    GridConversion& conversion) {
-  ModuleLayout grid_layout = layout;
-  grid_layout.pattern_data_offset = 0;
-  ModuleImage grid;
-  if (!ModuleImage::allocate(grid_end(grid_layout), &grid)) {
-    return no_memory_for("the pattern data", inputs);
+// *copy: the first `count` bytes of the image, as the head of a module of its
+// size.
+Outcome keep_head(RunInputs& inputs, const ModuleImage& image, std::size_t count,
+                  ModuleImage* copy) {
+  if (!ModuleImage::allocate_head(count, image.size(), copy)) {
+    return no_memory_for("a copy of the pattern data", inputs);
   }
-  if (Outcome read = stream.read(layout.pattern_data_offset, grid.all()); !read.ok()) return read;
-  conversion.follow_song(grid, grid_layout);
+  const std::span<const std::uint8_t> kept = image.range(0, count);
+  std::copy(kept.begin(), kept.end(), copy->all().begin());
   return Outcome::success();
 }
 
+// Adds to *report what the conversion changed in how players play the
+// module, `source` being the header and grid before it.
+void add_playing_changes(const ModuleImage& source, const ModuleImage& output,
+                         const ConvertedModule& converted, RunReport* report) {
+  for (Finding& finding : playing_changes(source, output, converted.layout, converted.orders)) {
+    Findings& step = std::holds_alternative<UnchangedCopy>(finding.values)
+                         ? report->copy_findings
+                         : report->conversion_findings;
+    step.push_back(std::move(finding));
+  }
+}
+
 // Converts the module that *head begins, handing the converted header and
-// grid to the stream's output and passing the rest on; then records the
-// conversions in *report as apply_conversions does.
+// grid to the stream's output a block of whole patterns at a time and
+// passing the rest on; then records the conversions in *report as
+// apply_conversions does, with what they changed in how players play the
+// module. The head is made to hold the source's grid first, for the song to
+// be walked over and the output to be set against, and the converted grid
+// after.
 Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage* head,
                            RunReport* report, ConvertedModule* converted) {
   const ModuleLayout& layout = converted->layout;
-  // Bytes between the tag and the pattern data belong to the header.
-  if (Outcome held = hold_first(inputs, stream, layout.pattern_data_offset, head); !held.ok()) {
-    return held;
-  }
+  if (Outcome held = hold_first(inputs, stream, grid_end(layout), head); !held.ok()) return held;
+  ModuleImage source;
+  if (Outcome kept = keep_head(inputs, *head, grid_end(layout), &source); !kept.ok()) return kept;
   GridConversion conversion(*head, layout, converted->orders);
+  if (conversion.follows_song()) conversion.follow_song(source, layout);
   if (Outcome written = stream.write(head->range(0, layout.pattern_data_offset)); !written.ok()) {
     return written;
   }
   std::size_t copied_from = layout.pattern_data_offset;
-  if (conversion.follows_song()) {
-    if (Outcome followed = follow_song(inputs, stream, layout, conversion); !followed.ok()) {
-      return followed;
-    }
-  }
   if (conversion.changes_grid() && layout.patterns > 0) {
     const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
     const int block_patterns = static_cast<int>(std::clamp<std::size_t>(
@@ -256,16 +265,15 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
     block.layout.pattern_data_offset = 0;
     for (int first = 0; first < layout.patterns; first += block_patterns) {
       block.layout.patterns = std::min(block_patterns, layout.patterns - first);
+      const std::size_t at =
+          layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes;
       const std::span<std::uint8_t> bytes =
           buffer.range(0, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
-      if (Outcome read = stream.read(
-              layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes, bytes);
-          !read.ok()) {
-        return read;
-      }
+      if (Outcome read = stream.read(at, bytes); !read.ok()) return read;
       const ChannelSamples remembered = remembered_after(block);
       conversion.convert(block);
       if (Outcome written = stream.write(bytes); !written.ok()) return written;
+      std::copy(bytes.begin(), bytes.end(), head->range(at, bytes.size()).begin());
       block.first_row += row_count(block.layout);
       block.remembered = remembered;
     }
@@ -273,6 +281,7 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
   }
   if (Outcome passed = stream.pass_rest(copied_from); !passed.ok()) return passed;
   conversion.finish(*head, report, &converted->retune);
+  add_playing_changes(source, *head, *converted, report);
   return Outcome::success();
 }
 
@@ -348,8 +357,12 @@ Outcome convert_loaded(RunInputs& inputs, bool keep_source, ConversionRun* run) 
     }
     if (Outcome kept = keep_copy(inputs, run); !kept.ok()) return kept;
   }
-  apply_conversions(*run->resources.image, converted.layout, converted.orders, &run->report,
-                    &converted.retune);
+  ModuleImage before;
+  if (Outcome kept = keep_head(inputs, image, grid_end(converted.layout), &before); !kept.ok()) {
+    return kept;
+  }
+  apply_conversions(image, converted.layout, converted.orders, &run->report, &converted.retune);
+  add_playing_changes(before, image, converted, &run->report);
   return Outcome::success();
 }
 

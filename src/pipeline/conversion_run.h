@@ -83,7 +83,11 @@ struct RunReport {
   std::optional<bool> retuned_out_of_limits;
   bool remapped = false;
   Findings conversion_findings;  // the clamps and the retuning method's findings
-  Outcome outcome;               // how the run ended
+  // That the output is a copy of the source: a run of one module says it
+  // after the conversion's findings, a batch of all its modules at once, so
+  // it is no step of finding_steps().
+  Findings copy_findings;
+  Outcome outcome;  // how the run ended
 
   // The findings, step by step, in the order the steps made them.
   std::array<const Findings*, 3> finding_steps() const {

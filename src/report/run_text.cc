@@ -128,6 +128,42 @@ std::string sample_order_text(const SampleOrderNotes& found) {
   return text;
 }
 
+// "F06": an effect as trackers show it.
+std::string effect_text(int effect) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[effect >> 8 & 0xF], kDigits[effect >> 4 & 0xF], kDigits[effect & 0xF]};
+}
+
+std::string effects_text(const std::vector<int>& effects) {
+  std::string text;
+  for (const int effect : effects) text += (text.empty() ? "" : " ") + effect_text(effect);
+  return text;
+}
+
+std::string reordered_text(const GlobalEffectsReordered& found) {
+  return "the remap puts global effects that share a row, which players apply in channel "
+         "order, in another order: " +
+         places_text(found.rows, found.first, [](const GlobalEffectsReordered::Row& row) {
+           return "pattern " + std::to_string(row.pattern) + ", row " + std::to_string(row.row) +
+                  " (" + effects_text(row.before) + " becomes " + effects_text(row.after) + ")";
+         });
+}
+
+std::string tracker_text(const TrackerChanged& found) {
+  std::string text =
+      found.player + " takes the output for " +
+      (found.player == "libxmp"
+           ? "a \"" + found.output + "\" module, the source for a \"" + found.source + "\" one"
+           : found.output + ", the source for " + found.source) +
+      ", and plays the two otherwise";
+  if (found.limits_keep_it) {
+    text +=
+        "; min_per=108 and max_per=907 in [SRCONV] keep every retuned period within "
+        "108..907, where libxmp takes it for the source's";
+  }
+  return text;
+}
+
 std::string line_notes_text(const ListLineNotes& notes) {
   std::string text;
   for (const std::string& said : notes.texts) {
@@ -164,9 +200,9 @@ std::string remap_fates_text(const RemapFates& fates) {
 }
 
 // The words of each kind, without what names the subject.
-std::string values_text(const FindingValues& values) {
+std::string values_text(const FindingValues& values, const RunNames& names) {
   return std::visit(
-      [](const auto& found) -> std::string {
+      [&names](const auto& found) -> std::string {
         using Kind = std::decay_t<decltype(found)>;
         if constexpr (std::is_same_v<Kind, InContainer>) {
           return container_note(found.module_offset);
@@ -186,6 +222,19 @@ std::string values_text(const FindingValues& values) {
           return disputed_text(found);
         } else if constexpr (std::is_same_v<Kind, SampleOrderNotes>) {
           return sample_order_text(found);
+        } else if constexpr (std::is_same_v<Kind, UnchangedCopy>) {
+          return "the list changed nothing: " +
+                 (names.output.empty() ? std::string("the output") : std::string(names.output)) +
+                 " is a copy of " +
+                 (names.module.empty() ? std::string("the source") : std::string(names.module));
+        } else if constexpr (std::is_same_v<Kind, CarriedDamage>) {
+          return "the output carries the source's " + found.kind + ": " + found.first +
+                 (found.count > 1 ? " (and " + std::to_string(found.count - 1) + " more)" : "") +
+                 "; vandrel --info tells more of the source's health";
+        } else if constexpr (std::is_same_v<Kind, GlobalEffectsReordered>) {
+          return reordered_text(found);
+        } else if constexpr (std::is_same_v<Kind, TrackerChanged>) {
+          return tracker_text(found);
         } else if constexpr (std::is_same_v<Kind, ListLineNotes>) {
           return line_notes_text(found);
         } else if constexpr (std::is_same_v<Kind, ListNotesNotShown>) {
@@ -223,7 +272,7 @@ std::string finding_text(const Finding& finding, const RunNames& names) {
   } else if (names_module(finding) && !names.module.empty()) {
     place = std::string(names.module) + ": ";
   }
-  return place + values_text(finding.values);
+  return place + values_text(finding.values, names);
 }
 
 void report_failure(const Outcome& outcome, Console& console) {
@@ -245,6 +294,7 @@ void print_run(const RunReport& report, const RunNames& names, Console& console)
     console.print(*report.retuned_out_of_limits ? kPeriodsOutOfLimits : kPeriodsDone);
   }
   print_findings(report.conversion_findings, names, console);
+  print_findings(report.copy_findings, names, console);
   if (report.remapped) {
     console.print(kChannelSwap);
     console.print(kChannelSwapDone);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "analysis/tracker_identification.h"
 #include "module/instrument_record.h"
 #include "module/module_header.h"
 #include "module/note_walk.h"
@@ -34,12 +35,8 @@ void note_limits(std::int32_t written, SampleLimitNotes& limits) {
 
 // libopenmpt loads period 4095 as no note; libxmp counts it as a period.
 void note_whole_grid(std::int32_t period, NotesRetuneReport* report) {
-  if (period == 0) return;
-  report->only_periods_108_to_907 =
-      report->only_periods_108_to_907 && period >= 108 && period <= 907;
-  if (period == 4095) return;
-  const int note = nearest_note(period);
-  report->only_notes_c1_to_b3 = report->only_notes_c1_to_b3 && note >= kNoteC1 && note <= kNoteB3;
+  report->only_periods_108_to_907 = report->only_periods_108_to_907 && xmp_period_in_range(period);
+  report->only_notes_c1_to_b3 = report->only_notes_c1_to_b3 && openmpt_amiga_note(period);
 }
 
 }  // namespace

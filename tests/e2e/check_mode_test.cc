@@ -92,8 +92,13 @@ TEST_P(CheckAgainstRun, PrintsWhatTheRunPrintsAndCountsWhatItChanged) {
 
   EXPECT_EQ(check.exit_code, run.exit_code);
   EXPECT_EQ(json_check.exit_code, run.exit_code);
-  EXPECT_EQ(check.err, run.err);
-  EXPECT_EQ(json_check.err, run.err);
+  // The check has no OUTPUT to name where the run names out.mod.
+  std::string check_err = run.err;
+  if (const std::size_t at = check_err.find("out.mod is a copy"); at != std::string::npos) {
+    check_err.replace(at, 7, "the output");
+  }
+  EXPECT_EQ(check.err, check_err);
+  EXPECT_EQ(json_check.err, check_err);
   const Json report = Json::parse(json_check.out);
   EXPECT_EQ(report["status"], run.exit_code);
   if (run.exit_code != 0) {
@@ -125,7 +130,11 @@ TEST_P(CheckAgainstRun, PrintsWhatTheRunPrintsAndCountsWhatItChanged) {
 
   // The browser page gets the same object from the run held in memory.
   const Conversion in_memory = convert(c.module, c.list, "list.ini");
-  EXPECT_EQ(Json::parse(in_memory.check_json), report);
+  Json from_memory = Json::parse(in_memory.check_json);
+  for (Json& warning : from_memory["warnings"]) {
+    warning = with_operands(warning.get<std::string>(), "", "in.mod");
+  }
+  EXPECT_EQ(from_memory, report);
   EXPECT_EQ(in_memory.output, output);
 }
 
@@ -253,15 +262,18 @@ TEST(CheckReport, CountsTheNotesPlayOrderDecides) {
   dir.write("in.mod", module.build());
   for (const std::string order : {"storage", "song"}) {
     SCOPED_TRACE(order);
-    dir.write("list.ini", "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n"
-                          "1=16726\nsample_order=" + order + "\n[CHCONV]\nactive=0\n");
+    dir.write("list.ini",
+              "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n"
+              "1=16726\nsample_order=" +
+                  order + "\n[CHCONV]\nactive=0\n");
     const ProcessResult text = run_vandrel(dir, {"--check", "in.mod", "list.ini"});
     EXPECT_EQ(text.exit_code, 0);
     EXPECT_NE(text.out.find(" - play order: 2 notes without a sample number decided by play "
                             "order (the song plays another sample than storage order gives), "
                             "retuned by " +
                             std::string(order == "song" ? "the song's" : "storage order's") +
-                            " (sample_order=" + order + "); the first at pattern 2, row 5, "
+                            " (sample_order=" + order +
+                            "); the first at pattern 2, row 5, "
                             "channel 1: sample 1 in the song, 2 in storage order\n"),
               std::string::npos)
         << text.out;
@@ -293,7 +305,8 @@ TEST(CheckReport, ClampedNotesAgreeWithTheOutput) {
     SCOPED_TRACE(method);
     const std::string list =
         "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1000\nbase_freq=8363\n1=3000\n2=44100\n"
-        "method=" + method + "\n[CHCONV]\nactive=0\n";
+        "method=" +
+        method + "\n[CHCONV]\nactive=0\n";
     dir.write("list.ini", list);
     ASSERT_EQ(run_vandrel(dir, {"in.mod", "out.mod", "list.ini"}).exit_code, 0);
     const tools::Bytes output = read_file(dir.path() / "out.mod");
@@ -330,7 +343,8 @@ TEST(CheckReport, ClampedNotesAgreeWithTheOutput) {
       return std::to_string(written) +
              (written == limit ? "" : " (within " + std::to_string(limit) + ")");
     };
-    EXPECT_NE(text.find("2 clamped at " + at(high, 1000) + " (the first at pattern 0, row 4, "
+    EXPECT_NE(text.find("2 clamped at " + at(high, 1000) +
+                        " (the first at pattern 0, row 4, "
                         "channel 2: period 1000 gave "),
               std::string::npos)
         << text;
