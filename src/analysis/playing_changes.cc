@@ -3,7 +3,7 @@
 #include "analysis/playing_changes.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 
 #include "analysis/module_health.h"
 #include "analysis/module_info.h"
@@ -70,6 +70,13 @@ std::vector<int> global_effects(const ModuleImage& image, const ModuleLayout& la
   return effects;
 }
 
+// The same effects in any order.
+bool same_effects(std::vector<int> a, std::vector<int> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return a == b;
+}
+
 // Rows whose global effects the output holds in another order, the same
 // effects otherwise: a remap that drops or duplicates one is said apart.
 void find_reordered_effects(const ModuleImage& source, const ModuleImage& output,
@@ -79,10 +86,7 @@ void find_reordered_effects(const ModuleImage& source, const ModuleImage& output
     std::vector<int> before = global_effects(source, layout, row);
     if (before.size() < 2) continue;
     std::vector<int> after = global_effects(output, layout, row);
-    if (after == before ||
-        !std::is_permutation(before.begin(), before.end(), after.begin(), after.end())) {
-      continue;
-    }
+    if (after == before || !same_effects(before, after)) continue;
     if (found.rows++ < GlobalEffectsReordered::kRowsNamed) {
       const CellPlace place = cell_place(row, 0);
       found.first.push_back({place.pattern, place.row, std::move(before), std::move(after)});
@@ -104,13 +108,16 @@ void find_carried_damage(const ModuleImage& source, const ModuleImage& output,
                          const ModuleLayout& layout, Findings& findings) {
   const ModuleInfo before = analyse_module(source, layout);
   const ModuleInfo after = analyse_module(output, layout);
-  std::map<HealthKind, std::size_t> kept;
-  for (const HealthProblem& problem : after.health) ++kept[problem.kind];
+  // By kind, the last being DuplicatePatterns.
+  std::array<bool, static_cast<std::size_t>(HealthKind::DuplicatePatterns) + 1> kept{};
+  for (const HealthProblem& problem : after.health) {
+    kept[static_cast<std::size_t>(problem.kind)] = true;
+  }
   for (std::size_t i = 0; i < before.health.size();) {
     const HealthProblem& first = before.health[i];
     std::size_t count = 0;
     while (i < before.health.size() && before.health[i].kind == first.kind) ++count, ++i;
-    if (is_damage(first.kind) && kept.contains(first.kind)) {
+    if (is_damage(first.kind) && kept[static_cast<std::size_t>(first.kind)]) {
       add(findings, CarriedDamage{std::string(health_kind_name(first.kind)), first.message, count});
     }
   }
