@@ -52,7 +52,9 @@ struct Warning {
   // Its kind, one word to sort warnings by: "in_container",
   // "hidden_patterns", "clamped_notes", "periods_between_notes",
   // "whole_semitones_only", "flat_at_b3", "b0_as_c1", "disputed_notes",
-  // "sample_order" (the module's); "list_line", "list_notes_not_shown", "remap_fates"
+  // "sample_order", "unchanged_copy", "carried_damage",
+  // "global_effects_reordered", "tracker_changed" (the module's and the
+  // output's); "list_line", "list_notes_not_shown", "remap_fates"
   // (the list's). The name lives as long as the program.
   std::string_view kind;
   // What the command prints after "vandrel: warning: ", escaped as
