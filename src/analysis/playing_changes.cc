@@ -26,17 +26,6 @@ bool all_periods_within_xmp_range(const ModuleImage& image, const ModuleLayout& 
   return true;
 }
 
-std::string openmpt_text(OpenmptReading reading) {
-  switch (reading) {
-    case OpenmptReading::kProTrackerLimits:
-      return "a ProTracker module kept within ProTracker's limits";
-    case OpenmptReading::kScreamTracker:
-      return "a Scream Tracker module";
-    default:
-      return "a ProTracker-compatible module without ProTracker's limits";
-  }
-}
-
 void find_tracker_changes(const ModuleImage& source, const ModuleImage& output,
                           const ModuleLayout& layout, const RateConversion& rate,
                           Findings& findings) {
@@ -45,13 +34,20 @@ void find_tracker_changes(const ModuleImage& source, const ModuleImage& output,
   if (xmp_before != xmp_after && xmp_before && xmp_after) {
     // Retuned periods within 108..907 leave the periods' test as it was.
     const bool limits_keep_it = rate.active && all_periods_within_xmp_range(source, layout);
-    add(findings, TrackerChanged{"libxmp", *xmp_before, *xmp_after, limits_keep_it});
+    TrackerChanged changed;
+    changed.source = *xmp_before;
+    changed.output = *xmp_after;
+    changed.limits_keep_it = limits_keep_it;
+    add(findings, std::move(changed));
   }
   const std::optional<OpenmptReading> openmpt_before = openmpt_reading(source, layout);
   const std::optional<OpenmptReading> openmpt_after = openmpt_reading(output, layout);
   if (openmpt_before != openmpt_after && openmpt_before && openmpt_after) {
-    add(findings, TrackerChanged{"libopenmpt", openmpt_text(*openmpt_before),
-                                 openmpt_text(*openmpt_after), false});
+    TrackerChanged changed;
+    changed.libopenmpt = true;
+    changed.openmpt_source = *openmpt_before;
+    changed.openmpt_output = *openmpt_after;
+    add(findings, std::move(changed));
   }
 }
 
@@ -87,10 +83,16 @@ void find_reordered_effects(const ModuleImage& source, const ModuleImage& output
     if (before.size() < 2) continue;
     std::vector<int> after = global_effects(output, layout, row);
     if (after == before || !same_effects(before, after)) continue;
-    if (found.rows++ < GlobalEffectsReordered::kRowsNamed) {
+    if (found.rows < found.first.size()) {
+      GlobalEffectsReordered::Row& named = found.first[found.rows];
       const CellPlace place = cell_place(row, 0);
-      found.first.push_back({place.pattern, place.row, std::move(before), std::move(after)});
+      named.pattern = place.pattern;
+      named.row = place.row;
+      named.effects = before.size();
+      std::copy(before.begin(), before.end(), named.before.begin());
+      std::copy(after.begin(), after.end(), named.after.begin());
     }
+    ++found.rows;
   }
   if (found.rows != 0) add(findings, std::move(found));
 }

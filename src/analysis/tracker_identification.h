@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "findings/finding.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 
@@ -26,15 +27,9 @@ inline bool xmp_period_in_range(int period) {
 // of this rule does not take (15 instruments, another tag, a container).
 std::optional<std::string> xmp_tracker(const ModuleImage& image, const ModuleLayout& layout);
 
-// How libopenmpt reads a module tagged M.K., M!K! or PATT.
-enum class OpenmptReading {
-  kProTrackerLimits,  // within ProTracker's limits: its notes all in C-1..B-3, no loop of 0
-  kScreamTracker,     // a Scream Tracker module: M.K., restart byte 127, notes outside C-1..B-3
-  kGeneric,           // a generic ProTracker-compatible module
-};
-
 // REQUIRES: as for xmp_tracker
-// nullopt for a module of another tag or of 15 instruments.
+// How libopenmpt reads a module tagged M.K., M!K! or PATT; nullopt for a
+// module of another tag or of 15 instruments.
 std::optional<OpenmptReading> openmpt_reading(const ModuleImage& image, const ModuleLayout& layout);
 
 // REQUIRES: image_holds_header(image)

@@ -4,6 +4,7 @@
 #ifndef VANDREL_FINDINGS_FINDING_H_
 #define VANDREL_FINDINGS_FINDING_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -139,22 +140,21 @@ struct SongSamplePlace {
 
 // Notes that name no sample and that the song plays otherwise than storage
 // order has them, which retuning follows unless sample_order=song. Samples
-// count as other only when their rates differ.
+// count as other only when their rates differ. Of each count the first
+// places in storage order are named, at most kPlacesNamed.
 struct SampleOrderNotes {
-  // How many of each are named.
   static constexpr std::size_t kPlacesNamed = 3;
 
   bool by_song = false;  // sample_order=song: retuned by the song's samples
-  // Played with one sample, another than storage order gives; the first
-  // in storage order.
+  // Played with one sample, another than storage order gives.
   std::uint32_t differing = 0;
-  std::vector<SongSamplePlace> places;
+  std::array<SongSamplePlace, kPlacesNamed> places{};
   // Played with two samples, and never played, of a sample that retuning
   // moves: both keep storage order's sample.
   std::uint32_t several = 0;
-  std::vector<CellPlace> several_places;
+  std::array<CellPlace, kPlacesNamed> several_places{};
   std::uint32_t unplayed = 0;
-  std::vector<CellPlace> unplayed_places;
+  std::array<CellPlace, kPlacesNamed> unplayed_places{};
 
   bool operator==(const SampleOrderNotes&) const = default;
 };
@@ -181,26 +181,37 @@ struct CarriedDamage {
 // 0xE6x as 0xE6x).
 struct GlobalEffectsReordered {
   static constexpr std::size_t kRowsNamed = 3;
+  static constexpr std::size_t kMostEffects = 32;  // one a channel
 
   struct Row {
     std::size_t pattern = 0;
     int row = 0;
-    std::vector<int> before, after;
+    std::size_t effects = 0;  // of `before`, and of `after`
+    std::array<int, kMostEffects> before{}, after{};
 
     bool operator==(const Row&) const = default;
   };
   std::uint32_t rows = 0;
-  std::vector<Row> first;
+  std::array<Row, kRowsNamed> first{};
 
   bool operator==(const GlobalEffectsReordered&) const = default;
 };
 
+// How libopenmpt reads a module tagged M.K. or M!K!.
+enum class OpenmptReading {
+  kProTrackerLimits,  // within ProTracker's limits: its notes all in C-1..B-3, no loop of 0
+  kScreamTracker,     // a Scream Tracker module: M.K., restart byte 127, notes outside C-1..B-3
+  kGeneric,           // a generic ProTracker-compatible module
+};
+
 // A player takes the output for another tracker's module than the source,
-// and plays it otherwise: what it reads each as.
+// and plays it otherwise: libxmp's names for the two (its module types), or
+// libopenmpt's readings.
 struct TrackerChanged {
-  std::string player;  // "libxmp", "libopenmpt"
-  std::string source;
-  std::string output;
+  bool libopenmpt = false;  // else libxmp
+  std::string source, output;
+  OpenmptReading openmpt_source = OpenmptReading::kGeneric;
+  OpenmptReading openmpt_output = OpenmptReading::kGeneric;
   // min_per=108 and max_per=907 keep every retuned period where libxmp
   // reads the source's tracker.
   bool limits_keep_it = false;

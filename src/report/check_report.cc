@@ -190,7 +190,7 @@ std::string play_order_text(const SampleOrderNotes& notes) {
       " without a sample number decided by play order (the song plays another "
       "sample than storage order gives), retuned by " +
       (by_song ? "the song's (sample_order=song)" : "storage order's (sample_order=storage)");
-  if (!notes.places.empty()) {
+  if (notes.differing != 0) {
     const SongSamplePlace& first = notes.places.front();
     text += "; the first at " + cell_place_text(first.place) + ": sample " +
             sample_text(first.song_sample) + " in the song, " + sample_text(first.stored_sample) +
@@ -220,7 +220,7 @@ void write_play_order_json(const CheckReport& report, JsonWriter& json) {
   json.key("sample_order").string(notes.by_song ? "song" : "storage");
   json.key("decided").number(notes.differing);
   json.key("first");
-  if (notes.places.empty()) {
+  if (notes.differing == 0) {
     json.null();
   } else {
     const SongSamplePlace& first = notes.places.front();

@@ -3,8 +3,10 @@
 // are counted from 0, channels and samples from 1.
 #include "report/run_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <type_traits>
 
 #include "numbers/decimal_text.h"
@@ -82,84 +84,128 @@ std::string disputed_text(const DisputedNotes& found) {
          cell_place_text(found.first) + ": period " + std::to_string(found.first_period) + ")";
 }
 
-// The places of `count` notes, the first of them named: "pattern 0, row 1,
-// channel 2 (...), ... and 4 more".
-template <typename Place, typename PlaceText>
-std::string places_text(std::uint32_t count, const std::vector<Place>& places,
-                        PlaceText&& place_text) {
+// Appends `part` to `text`, after "; " unless it is the first.
+void add_part(std::string& text, std::string_view part) {
+  if (!text.empty()) text.append("; ");
+  text.append(part);
+}
+
+// " and 4 more" after the places named of `count`.
+std::string more_text(std::uint32_t count, std::size_t named) {
+  return count > named ? " and " + std::to_string(count - named) + " more" : "";
+}
+
+// "pattern 0, row 1, channel 2; ...": cells named of `count`.
+std::string cells_text(std::uint32_t count,
+                       const std::array<CellPlace, SampleOrderNotes::kPlacesNamed>& places) {
   std::string text;
-  for (const Place& place : places) text += (text.empty() ? "" : "; ") + place_text(place);
-  if (count > places.size()) text += " and " + std::to_string(count - places.size()) + " more";
-  return text;
+  const std::size_t named = std::min<std::size_t>(count, places.size());
+  for (std::size_t i = 0; i < named; ++i) add_part(text, cell_place_text(places[i]));
+  return text.append(more_text(count, named));
+}
+
+std::string sample_or_none(int sample) {
+  return sample == 0 ? std::string("none") : std::to_string(sample);
+}
+
+// "the song plays 2 notes without a sample number with two samples, and
+// they keep": `verb` for one note, `verb_many` for more.
+std::string sample_order_part(const char* plays, std::uint32_t count, const char* what,
+                              const char* verb, const char* verb_many) {
+  std::string text(plays);
+  text.append(notes_text(count)).append(" without a sample number").append(what);
+  return text.append(count == 1 ? "it " : "they ").append(count == 1 ? verb : verb_many);
 }
 
 // Notes the song plays otherwise than storage order has them.
 std::string sample_order_text(const SampleOrderNotes& found) {
   std::string text;
-  const auto part = [&text](const std::string& said) { text += (text.empty() ? "" : "; ") + said; };
-  const auto sample_text = [](int sample) {
-    return sample == 0 ? std::string("none") : std::to_string(sample);
-  };
   if (found.differing != 0) {
-    part("the song plays " + notes_text(found.differing) +
-         " without a sample number with another sample than storage order gives, and " +
-         (found.differing == 1 ? "it was" : "they were") +
-         (found.by_song ? " retuned by the song's: " : " retuned by storage order's: ") +
-         places_text(found.differing, found.places, [&](const SongSamplePlace& place) {
-           return cell_place_text(place.place) + " (sample " + sample_text(place.song_sample) +
-                  " in the song, " + sample_text(place.stored_sample) + " in storage order)";
-         }));
+    std::string part =
+        sample_order_part("the song plays ", found.differing,
+                          " with another sample than storage order gives, and ", "was", "were");
+    part.append(found.by_song ? " retuned by the song's: " : " retuned by storage order's: ");
+    const std::size_t named = std::min<std::size_t>(found.differing, found.places.size());
+    for (std::size_t i = 0; i < named; ++i) {
+      const SongSamplePlace& place = found.places[i];
+      if (i != 0) part.append("; ");
+      part.append(cell_place_text(place.place));
+      part.append(" (sample ").append(sample_or_none(place.song_sample));
+      part.append(" in the song, ").append(sample_or_none(place.stored_sample));
+      part.append(" in storage order)");
+    }
+    add_part(text, part.append(more_text(found.differing, named)));
   }
-  const auto cell_text = [](const CellPlace& place) { return cell_place_text(place); };
   if (found.several != 0) {
-    part("the song plays " + notes_text(found.several) +
-         " without a sample number with two samples, and " +
-         (found.several == 1 ? "it keeps" : "they keep") +
-         " storage order's: " + places_text(found.several, found.several_places, cell_text));
+    add_part(text, sample_order_part("the song plays ", found.several, " with two samples, and ",
+                                     "keeps", "keep")
+                       .append(" storage order's: ")
+                       .append(cells_text(found.several, found.several_places)));
   }
   if (found.by_song && found.unplayed != 0) {
-    part("the song never plays " + notes_text(found.unplayed) + " without a sample number, and " +
-         (found.unplayed == 1 ? "it keeps" : "they keep") + " storage order's sample: " +
-         places_text(found.unplayed, found.unplayed_places, cell_text));
+    add_part(text,
+             sample_order_part("the song never plays ", found.unplayed, ", and ", "keeps", "keep")
+                 .append(" storage order's sample: ")
+                 .append(cells_text(found.unplayed, found.unplayed_places)));
   }
   if (!found.by_song && found.differing != 0) {
-    part("sample_order=song in [SRCONV] retunes them by the song's samples");
+    add_part(text, "sample_order=song in [SRCONV] retunes them by the song's samples");
   }
   return text;
 }
 
-// "F06": an effect as trackers show it.
-std::string effect_text(int effect) {
+// "F06 EEF": effects as trackers show them.
+void add_effects(std::string& text, std::span<const int> effects) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[effect >> 8 & 0xF], kDigits[effect >> 4 & 0xF], kDigits[effect & 0xF]};
-}
-
-std::string effects_text(const std::vector<int>& effects) {
-  std::string text;
-  for (const int effect : effects) text += (text.empty() ? "" : " ") + effect_text(effect);
-  return text;
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (i != 0) text.push_back(' ');
+    for (const int shift : {8, 4, 0}) text.push_back(kDigits[effects[i] >> shift & 0xF]);
+  }
 }
 
 std::string reordered_text(const GlobalEffectsReordered& found) {
-  return "the remap puts global effects that share a row, which players apply in channel "
-         "order, in another order: " +
-         places_text(found.rows, found.first, [](const GlobalEffectsReordered::Row& row) {
-           return "pattern " + std::to_string(row.pattern) + ", row " + std::to_string(row.row) +
-                  " (" + effects_text(row.before) + " becomes " + effects_text(row.after) + ")";
-         });
+  std::string text =
+      "the remap puts global effects that share a row, which players apply in channel order, in "
+      "another order: ";
+  const std::size_t named = std::min<std::size_t>(found.rows, found.first.size());
+  for (std::size_t i = 0; i < named; ++i) {
+    const GlobalEffectsReordered::Row& row = found.first[i];
+    if (i != 0) text.append("; ");
+    text.append("pattern ").append(std::to_string(row.pattern));
+    text.append(", row ").append(std::to_string(row.row)).append(" (");
+    add_effects(text, std::span(row.before).first(row.effects));
+    text.append(" becomes ");
+    add_effects(text, std::span(row.after).first(row.effects));
+    text.append(")");
+  }
+  return text.append(more_text(found.rows, named));
+}
+
+const char* openmpt_text(OpenmptReading reading) {
+  switch (reading) {
+    case OpenmptReading::kProTrackerLimits:
+      return "a ProTracker module kept within ProTracker's limits";
+    case OpenmptReading::kScreamTracker:
+      return "a Scream Tracker module";
+    default:
+      return "a ProTracker-compatible module without ProTracker's limits";
+  }
 }
 
 std::string tracker_text(const TrackerChanged& found) {
-  std::string text =
-      found.player + " takes the output for " +
-      (found.player == "libxmp"
-           ? "a \"" + found.output + "\" module, the source for a \"" + found.source + "\" one"
-           : found.output + ", the source for " + found.source) +
-      ", and plays the two otherwise";
+  std::string text;
+  if (found.libopenmpt) {
+    text.append("libopenmpt takes the output for ").append(openmpt_text(found.openmpt_output));
+    text.append(", the source for ").append(openmpt_text(found.openmpt_source));
+  } else {
+    text.append("libxmp takes the output for a \"").append(found.output);
+    text.append("\" module, the source for a \"").append(found.source).append("\" one");
+  }
+  text.append(", and plays the two otherwise");
   if (found.limits_keep_it) {
-    text +=
-        "; min_per=108 and max_per=907 in [SRCONV] keep every retuned period within "
-        "108..907, where libxmp takes it for the source's";
+    text.append(
+        "; min_per=108 and max_per=907 in [SRCONV] keep every retuned period within 108..907, "
+        "where libxmp takes it for the source's");
   }
   return text;
 }

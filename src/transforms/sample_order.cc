@@ -15,8 +15,10 @@ bool names_no_sample(std::span<const std::uint8_t, 4> bytes) {
 }
 
 template <typename Place>
-void count_place(std::uint32_t* count, std::vector<Place>* places, Place place) {
-  if ((*count)++ < SampleOrderNotes::kPlacesNamed) places->push_back(place);
+void count_place(std::uint32_t* count, std::array<Place, SampleOrderNotes::kPlacesNamed>* places,
+                 Place place) {
+  if (*count < places->size()) (*places)[*count] = place;
+  ++*count;
 }
 
 }  // namespace
