@@ -54,8 +54,10 @@ struct Warning {
   Subject subject = Subject::kModule;
   // Its kind, one word to sort warnings by: "in_container",
   // "hidden_patterns", "clamped_notes", "periods_between_notes",
-  // "whole_semitones_only", "flat_at_b3", "b0_as_c1", "disputed_notes"
-  // (the module's); "list_line", "list_notes_not_shown", "remap_fates"
+  // "whole_semitones_only", "flat_at_b3", "b0_as_c1", "disputed_notes",
+  // "sample_order", "unchanged_copy", "carried_damage",
+  // "global_effects_reordered", "tracker_changed" (the module's and the
+  // output's); "list_line", "list_notes_not_shown", "remap_fates"
   // (the list's). The name lives as long as the program.
   std::string_view kind;
   // What the command prints after "vandrel: warning: ", escaped as
@@ -136,8 +138,10 @@ struct ClampedNote {
   int channel = 0;           // of the source, counted from 1
   int sample = 0;            // the sample it plays: named there or earlier in its channel
   std::int32_t period = 0;   // before retuning
-  std::int32_t retuned = 0;  // what retuning gave
-  std::int32_t written = 0;  // the limit written instead
+  std::int32_t retuned = 0;  // what retuning gave before the limits
+  // The period written instead, as the output holds it: the limit, or with
+  // method=notes the nearest table note within it.
+  std::int32_t written = 0;
 };
 
 // The outcome of compare_pattern().
@@ -255,6 +259,11 @@ struct OrdersSetting {
 inline constexpr std::int32_t kPeriodsMethod = 0;  // "periods": exact period scaling
 inline constexpr std::int32_t kNotesMethod = 1;    // "notes": whole notes and finetune
 
+// The values of OrdersSettings::sample_order: which sample a note that names
+// none is retuned by.
+inline constexpr std::int32_t kStorageOrder = 0;  // "storage": the last named before it as stored
+inline constexpr std::int32_t kSongOrder = 1;     // "song": the one the song plays it with
+
 // Every key of an orders list that a conversion may read. Numbers are as
 // the list writes them: sample numbers and channels counted from 1.
 struct OrdersSettings {
@@ -268,6 +277,9 @@ struct OrdersSettings {
   // Key `method`, a word: kNumber when it names a retuning method, with
   // value kPeriodsMethod or kNotesMethod; kNotNumber for any other text.
   OrdersSetting method;
+  // Key `sample_order`, a word: kNumber when it names one, with value
+  // kStorageOrder or kSongOrder; kNotNumber for any other text.
+  OrdersSetting sample_order;
   // Section CHCONV.
   OrdersSetting remap_active;
   std::array<OrdersSetting, 32> source_channel;  // keys 1..32

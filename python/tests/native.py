@@ -49,6 +49,12 @@ def files_in(folder: pathlib.Path, suffix: str) -> list:
     return sorted(folder.glob("*" + suffix))
 
 
+def unnamed_copy(warning: str, output: str = "the output") -> str:
+    """A warning as a call in memory gives it: the copy it names has no
+    file names."""
+    return warning.replace(f"{output} is a copy of {SOURCE}", "the output is a copy of the source")
+
+
 def without_source_name(reason: Optional[str], name: str = SOURCE) -> Optional[str]:
     """A reason as a call in memory gives it: the module has no file name."""
     prefix = name + ": "
@@ -81,6 +87,7 @@ def check(module: bytes, orders: bytes, orders_name: str):
     run, _ = _run({SOURCE: module, orders_name: orders}, ["--check", "--json", SOURCE, orders_name])
     report = json.loads(run.stdout)
     report["reason"] = without_source_name(report["reason"])
+    report["warnings"] = [unnamed_copy(warning) for warning in report["warnings"]]
     return run.returncode, report
 
 
@@ -97,7 +104,11 @@ def convert(module: bytes, orders: bytes, orders_name: str) -> Conversion:
     files = {SOURCE: module, orders_name: orders}
     run, output = _run(files, [SOURCE, "output.mod", orders_name], "output.mod")
     lines = run.stderr.splitlines()
-    warnings = [line[len(_WARNING) :].decode() for line in lines if line.startswith(_WARNING)]
+    warnings = [
+        unnamed_copy(line[len(_WARNING) :].decode(), "output.mod")
+        for line in lines
+        if line.startswith(_WARNING)
+    ]
     errors = [
         line[len(_ERROR) :].decode()
         for line in lines

@@ -37,6 +37,11 @@ KINDS = {
         "flat_at_b3",
         "b0_as_c1",
         "disputed_notes",
+        "sample_order",
+        "unchanged_copy",
+        "carried_damage",
+        "global_effects_reordered",
+        "tracker_changed",
     },
     "list": {"list_line", "list_notes_not_shown", "remap_fates"},
 }

@@ -63,7 +63,8 @@ def test_orders_text_may_be_str_or_bytes():
     # A str is taken as its UTF-8, here in a line worth a warning.
     accented = ORDERS.decode() + "caf\u00e9 cr\u00e8me\n"
     assert vandrel.convert(DEMO, accented) == vandrel.convert(DEMO, accented.encode())
-    assert vandrel.convert(DEMO, accented).messages[-1].text.endswith("caf\\xC3\\xA9 cr\\xC3\\xA8me")
+    lines = [m for m in vandrel.convert(DEMO, accented).messages if m.kind == "list_line"]
+    assert lines[-1].text.endswith("caf\\xC3\\xA9 cr\\xC3\\xA8me")
 
 
 def test_a_bytearray_is_let_go_after_each_call():

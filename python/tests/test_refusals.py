@@ -60,5 +60,8 @@ def test_a_conversion_with_warnings_returns_them():
     status, output, messages = vandrel.convert(DEMO, orders, "double-rate.ini")
     assert status == vandrel.Status.OK
     assert len(output) == len(DEMO) and output != DEMO
-    assert [message.kind for message in messages] == ["periods_between_notes"] * 2
+    # The octave takes sample 3 above period 108: both players read another tracker.
+    assert [message.kind for message in messages] == ["periods_between_notes"] * 2 + [
+        "tracker_changed"
+    ] * 2
     assert all(message.subject == "module" for message in messages)

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 
+#include "analysis/play_order.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
 #include "transforms/channel_fates.h"
 #include "transforms/retune_by_method.h"
+#include "transforms/retune_findings.h"
 
 namespace vandrel {
 namespace {
@@ -36,27 +38,43 @@ void widen_range(RetunedSample& entry, std::int32_t period) {
 }
 
 // Replays the retuning alone on a copy of the source and takes the range of
-// each retuned sample's periods from it; the remapping that followed in the
-// real run may have dropped some of those notes. Before the replay, takes
-// from the source what either method makes of each sample.
-bool find_period_ranges(std::span<const std::uint8_t> source, const ModuleLayout& layout,
-                        const RateConversion& rate, std::vector<RetunedSample>& samples) {
+// each retuned sample's periods from it, each note counted for the sample
+// it was retuned by; the remapping that followed in the real run may have
+// dropped some of those notes. Before the replay, takes from the source
+// what either method makes of each sample, and where the song's order and
+// storage order disagree.
+bool find_period_ranges(std::span<const std::uint8_t> source, const ConvertedModule& conversion,
+                        CheckReport* report) {
+  const ModuleLayout& layout = conversion.layout;
+  const RateConversion& rate = conversion.orders.rate_conversion;
   ModuleImage replay;
   if (!ModuleImage::copy_of(source, &replay)) return false;
   const TableFit fit = periods_table_fit(replay, layout, rate);
   const NotePlan plan = plan_note_moves(replay, layout, rate);
-  for (RetunedSample& entry : samples) {
+  const NoteRule rule(replay, layout, rate);
+  for (RetunedSample& entry : report->retuned) {
     entry.by_periods = fit[static_cast<std::size_t>(entry.sample)];
     entry.by_notes = plan[static_cast<std::size_t>(entry.sample)];
+    if (entry.counts.clamped() != 0) {
+      entry.first_clamp_written =
+          rule.retune(entry.counts.first_clamp_period, entry.sample).written;
+    }
   }
-  RetuneReport unused;
-  Findings unused_findings;
-  retune_by_method(replay, layout, rate, &unused, &unused_findings);
+  const SampleChoice choice(replay, layout, song_positions(replay, layout), rate);
+  report->sample_order = choice.notes();
+  ConversionOrders retune_only;
+  retune_only.rate_conversion = rate;
+  RunReport unused;
+  RetuneReport unused_retune;
+  apply_conversions(replay, layout, retune_only, &unused, &unused_retune);
   std::array<RetunedSample*, kMaxSampleNumber + 1> by_number{};
-  for (RetunedSample& entry : samples) by_number[static_cast<std::size_t>(entry.sample)] = &entry;
-  const auto visit = [&by_number](std::size_t, int, std::span<const std::uint8_t, 4> cell,
-                                  int sample) {
+  for (RetunedSample& entry : report->retuned) {
+    by_number[static_cast<std::size_t>(entry.sample)] = &entry;
+  }
+  const auto visit = [&](std::size_t row, int channel, std::span<const std::uint8_t, 4> cell,
+                         int stored) {
     const int period = cell_period(cell);
+    const int sample = cell_sample(cell) != 0 ? stored : choice.retuned_by(row, channel, stored);
     if (period == 0 || sample > kMaxSampleNumber) return;
     if (RetunedSample* entry = by_number[static_cast<std::size_t>(sample)]) {
       widen_range(*entry, period);
@@ -101,7 +119,10 @@ bool make_check_report(std::span<const std::uint8_t> source, const ModuleImage& 
   const RateConversion& rate = conversion.orders.rate_conversion;
   if (rate.active) {
     report->retuned = samples_with_other_rates(rate, conversion.retune);
-    if (!find_period_ranges(source, layout, rate, report->retuned)) return false;
+    const ClampedPeriods clamped = clamped_periods(rate);
+    report->raised_to = clamped.raised_to;
+    report->lowered_to = clamped.lowered_to;
+    if (!find_period_ranges(source, conversion, report)) return false;
   }
   if (conversion.orders.channel_conversion.active) {
     find_channel_fates(layout, conversion.orders.channel_conversion, report);

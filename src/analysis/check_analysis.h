@@ -13,6 +13,7 @@
 #include "pipeline/conversion_run.h"
 #include "transforms/periods_table_fit.h"
 #include "transforms/retune_notes.h"
+#include "transforms/sample_order.h"
 
 namespace vandrel {
 
@@ -21,6 +22,9 @@ struct RetunedSample {
   int sample = 0;
   std::int32_t rate = 0;
   SampleRetuneCounts counts;
+  // The period written for the first clamped note; meaningful when
+  // counts.clamped() is not 0.
+  std::int32_t first_clamp_written = 0;
   // The periods its notes have after retuning and clamping; meaningful
   // when counts.notes_retuned is not 0.
   std::int32_t lowest_period = 0;
@@ -35,10 +39,18 @@ struct RetunedSample {
 struct CheckReport {
   ConvertedModule conversion;          // layout, orders and the walk's counts
   std::vector<RetunedSample> retuned;  // by sample number; empty unless retuning ran
-  std::vector<int> dropped;            // source channels no output takes, from 0
-  std::vector<int> duplicated;         // source channels several outputs take, from 0
-  std::size_t cells_changed = 0;       // grid cells whose four bytes differ
-  std::size_t bytes_changed = 0;       // bytes that differ anywhere in the file
+  // The periods clamped notes got at min_per and max_per (the limits, or
+  // with method=notes the nearest table notes within them); 0 unless
+  // retuning ran.
+  std::int32_t raised_to = 0;
+  std::int32_t lowered_to = 0;
+  // The notes that name no sample where the song's order and storage order
+  // give samples of different rates; all zero unless retuning ran.
+  SampleOrderNotes sample_order;
+  std::vector<int> dropped;       // source channels no output takes, from 0
+  std::vector<int> duplicated;    // source channels several outputs take, from 0
+  std::size_t cells_changed = 0;  // grid cells whose four bytes differ
+  std::size_t bytes_changed = 0;  // bytes that differ anywhere in the file
 };
 
 // REQUIRES: `converted` is `source` after run_conversion succeeded with

@@ -32,7 +32,10 @@ ExitStatus check_conversion(const CheckOperands& operands, Console& console, Che
   announce_terminal_source(operands.source_path, console);
   ConversionRun run;
   const Outcome converted = run_conversion(inputs, true, &run);
-  print_run(run.report, {operands.source_path, operands.orders_name}, console);
+  print_run(run.report,
+            {operands.source_path, operands.orders_name,
+             operands.output_path != nullptr ? std::string_view(*operands.output_path) : ""},
+            console);
   if (!converted.ok()) return converted.status;
   const bool reported =
       make_check_report(run.source->all(), *run.resources.image, run.converted, report);

@@ -42,7 +42,7 @@ ExitStatus run_converter(std::span<const std::string> args, DescriptorConsole& c
   announce_terminal_source(source_path, console);
   ConversionRun run;
   const Outcome converted = run_conversion(inputs, false, &run);
-  print_run(run.report, {source_path, orders_name}, console);
+  print_run(run.report, {source_path, orders_name, output_path}, console);
   if (!converted.ok()) return converted.status;
   // The run's lines did not reach standard output: nothing is written.
   if (!console.output_failure().empty()) return ExitStatus::OutputCreateFailed;

@@ -111,7 +111,10 @@ The orders list has two sections, each with an "active" key:
             base_freq (8000..9000), and 1..31 = the rate (500..50000) at
             which that sample was recorded; method=periods (the default)
             scales periods exactly, method=notes moves notes by table notes
-            and sets each sample's finetune
+            and sets each sample's finetune; a note that names no sample is
+            retuned by the sample last named before it as stored with
+            sample_order=storage (the default), or with sample_order=song by
+            the one the song plays it with
   [CHCONV]  active=1 remaps channels: C = S makes output channel C take
             source channel S (both from 1)
 

@@ -4,6 +4,7 @@
 #ifndef VANDREL_FINDINGS_FINDING_H_
 #define VANDREL_FINDINGS_FINDING_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -127,6 +128,97 @@ struct ListLineNotes {
   bool operator==(const ListLineNotes&) const = default;
 };
 
+// A note that names no sample, which the song plays with `song_sample`
+// where storage order gives `stored_sample` (0: none named before it).
+struct SongSamplePlace {
+  CellPlace place;
+  int song_sample = 0;
+  int stored_sample = 0;
+
+  bool operator==(const SongSamplePlace&) const = default;
+};
+
+// Notes that name no sample and that the song plays otherwise than storage
+// order has them, which retuning follows unless sample_order=song. Samples
+// count as other only when their rates differ. Of each count the first
+// places in storage order are named, at most kPlacesNamed.
+struct SampleOrderNotes {
+  static constexpr std::size_t kPlacesNamed = 3;
+
+  bool by_song = false;  // sample_order=song: retuned by the song's samples
+  // Played with one sample, another than storage order gives.
+  std::uint32_t differing = 0;
+  std::array<SongSamplePlace, kPlacesNamed> places{};
+  // Played with two samples, and never played, of a sample that retuning
+  // moves: both keep storage order's sample.
+  std::uint32_t several = 0;
+  std::array<CellPlace, kPlacesNamed> several_places{};
+  std::uint32_t unplayed = 0;
+  std::array<CellPlace, kPlacesNamed> unplayed_places{};
+
+  bool operator==(const SampleOrderNotes&) const = default;
+};
+
+// The conversion changed no byte: the output is a copy of the source.
+struct UnchangedCopy {
+  bool operator==(const UnchangedCopy&) const = default;
+};
+
+// A kind of health problem (analysis/module_health.h) that the source has
+// and the output carries: its name, the health report's words of the
+// source's first problem of the kind, and how many it has.
+struct CarriedDamage {
+  std::string kind;
+  std::string first;
+  std::size_t count = 0;
+
+  bool operator==(const CarriedDamage&) const = default;
+};
+
+// Rows whose global effects (Fxx, Bxx, Dxx, E6x, EEx), which players apply
+// in channel order, the remap puts in another order; the first rows with
+// their effects before and after, each as its command and parameter (0xCPP,
+// 0xE6x as 0xE6x).
+struct GlobalEffectsReordered {
+  static constexpr std::size_t kRowsNamed = 3;
+  static constexpr std::size_t kMostEffects = 32;  // one a channel
+
+  struct Row {
+    std::size_t pattern = 0;
+    int row = 0;
+    std::size_t effects = 0;  // of `before`, and of `after`
+    std::array<int, kMostEffects> before{}, after{};
+
+    bool operator==(const Row&) const = default;
+  };
+  std::uint32_t rows = 0;
+  std::array<Row, kRowsNamed> first{};
+
+  bool operator==(const GlobalEffectsReordered&) const = default;
+};
+
+// How libopenmpt reads a module tagged M.K. or M!K!.
+enum class OpenmptReading {
+  kProTrackerLimits,  // within ProTracker's limits: its notes all in C-1..B-3, no loop of 0
+  kScreamTracker,     // a Scream Tracker module: M.K., restart byte 127, notes outside C-1..B-3
+  kGeneric,           // a generic ProTracker-compatible module
+};
+
+// A player takes the output for another tracker's module than the source,
+// and plays it otherwise: libxmp's names for the two (its module types), or
+// libopenmpt's readings.
+struct TrackerChanged {
+  bool libopenmpt = false;  // else libxmp
+  std::string source, output;
+  OpenmptReading openmpt_source = OpenmptReading::kGeneric;
+  OpenmptReading openmpt_output = OpenmptReading::kGeneric;
+  // min_per=108 and max_per=907 keep every retuned period where libxmp
+  // reads the source's tracker.
+  bool limits_keep_it = false;
+
+  bool operator==(const TrackerChanged&) const = default;
+};
+
 // More notes about the list than are shown.
 struct ListNotesNotShown {
   std::size_t count = 0;
@@ -184,9 +276,10 @@ struct NoConversionRecord {
 // One finding: its kind is the alternative it holds.
 using FindingValues =
     std::variant<InContainer, HiddenPatterns, ClampedNotes, PeriodsBetweenNotes, WholeSemitonesOnly,
-                 FlatAtB3, B0AsC1, DisputedNotes, ListLineNotes, ListNotesNotShown, RemapFates,
-                 ChangedSinceConverted, OutputChangedSinceWritten, ConvertedInPlaceBefore,
-                 NoConversionRecord>;
+                 FlatAtB3, B0AsC1, DisputedNotes, SampleOrderNotes, UnchangedCopy, CarriedDamage,
+                 GlobalEffectsReordered, TrackerChanged, ListLineNotes, ListNotesNotShown,
+                 RemapFates, ChangedSinceConverted, OutputChangedSinceWritten,
+                 ConvertedInPlaceBefore, NoConversionRecord>;
 
 struct Finding {
   Subject subject = Subject::kModule;

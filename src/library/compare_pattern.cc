@@ -10,7 +10,9 @@
 #include "library/status.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
-#include "transforms/retune_periods.h"
+#include "analysis/play_order.h"
+#include "transforms/retune_by_method.h"
+#include "transforms/sample_order.h"
 
 namespace vandrel {
 namespace {
@@ -61,32 +63,29 @@ void find_changes(const ModuleImage& source, const ModuleImage& converted,
 }
 
 // REQUIRES: rate.active
-// Finds the clamped notes by retuning a copy of the source alone: a note
-// that retuning wrote with another period than the rule gives was clamped.
-// Counts them for every pattern, lists and marks those of `pattern`.
-// Returns false when no memory could be had for the copy.
-bool find_clamps(const ModuleImage& source, const ModuleLayout& layout, const RateConversion& rate,
+// Finds the clamped notes by the list's method, each note taken with the
+// sample it was retuned by. Counts them for every pattern, lists and marks
+// those of `pattern`.
+void find_clamps(const ModuleImage& source, const ModuleLayout& layout, const RateConversion& rate,
                  int pattern, PatternComparison* result, std::vector<bool>* clamped) {
-  ModuleImage retuned;
-  if (!ModuleImage::copy_of(source.all(), &retuned)) return false;
-  RetuneReport unused;
-  retune_periods(retuned, layout, rate, &unused);
+  const NoteRule rule(source, layout, rate);
+  const SampleChoice choice(source, layout, song_positions(source, layout), rate);
   const auto visit = [&](std::size_t row, int channel, std::span<const std::uint8_t, 4> bytes,
-                         int sample) {
+                         int stored) {
     const std::int32_t period = cell_period(bytes);
+    const int sample = cell_sample(bytes) != 0 ? stored : choice.retuned_by(row, channel, stored);
     if (period == 0 || sample == 0 || sample > kMaxSampleNumber) return;
-    const std::int32_t rule = retuned_period(period, rate.rate_of(sample), rate.base_freq);
-    const std::int32_t written = cell_period(cell_bytes(retuned, layout, row, channel));
-    if (written == rule) return;
+    const RetunedNote note = rule.retune(period, sample);
+    if (!note.clamped) return;
     const std::size_t row_pattern = row / kRows;
     ++result->clamped_notes[row_pattern];
     if (row_pattern != static_cast<std::size_t>(pattern)) return;
     const int row_in_pattern = static_cast<int>(row % kRows);
     (*clamped)[cell_index(layout, static_cast<std::size_t>(row_in_pattern), channel)] = true;
-    result->clamped.push_back({row_in_pattern, channel + 1, sample, period, rule, written});
+    result->clamped.push_back(
+        {row_in_pattern, channel + 1, sample, period, note.retuned, note.written});
   };
   walk_cells_with_samples(source, layout, visit);
-  return true;
 }
 
 void decode_pattern(const ModuleImage& source, const ModuleImage& converted,
@@ -132,9 +131,8 @@ PatternComparison compare_or_throw(std::span<const std::uint8_t> module,
   const std::size_t marks = stored ? kRows * static_cast<std::size_t>(layout.channels) : 0;
   std::vector<bool> changed(marks, false), clamped(marks, false);
   find_changes(source, converted, layout, pattern, &result, &changed);
-  if (orders.rate_conversion.active &&
-      !find_clamps(source, layout, orders.rate_conversion, pattern, &result, &clamped)) {
-    return no_memory<PatternComparison>();
+  if (orders.rate_conversion.active) {
+    find_clamps(source, layout, orders.rate_conversion, pattern, &result, &clamped);
   }
   if (stored) decode_pattern(source, converted, layout, pattern, changed, clamped, &result);
   return result;

@@ -16,7 +16,10 @@ namespace {
 // The run's findings as the public warnings.
 std::vector<Warning> warnings_of(const RunReport& report, const RunNames& names) {
   std::vector<Warning> warnings;
-  for (const Findings* step : report.finding_steps()) {
+  std::vector<const Findings*> steps;
+  for (const Findings* step : report.finding_steps()) steps.push_back(step);
+  steps.push_back(&report.copy_findings);
+  for (const Findings* step : steps) {
     for (const Finding& finding : *step) {
       const Warning::Subject subject =
           finding.subject == Subject::kList ? Warning::Subject::kList : Warning::Subject::kModule;

@@ -28,6 +28,7 @@ auto key_settings(Settings& settings, const OrdersKey& key) {
   if (&key == &kBaseFreq) return Span(&settings.base_freq, 1);
   if (&key == &kSampleRates) return Span(settings.sample_rate);
   if (&key == &kMethod) return Span(&settings.method, 1);
+  if (&key == &kSampleOrder) return Span(&settings.sample_order, 1);
   if (&key == &kRemapActive) return Span(&settings.remap_active, 1);
   assert(&key == &kSourceChannels);
   return Span(settings.source_channel);

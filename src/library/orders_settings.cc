@@ -12,6 +12,8 @@ namespace vandrel {
 namespace {
 
 static_assert(kMethodWords[kPeriodsMethod] == "periods" && kMethodWords[kNotesMethod] == "notes");
+static_assert(kSampleOrderWords[kStorageOrder] == "storage" &&
+              kSampleOrderWords[kSongOrder] == "song");
 
 OrdersSetting setting_of(const OrdersListReader& reader, const OrdersKey& key,
                          std::string_view name) {

@@ -17,9 +17,15 @@ inline constexpr int kMaxChannelNumber = 32;
 // the shift into its sample's finetune.
 enum class RetuneMethod { Periods, Notes };
 
+// Which sample a note that names none is retuned by: `Storage` takes the
+// last one named before it in storage order, `Song` the one the song plays
+// it with (analysis/play_order.h) where that is one sample.
+enum class SampleOrder { Storage, Song };
+
 struct RateConversion {
   bool active = false;
   RetuneMethod method = RetuneMethod::Periods;
+  SampleOrder sample_order = SampleOrder::Storage;
   // The fields below are set only when active, each within its key's range
   // (orders/orders_schema.h).
   std::int32_t min_per = 0;

@@ -74,6 +74,10 @@ struct OrdersKey {
 inline constexpr std::array<std::string_view, 2> kMethodWords{"periods", "notes"};
 static_assert(kMethodWords[static_cast<std::size_t>(RetuneMethod::Notes)] == "notes");
 
+// The words of [SRCONV] sample_order, in the order of SampleOrder.
+inline constexpr std::array<std::string_view, 2> kSampleOrderWords{"storage", "song"};
+static_assert(kSampleOrderWords[static_cast<std::size_t>(SampleOrder::Song)] == "song");
+
 // Any value at all: a switch's.
 inline constexpr SettingRange kAnyValue{std::numeric_limits<std::int32_t>::min(),
                                         std::numeric_limits<std::int32_t>::max()};
@@ -95,6 +99,9 @@ inline constexpr OrdersKey kSampleRates{kRateSection, "", KeyKind::kSampleNumber
                                         kMaxSampleNumber};
 inline constexpr OrdersKey kMethod{kRateSection, "method", KeyKind::kWord, KeyNeed::kOptional,
                                    kAnyValue, std::nullopt, kMethodWords, "retuning method", 0};
+inline constexpr OrdersKey kSampleOrder{kRateSection, "sample_order", KeyKind::kWord,
+                                        KeyNeed::kOptional, kAnyValue, std::nullopt,
+                                        kSampleOrderWords, "sample order", 0};
 inline constexpr OrdersKey kRemapActive{kChannelSection, "active", KeyKind::kSwitch,
                                         KeyNeed::kAlways, kAnyValue, 0, {}, "", 0};
 // An output channel without a key keeps its own cells.
@@ -104,9 +111,9 @@ inline constexpr OrdersKey kSourceChannels{kChannelSection, "", KeyKind::kChanne
 // clang-format on
 
 // Every key, section by section, in the order validation reads them.
-inline constexpr std::array<const OrdersKey*, 8> kOrdersKeys{
-    &kRetuneActive, &kMinPer, &kMaxPer,      &kBaseFreq,
-    &kSampleRates,  &kMethod, &kRemapActive, &kSourceChannels};
+inline constexpr std::array<const OrdersKey*, 9> kOrdersKeys{
+    &kRetuneActive, &kMinPer,      &kMaxPer,      &kBaseFreq,      &kSampleRates,
+    &kMethod,       &kSampleOrder, &kRemapActive, &kSourceChannels};
 
 // The key name of a sample or channel number: plain decimal, no sign, no
 // leading zero.

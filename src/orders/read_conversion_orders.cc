@@ -140,6 +140,9 @@ struct Validation {
     std::size_t method = static_cast<std::size_t>(rate->method);
     if (auto failed = read_word(kMethod, &method)) return failed;
     rate->method = static_cast<RetuneMethod>(method);
+    std::size_t sample_order = static_cast<std::size_t>(rate->sample_order);
+    if (auto failed = read_word(kSampleOrder, &sample_order)) return failed;
+    rate->sample_order = static_cast<SampleOrder>(sample_order);
     return std::nullopt;
   }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "analysis/play_order.h"
+#include "analysis/playing_changes.h"
 #include "module/foreign/foreign_format.h"
 #include "words/place_text.h"
 #include "module/module_refusal.h"
@@ -112,12 +114,23 @@ void add_channel_fates(const ChannelConversion& channel, int channels, Findings*
 GridConversion::GridConversion(ModuleImage& header, const ModuleLayout& layout,
                                const ConversionOrders& orders)
     : rate_(orders.rate_conversion), remap_(orders.channel_conversion) {
-  if (rate_.active) retune_.emplace(header, layout, rate_);
+  if (!rate_.active) return;
+  positions_ = song_positions(header, layout);
+  retune_.emplace(header, layout, rate_);
+}
+
+void GridConversion::follow_song(const ModuleImage& grid, const ModuleLayout& layout) {
+  samples_.emplace(grid, layout, positions_, rate_);
 }
 
 void GridConversion::convert(const GridBlock& block) {
   // Retuning first: it counts channels as they are stored in the source.
-  if (retune_) retune_->retune(block);
+  if (retune_) {
+    const bool by_song = rate_.sample_order == SampleOrder::Song;
+    if (by_song) samples_->lend(block);
+    retune_->retune(block);
+    if (by_song) samples_->take_back(block);
+  }
   if (remap_.active) remap_channels(*block.image, block.layout, remap_);
 }
 
@@ -126,6 +139,9 @@ void GridConversion::finish(const ModuleImage& header, RunReport* report,
   if (retune_) {
     retune_->finish(header, retune, &report->conversion_findings);
     report->retuned_out_of_limits = retune->out_of_limits;
+    for (Finding& finding : samples_->findings()) {
+      report->conversion_findings.push_back(std::move(finding));
+    }
   }
   report->remapped = remap_.active;
 }
@@ -133,6 +149,7 @@ void GridConversion::finish(const ModuleImage& header, RunReport* report,
 void apply_conversions(ModuleImage& image, const ModuleLayout& layout,
                        const ConversionOrders& orders, RunReport* report, RetuneReport* retune) {
   GridConversion conversion(image, layout, orders);
+  if (conversion.follows_song()) conversion.follow_song(image, layout);
   conversion.convert(whole_grid(image, layout));
   conversion.finish(image, report, retune);
 }
@@ -193,17 +210,45 @@ Outcome hold_first(RunInputs& inputs, ModuleStream& stream, std::size_t count, M
   return Outcome::success();
 }
 
+// *copy: the first `count` bytes of the image, as the head of a module of its
+// size.
+Outcome keep_head(RunInputs& inputs, const ModuleImage& image, std::size_t count,
+                  ModuleImage* copy) {
+  if (!ModuleImage::allocate_head(count, image.size(), copy)) {
+    return no_memory_for("a copy of the pattern data", inputs);
+  }
+  const std::span<const std::uint8_t> kept = image.range(0, count);
+  std::copy(kept.begin(), kept.end(), copy->all().begin());
+  return Outcome::success();
+}
+
+// Adds to *report what the conversion changed in how players play the
+// module, `source` being the header and grid before it.
+void add_playing_changes(const ModuleImage& source, const ModuleImage& output,
+                         const ConvertedModule& converted, RunReport* report) {
+  for (Finding& finding : playing_changes(source, output, converted.layout, converted.orders)) {
+    Findings& step = std::holds_alternative<UnchangedCopy>(finding.values)
+                         ? report->copy_findings
+                         : report->conversion_findings;
+    step.push_back(std::move(finding));
+  }
+}
+
 // Converts the module that *head begins, handing the converted header and
-// grid to the stream's output and passing the rest on; then records the
-// conversions in *report as apply_conversions does.
+// grid to the stream's output a block of whole patterns at a time and
+// passing the rest on; then records the conversions in *report as
+// apply_conversions does, with what they changed in how players play the
+// module. The head is made to hold the source's grid first, for the song to
+// be walked over and the output to be set against, and the converted grid
+// after.
 Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage* head,
                            RunReport* report, ConvertedModule* converted) {
   const ModuleLayout& layout = converted->layout;
-  // Bytes between the tag and the pattern data belong to the header.
-  if (Outcome held = hold_first(inputs, stream, layout.pattern_data_offset, head); !held.ok()) {
-    return held;
-  }
+  if (Outcome held = hold_first(inputs, stream, grid_end(layout), head); !held.ok()) return held;
+  ModuleImage source;
+  if (Outcome kept = keep_head(inputs, *head, grid_end(layout), &source); !kept.ok()) return kept;
   GridConversion conversion(*head, layout, converted->orders);
+  if (conversion.follows_song()) conversion.follow_song(source, layout);
   if (Outcome written = stream.write(head->range(0, layout.pattern_data_offset)); !written.ok()) {
     return written;
   }
@@ -220,16 +265,15 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
     block.layout.pattern_data_offset = 0;
     for (int first = 0; first < layout.patterns; first += block_patterns) {
       block.layout.patterns = std::min(block_patterns, layout.patterns - first);
+      const std::size_t at =
+          layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes;
       const std::span<std::uint8_t> bytes =
           buffer.range(0, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
-      if (Outcome read = stream.read(
-              layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes, bytes);
-          !read.ok()) {
-        return read;
-      }
+      if (Outcome read = stream.read(at, bytes); !read.ok()) return read;
       const ChannelSamples remembered = remembered_after(block);
       conversion.convert(block);
       if (Outcome written = stream.write(bytes); !written.ok()) return written;
+      std::copy(bytes.begin(), bytes.end(), head->range(at, bytes.size()).begin());
       block.first_row += row_count(block.layout);
       block.remembered = remembered;
     }
@@ -237,6 +281,7 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
   }
   if (Outcome passed = stream.pass_rest(copied_from); !passed.ok()) return passed;
   conversion.finish(*head, report, &converted->retune);
+  add_playing_changes(source, *head, *converted, report);
   return Outcome::success();
 }
 
@@ -312,8 +357,12 @@ Outcome convert_loaded(RunInputs& inputs, bool keep_source, ConversionRun* run) 
     }
     if (Outcome kept = keep_copy(inputs, run); !kept.ok()) return kept;
   }
-  apply_conversions(*run->resources.image, converted.layout, converted.orders, &run->report,
-                    &converted.retune);
+  ModuleImage before;
+  if (Outcome kept = keep_head(inputs, image, grid_end(converted.layout), &before); !kept.ok()) {
+    return kept;
+  }
+  apply_conversions(image, converted.layout, converted.orders, &run->report, &converted.retune);
+  add_playing_changes(before, image, converted, &run->report);
   return Outcome::success();
 }
 

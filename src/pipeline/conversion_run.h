@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "findings/finding.h"
 #include "module/grid_block.h"
@@ -20,6 +21,7 @@
 #include "pipeline/outcome.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/retune_periods.h"
+#include "transforms/sample_order.h"
 
 namespace vandrel {
 
@@ -81,7 +83,11 @@ struct RunReport {
   std::optional<bool> retuned_out_of_limits;
   bool remapped = false;
   Findings conversion_findings;  // the clamps and the retuning method's findings
-  Outcome outcome;               // how the run ended
+  // That the output is a copy of the source: a run of one module says it
+  // after the conversion's findings, a batch of all its modules at once, so
+  // it is no step of finding_steps().
+  Findings copy_findings;
+  Outcome outcome;  // how the run ended
 
   // The findings, step by step, in the order the steps made them.
   std::array<const Findings*, 3> finding_steps() const {
@@ -134,17 +140,31 @@ class GridConversion {
   // True when some conversion is active, so that the grid changes.
   bool changes_grid() const { return retune_.has_value() || remap_.active; }
 
+  // True when retuning runs, which needs the song walked over the whole
+  // source grid before any block (follow_song).
+  bool follows_song() const { return retune_.has_value(); }
+
+  // REQUIRES: follows_song(), no block converted yet; `grid` holds the
+  //           source's rows where `layout` (the module's but for
+  //           pattern_data_offset) says
+  // Walks the song for the samples of the notes that name none.
+  void follow_song(const ModuleImage& grid, const ModuleLayout& layout);
+
+  // REQUIRES: follow_song called when follows_song()
   // Converts the block, the next in storage order.
   void convert(const GridBlock& block);
 
   // REQUIRES: every block converted; `header` as the constructor left it
   // Records in *report which steps ran and what they found (each sample
-  // whose notes were clamped, and how players will play the result), and
-  // fills *retune.
+  // whose notes were clamped, how players will play the result, and the
+  // notes whose sample the song's order and storage order disagree on),
+  // and fills *retune.
   void finish(const ModuleImage& header, RunReport* report, RetuneReport* retune) const;
 
  private:
   std::optional<MethodRetune> retune_;
+  std::vector<int> positions_;  // the song's, when retuning
+  std::optional<SampleChoice> samples_;
   RateConversion rate_;
   ChannelConversion remap_;
 };

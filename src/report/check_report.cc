@@ -72,20 +72,29 @@ std::string method_lines(const RetunedSample& entry, const RateConversion& rate)
   return text;
 }
 
-std::string retuned_sample_text(const RetunedSample& entry, const RateConversion& rate) {
+// "54", or with method=notes the table note within the limit: "57 (within 54)".
+std::string clamped_at(std::int32_t limit, std::int32_t written) {
+  return std::to_string(written) +
+         (written == limit ? "" : " (within " + std::to_string(limit) + ")");
+}
+
+std::string retuned_sample_text(const RetunedSample& entry, const CheckReport& report) {
+  const RateConversion& rate = report.conversion.orders.rate_conversion;
   const SampleRetuneCounts& counts = entry.counts;
   const double semitones = semitones_up(entry.rate, rate.base_freq);
   std::string text =
       "   sample " + std::to_string(entry.sample) + ": rate " + std::to_string(entry.rate) + " (" +
       two_decimals(std::fabs(semitones)) + " semitones " + (semitones > 0 ? "up" : "down") + "), " +
       notes_text(counts.notes_retuned) + " retuned, " + std::to_string(counts.clamped_low) +
-      " clamped at " + std::to_string(rate.min_per) + ", " + std::to_string(counts.clamped_high) +
-      " clamped at " + std::to_string(rate.max_per);
+      " clamped at " + clamped_at(rate.min_per, report.raised_to) + ", " +
+      std::to_string(counts.clamped_high) + " clamped at " +
+      clamped_at(rate.max_per, report.lowered_to);
   if (counts.clamped() != 0) {
     text += " (the first at " +
             cell_place_text(cell_place(counts.first_clamp_row, counts.first_clamp_channel)) +
             ": period " + std::to_string(counts.first_clamp_period) + " gave " +
-            std::to_string(counts.first_clamp_retuned) + ")";
+            std::to_string(counts.first_clamp_retuned) + ", written " +
+            std::to_string(entry.first_clamp_written) + ")";
   }
   if (counts.notes_retuned != 0) {
     text += ", periods after " + std::to_string(entry.lowest_period) + ".." +
@@ -155,6 +164,7 @@ void write_retune_json(const CheckReport& report, JsonWriter& json) {
       json.key("channel").number(counts.first_clamp_channel + 1);
       json.key("period").number(counts.first_clamp_period);
       json.key("retuned").number(counts.first_clamp_retuned);
+      json.key("written").number(entry.first_clamp_written);
       json.end_object();
     }
     const bool any = counts.notes_retuned != 0;
@@ -166,6 +176,63 @@ void write_retune_json(const CheckReport& report, JsonWriter& json) {
     json.end_object();
   }
   json.end_array();
+}
+
+std::string sample_text(int sample) {
+  return sample == 0 ? std::string("none") : std::to_string(sample);
+}
+
+// The notes that play another sample in the song than in storage order.
+std::string play_order_text(const SampleOrderNotes& notes) {
+  const bool by_song = notes.by_song;
+  std::string text =
+      " - play order: " + notes_text(notes.differing) +
+      " without a sample number decided by play order (the song plays another "
+      "sample than storage order gives), retuned by " +
+      (by_song ? "the song's (sample_order=song)" : "storage order's (sample_order=storage)");
+  if (notes.differing != 0) {
+    const SongSamplePlace& first = notes.places.front();
+    text += "; the first at " + cell_place_text(first.place) + ": sample " +
+            sample_text(first.song_sample) + " in the song, " + sample_text(first.stored_sample) +
+            " in storage order";
+  }
+  if (notes.several != 0 || notes.unplayed != 0) {
+    text += "\n   played with two samples: " + std::to_string(notes.several) +
+            ", never played: " + std::to_string(notes.unplayed) + "; both keep storage order's";
+  }
+  return text + "\n";
+}
+
+void write_place_json(const CellPlace& place, JsonWriter& json) {
+  json.key("pattern").number(static_cast<std::int64_t>(place.pattern));
+  json.key("row").number(place.row);
+  json.key("channel").number(place.channel + 1);
+}
+
+void write_play_order_json(const CheckReport& report, JsonWriter& json) {
+  json.key("play_order");
+  if (!report.conversion.orders.rate_conversion.active) {
+    json.null();
+    return;
+  }
+  const SampleOrderNotes& notes = report.sample_order;
+  json.begin_object();
+  json.key("sample_order").string(notes.by_song ? "song" : "storage");
+  json.key("decided").number(notes.differing);
+  json.key("first");
+  if (notes.differing == 0) {
+    json.null();
+  } else {
+    const SongSamplePlace& first = notes.places.front();
+    json.begin_object();
+    write_place_json(first.place, json);
+    json.key("song_sample").number(first.song_sample);
+    json.key("stored_sample").number(first.stored_sample);
+    json.end_object();
+  }
+  json.key("several").number(notes.several);
+  json.key("unplayed").number(notes.unplayed);
+  json.end_object();
 }
 
 void write_channels_json(const std::vector<int>& channels, JsonWriter& json) {
@@ -205,7 +272,8 @@ std::string check_report_text(const CheckReport& report) {
             std::to_string(rate.min_per) + ".." + std::to_string(rate.max_per) +
             (rate.method == RetuneMethod::Notes ? ", by notes" : "") +
             (report.retuned.empty() ? ", no sample has another rate" : "") + "\n";
-    for (const RetunedSample& entry : report.retuned) text += retuned_sample_text(entry, rate);
+    for (const RetunedSample& entry : report.retuned) text += retuned_sample_text(entry, report);
+    text += play_order_text(report.sample_order);
   }
   if (!channel.active) {
     text += " - remapping: not asked for\n";
@@ -242,12 +310,13 @@ std::string check_json(ExitStatus status, const CapturedConsole& run, const Chec
 void write_check_figures(const CheckReport* report, JsonWriter& json) {
   if (report == nullptr) {
     for (const char* key :
-         {"rate_conversion", "retune", "remap", "cells_changed", "bytes_changed"}) {
+         {"rate_conversion", "retune", "play_order", "remap", "cells_changed", "bytes_changed"}) {
       json.key(key).null();
     }
     return;
   }
   write_retune_json(*report, json);
+  write_play_order_json(*report, json);
   write_remap_json(*report, json);
   json.key("cells_changed").number(static_cast<std::int64_t>(report->cells_changed));
   json.key("bytes_changed").number(static_cast<std::int64_t>(report->bytes_changed));

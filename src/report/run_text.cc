@@ -3,8 +3,10 @@
 // are counted from 0, channels and samples from 1.
 #include "report/run_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <type_traits>
 
 #include "numbers/decimal_text.h"
@@ -82,6 +84,132 @@ std::string disputed_text(const DisputedNotes& found) {
          cell_place_text(found.first) + ": period " + std::to_string(found.first_period) + ")";
 }
 
+// Appends `part` to `text`, after "; " unless it is the first.
+void add_part(std::string& text, std::string_view part) {
+  if (!text.empty()) text.append("; ");
+  text.append(part);
+}
+
+// " and 4 more" after the places named of `count`.
+std::string more_text(std::uint32_t count, std::size_t named) {
+  return count > named ? " and " + std::to_string(count - named) + " more" : "";
+}
+
+// "pattern 0, row 1, channel 2; ...": cells named of `count`.
+std::string cells_text(std::uint32_t count,
+                       const std::array<CellPlace, SampleOrderNotes::kPlacesNamed>& places) {
+  std::string text;
+  const std::size_t named = std::min<std::size_t>(count, places.size());
+  for (std::size_t i = 0; i < named; ++i) add_part(text, cell_place_text(places[i]));
+  return text.append(more_text(count, named));
+}
+
+std::string sample_or_none(int sample) {
+  return sample == 0 ? std::string("none") : std::to_string(sample);
+}
+
+// "the song plays 2 notes without a sample number with two samples, and
+// they keep": `verb` for one note, `verb_many` for more.
+std::string sample_order_part(const char* plays, std::uint32_t count, const char* what,
+                              const char* verb, const char* verb_many) {
+  std::string text(plays);
+  text.append(notes_text(count)).append(" without a sample number").append(what);
+  return text.append(count == 1 ? "it " : "they ").append(count == 1 ? verb : verb_many);
+}
+
+// Notes the song plays otherwise than storage order has them.
+std::string sample_order_text(const SampleOrderNotes& found) {
+  std::string text;
+  if (found.differing != 0) {
+    std::string part =
+        sample_order_part("the song plays ", found.differing,
+                          " with another sample than storage order gives, and ", "was", "were");
+    part.append(found.by_song ? " retuned by the song's: " : " retuned by storage order's: ");
+    const std::size_t named = std::min<std::size_t>(found.differing, found.places.size());
+    for (std::size_t i = 0; i < named; ++i) {
+      const SongSamplePlace& place = found.places[i];
+      if (i != 0) part.append("; ");
+      part.append(cell_place_text(place.place));
+      part.append(" (sample ").append(sample_or_none(place.song_sample));
+      part.append(" in the song, ").append(sample_or_none(place.stored_sample));
+      part.append(" in storage order)");
+    }
+    add_part(text, part.append(more_text(found.differing, named)));
+  }
+  if (found.several != 0) {
+    add_part(text, sample_order_part("the song plays ", found.several, " with two samples, and ",
+                                     "keeps", "keep")
+                       .append(" storage order's: ")
+                       .append(cells_text(found.several, found.several_places)));
+  }
+  if (found.by_song && found.unplayed != 0) {
+    add_part(text,
+             sample_order_part("the song never plays ", found.unplayed, ", and ", "keeps", "keep")
+                 .append(" storage order's sample: ")
+                 .append(cells_text(found.unplayed, found.unplayed_places)));
+  }
+  if (!found.by_song && found.differing != 0) {
+    add_part(text, "sample_order=song in [SRCONV] retunes them by the song's samples");
+  }
+  return text;
+}
+
+// "F06 EEF": effects as trackers show them.
+void add_effects(std::string& text, std::span<const int> effects) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (i != 0) text.push_back(' ');
+    for (const int shift : {8, 4, 0}) text.push_back(kDigits[effects[i] >> shift & 0xF]);
+  }
+}
+
+std::string reordered_text(const GlobalEffectsReordered& found) {
+  std::string text =
+      "the remap puts global effects that share a row, which players apply in channel order, in "
+      "another order: ";
+  const std::size_t named = std::min<std::size_t>(found.rows, found.first.size());
+  for (std::size_t i = 0; i < named; ++i) {
+    const GlobalEffectsReordered::Row& row = found.first[i];
+    if (i != 0) text.append("; ");
+    text.append("pattern ").append(std::to_string(row.pattern));
+    text.append(", row ").append(std::to_string(row.row)).append(" (");
+    add_effects(text, std::span(row.before).first(row.effects));
+    text.append(" becomes ");
+    add_effects(text, std::span(row.after).first(row.effects));
+    text.append(")");
+  }
+  return text.append(more_text(found.rows, named));
+}
+
+const char* openmpt_text(OpenmptReading reading) {
+  switch (reading) {
+    case OpenmptReading::kProTrackerLimits:
+      return "a ProTracker module kept within ProTracker's limits";
+    case OpenmptReading::kScreamTracker:
+      return "a Scream Tracker module";
+    default:
+      return "a ProTracker-compatible module without ProTracker's limits";
+  }
+}
+
+std::string tracker_text(const TrackerChanged& found) {
+  std::string text;
+  if (found.libopenmpt) {
+    text.append("libopenmpt takes the output for ").append(openmpt_text(found.openmpt_output));
+    text.append(", the source for ").append(openmpt_text(found.openmpt_source));
+  } else {
+    text.append("libxmp takes the output for a \"").append(found.output);
+    text.append("\" module, the source for a \"").append(found.source).append("\" one");
+  }
+  text.append(", and plays the two otherwise");
+  if (found.limits_keep_it) {
+    text.append(
+        "; min_per=108 and max_per=907 in [SRCONV] keep every retuned period within 108..907, "
+        "where libxmp takes it for the source's");
+  }
+  return text;
+}
+
 std::string line_notes_text(const ListLineNotes& notes) {
   std::string text;
   for (const std::string& said : notes.texts) {
@@ -118,9 +246,9 @@ std::string remap_fates_text(const RemapFates& fates) {
 }
 
 // The words of each kind, without what names the subject.
-std::string values_text(const FindingValues& values) {
+std::string values_text(const FindingValues& values, const RunNames& names) {
   return std::visit(
-      [](const auto& found) -> std::string {
+      [&names](const auto& found) -> std::string {
         using Kind = std::decay_t<decltype(found)>;
         if constexpr (std::is_same_v<Kind, InContainer>) {
           return container_note(found.module_offset);
@@ -138,6 +266,21 @@ std::string values_text(const FindingValues& values) {
           return b0_as_c1_text(found);
         } else if constexpr (std::is_same_v<Kind, DisputedNotes>) {
           return disputed_text(found);
+        } else if constexpr (std::is_same_v<Kind, SampleOrderNotes>) {
+          return sample_order_text(found);
+        } else if constexpr (std::is_same_v<Kind, UnchangedCopy>) {
+          return "the list changed nothing: " +
+                 (names.output.empty() ? std::string("the output") : std::string(names.output)) +
+                 " is a copy of " +
+                 (names.module.empty() ? std::string("the source") : std::string(names.module));
+        } else if constexpr (std::is_same_v<Kind, CarriedDamage>) {
+          return "the output carries the source's " + found.kind + ": " + found.first +
+                 (found.count > 1 ? " (and " + std::to_string(found.count - 1) + " more)" : "") +
+                 "; vandrel --info tells more of the source's health";
+        } else if constexpr (std::is_same_v<Kind, GlobalEffectsReordered>) {
+          return reordered_text(found);
+        } else if constexpr (std::is_same_v<Kind, TrackerChanged>) {
+          return tracker_text(found);
         } else if constexpr (std::is_same_v<Kind, ListLineNotes>) {
           return line_notes_text(found);
         } else if constexpr (std::is_same_v<Kind, ListNotesNotShown>) {
@@ -186,7 +329,7 @@ std::string finding_text(const Finding& finding, const RunNames& names) {
   } else if (names_module(finding) && !names.module.empty()) {
     place = std::string(names.module) + ": ";
   }
-  return place + values_text(finding.values);
+  return place + values_text(finding.values, names);
 }
 
 void report_failure(const Outcome& outcome, Console& console) {
@@ -208,6 +351,7 @@ void print_run(const RunReport& report, const RunNames& names, Console& console)
     console.print(*report.retuned_out_of_limits ? kPeriodsOutOfLimits : kPeriodsDone);
   }
   print_findings(report.conversion_findings, names, console);
+  print_findings(report.copy_findings, names, console);
   if (report.remapped) {
     console.print(kChannelSwap);
     console.print(kChannelSwapDone);

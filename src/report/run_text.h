@@ -19,6 +19,7 @@ namespace vandrel {
 struct RunNames {
   std::string_view module;
   std::string_view orders;
+  std::string_view output = {};  // empty when the run names none
 };
 
 // The finding as a warning's text (what follows "warning: "): a finding

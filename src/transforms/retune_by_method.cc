@@ -1,11 +1,29 @@
 // The choice between the two retuning methods, block by block.
 #include "transforms/retune_by_method.h"
 
+#include <algorithm>
+
+#include "module/period_table.h"
 #include "transforms/retune_in_blocks.h"
 #include "transforms/kernels/transform_kernels.h"
 #include "transforms/retune_findings.h"
 
 namespace vandrel {
+
+NoteRule::NoteRule(const ModuleImage& header, const ModuleLayout& layout,
+                   const RateConversion& rate)
+    : rate_(rate), plan_(plan_note_moves(header, layout, rate)), allowed_(notes_within(rate)) {}
+
+RetunedNote NoteRule::retune(std::int32_t period, int sample) const {
+  if (rate_.rate_of(sample) == rate_.base_freq) return {period, period, false};
+  if (rate_.method == RetuneMethod::Notes) {
+    const NoteMove move = move_note(period, plan_[static_cast<std::size_t>(sample)], allowed_);
+    return {move.period, table_period(move.written), move.clamped()};
+  }
+  const std::int32_t retuned = retuned_period(period, rate_.rate_of(sample), rate_.base_freq);
+  const std::int32_t written = std::clamp(retuned, rate_.min_per, rate_.max_per);
+  return {retuned, written, written != retuned};
+}
 
 MethodRetune::MethodRetune(ModuleImage& header, const ModuleLayout& layout,
                            const RateConversion& rate)

@@ -17,6 +17,30 @@
 
 namespace vandrel {
 
+// What retuning by the list's method gives one note: the period before the
+// limits, and the one written.
+struct RetunedNote {
+  std::int32_t retuned = 0;
+  std::int32_t written = 0;
+  bool clamped = false;  // the limits changed it
+};
+
+// The list's method for one note at a time, as MethodRetune retunes it.
+class NoteRule {
+ public:
+  // REQUIRES: image_holds_header(header), rate.active
+  NoteRule(const ModuleImage& header, const ModuleLayout& layout, const RateConversion& rate);
+
+  // REQUIRES: 1 <= sample <= kMaxSampleNumber, 1 <= period <= 4095
+  // The note unchanged when the sample has base_freq as its rate.
+  RetunedNote retune(std::int32_t period, int sample) const;
+
+ private:
+  RateConversion rate_;
+  NotePlan plan_;
+  NoteRange allowed_;
+};
+
 class MethodRetune {
  public:
   // REQUIRES: image_holds_header(header), rate.active

@@ -4,25 +4,13 @@
 
 #include <cmath>
 
-#include "module/instrument_record.h"
+#include "analysis/tracker_identification.h"
 #include "module/pattern_grid.h"
 #include "module/period_table.h"
 #include "transforms/note_shift.h"
 
 namespace vandrel {
 namespace {
-
-// libopenmpt keeps the limits only for modules a ProTracker could have
-// written: tagged M.K. or M!K!, and no sample with a loop of length 0.
-bool limited_like_protracker(const ModuleImage& image, const ModuleLayout& layout) {
-  const std::string_view tag(reinterpret_cast<const char*>(layout.tag.data()), layout.tag.size());
-  if (layout.instruments != kTaggedInstruments || (tag != "M.K." && tag != "M!K!")) return false;
-  for (int number = 1; number <= layout.instruments; ++number) {
-    const InstrumentRecord record = read_instrument_record(image, layout, number);
-    if (record.length != 0 && record.loop_length == 0) return false;
-  }
-  return true;
-}
 
 template <typename Values>
 void add(Findings& findings, Values values) {
@@ -70,14 +58,14 @@ Findings notes_method_findings(const ModuleImage& image, const ModuleLayout& lay
   return findings;
 }
 
+ClampedPeriods clamped_periods(const RateConversion& rate) {
+  if (rate.method != RetuneMethod::Notes) return {rate.min_per, rate.max_per};
+  const NoteRange allowed = notes_within(rate);
+  return {table_period(allowed.highest), table_period(allowed.lowest)};
+}
+
 Findings clamp_findings(const RetuneReport& report, const RateConversion& rate) {
-  std::int32_t raised_to = rate.min_per;
-  std::int32_t lowered_to = rate.max_per;
-  if (rate.method == RetuneMethod::Notes) {
-    const NoteRange allowed = notes_within(rate);
-    raised_to = table_period(allowed.highest);
-    lowered_to = table_period(allowed.lowest);
-  }
+  const auto [raised_to, lowered_to] = clamped_periods(rate);
   Findings findings;
   for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
     const SampleRetuneCounts& counts = report.samples[static_cast<std::size_t>(sample)];

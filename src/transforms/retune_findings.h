@@ -30,6 +30,16 @@ Findings periods_method_findings(const TableFit& fit);
 Findings notes_method_findings(const ModuleImage& image, const ModuleLayout& layout,
                                const RateConversion& rate, const NotesRetuneReport& report);
 
+// The periods that clamped notes get: min_per and max_per, or with the
+// notes method the nearest table notes within them.
+struct ClampedPeriods {
+  std::int32_t raised_to = 0;
+  std::int32_t lowered_to = 0;
+};
+
+// REQUIRES: rate.active
+ClampedPeriods clamped_periods(const RateConversion& rate);
+
 // Each sample whose notes were clamped: how many at each limit, the
 // periods they got, and the first of them.
 Findings clamp_findings(const RetuneReport& report, const RateConversion& rate);

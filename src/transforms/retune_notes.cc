@@ -2,6 +2,9 @@
 // storage order, each cell read once and written at most once.
 #include "transforms/retune_notes.h"
 
+#include <algorithm>
+
+#include "analysis/tracker_identification.h"
 #include "module/instrument_record.h"
 #include "module/module_header.h"
 #include "module/note_walk.h"
@@ -32,12 +35,8 @@ void note_limits(std::int32_t written, SampleLimitNotes& limits) {
 
 // libopenmpt loads period 4095 as no note; libxmp counts it as a period.
 void note_whole_grid(std::int32_t period, NotesRetuneReport* report) {
-  if (period == 0) return;
-  report->only_periods_108_to_907 =
-      report->only_periods_108_to_907 && period >= 108 && period <= 907;
-  if (period == 4095) return;
-  const int note = nearest_note(period);
-  report->only_notes_c1_to_b3 = report->only_notes_c1_to_b3 && note >= kNoteC1 && note <= kNoteB3;
+  report->only_periods_108_to_907 = report->only_periods_108_to_907 && xmp_period_in_range(period);
+  report->only_notes_c1_to_b3 = report->only_notes_c1_to_b3 && openmpt_amiga_period(period);
 }
 
 }  // namespace
@@ -47,6 +46,14 @@ NoteRange notes_within(const RateConversion& rate) {
   while (table_period(range.lowest) > rate.max_per) ++range.lowest;
   while (table_period(range.highest) < rate.min_per) --range.highest;
   return range;
+}
+
+NoteMove move_note(std::int32_t period, const SampleNotePlan& plan, NoteRange allowed) {
+  NoteMove move;
+  move.target = nearest_note(period) + plan.semitones;
+  move.written = std::clamp(move.target, allowed.lowest, allowed.highest);
+  move.period = period_of_any_note(move.target);
+  return move;
 }
 
 NotePlan plan_note_moves(const ModuleImage& image, const ModuleLayout& layout,
@@ -104,29 +111,22 @@ void NotesRetune::retune(const GridBlock& block) {
       limits.first_disputed_channel = channel;
       limits.first_disputed_period = period;
     }
-    const int target = nearest_note(period) + report->plan[sample].semitones;
-    int written = target;
+    const NoteMove move = move_note(period, report->plan[sample], allowed);
     // A note above the range has too short a period: it is raised to the
     // range's highest note, as the periods method raises it to min_per.
-    if (written > allowed.highest) {
-      written = allowed.highest;
-      ++counts.clamped_low;
-    }
-    if (written < allowed.lowest) {
-      written = allowed.lowest;
-      ++counts.clamped_high;
-    }
+    if (move.target > allowed.highest) ++counts.clamped_low;
+    if (move.target < allowed.lowest) ++counts.clamped_high;
     ++counts.notes_retuned;
-    if (written != target && counts.clamped() == 1) {
+    if (move.clamped() && counts.clamped() == 1) {
       counts.first_clamp_row = row;
       counts.first_clamp_channel = channel;
       counts.first_clamp_period = period;
-      counts.first_clamp_retuned = period_of_any_note(target);
+      counts.first_clamp_retuned = move.period;
     }
-    cell_at(*block.image, block.layout, row - block.first_row, channel)
-        .set_period(table_period(written));
-    note_limits(table_period(written), limits);
-    note_whole_grid(table_period(written), report);
+    const std::int32_t written = table_period(move.written);
+    cell_at(*block.image, block.layout, row - block.first_row, channel).set_period(written);
+    note_limits(written, limits);
+    note_whole_grid(written, report);
   };
   walk_block_with_samples(block, visit);
   for (const SampleRetuneCounts& counts : report->counts.samples) {

@@ -50,6 +50,17 @@ struct NoteRange {
 // REQUIRES: rate.active
 NoteRange notes_within(const RateConversion& rate);
 
+// What the notes method does to one note of a retuned sample.
+struct NoteMove {
+  int target = 0;           // the table note the move gives, before the limits
+  int written = 0;          // the note written: target, or the nearest within `allowed`
+  std::int32_t period = 0;  // the period the move gives (period_of_any_note(target))
+  bool clamped() const { return written != target; }
+};
+
+// REQUIRES: 1 <= period <= 4095
+NoteMove move_note(std::int32_t period, const SampleNotePlan& plan, NoteRange allowed);
+
 // Retuned notes where a player's limits may catch them, per sample.
 struct SampleLimitNotes {
   std::uint32_t at_b3 = 0;  // retuned notes written as B-3 (period 113)

@@ -92,8 +92,13 @@ TEST_P(CheckAgainstRun, PrintsWhatTheRunPrintsAndCountsWhatItChanged) {
 
   EXPECT_EQ(check.exit_code, run.exit_code);
   EXPECT_EQ(json_check.exit_code, run.exit_code);
-  EXPECT_EQ(check.err, run.err);
-  EXPECT_EQ(json_check.err, run.err);
+  // The check has no OUTPUT to name where the run names out.mod.
+  std::string check_err = run.err;
+  if (const std::size_t at = check_err.find("out.mod is a copy"); at != std::string::npos) {
+    check_err.replace(at, 7, "the output");
+  }
+  EXPECT_EQ(check.err, check_err);
+  EXPECT_EQ(json_check.err, check_err);
   const Json report = Json::parse(json_check.out);
   EXPECT_EQ(report["status"], run.exit_code);
   if (run.exit_code != 0) {
@@ -125,7 +130,11 @@ TEST_P(CheckAgainstRun, PrintsWhatTheRunPrintsAndCountsWhatItChanged) {
 
   // The browser page gets the same object from the run held in memory.
   const Conversion in_memory = convert(c.module, c.list, "list.ini");
-  EXPECT_EQ(Json::parse(in_memory.check_json), report);
+  Json from_memory = Json::parse(in_memory.check_json);
+  for (Json& warning : from_memory["warnings"]) {
+    warning = with_operands(warning.get<std::string>(), "", "in.mod");
+  }
+  EXPECT_EQ(from_memory, report);
   EXPECT_EQ(in_memory.output, output);
 }
 
@@ -187,14 +196,16 @@ TEST(CheckReport, CountsClampsAtEachLimitWithTheFirstOne) {
             "Check only, nothing written:\n"
             " - retuning: base_freq 8363, periods kept within 54..1814\n"
             "   sample 1: rate 4000 (12.77 semitones down), 4 notes retuned, 0 clamped at 54, "
-            "2 clamped at 1814 (the first at pattern 0, row 7, channel 4: period 1000 gave 2091), "
+            "2 clamped at 1814 (the first at pattern 0, row 7, channel 4: period 1000 gave 2091, "
+            "written 1814), "
             "periods after 836..1814\n"
             "     shift: 1276.82 cents down (12 semitones and 76.82 cents)\n"
             "     by periods: 2 of 2 notes between table notes, up to 76.82 cents sharp where "
             "loaded as table notes\n"
             "     by notes: 13 semitones down, finetune 0 to 2, 1.82 cents sharp\n"
             "   sample 2: rate 44100 (28.78 semitones up), 2 notes retuned, 1 clamped at 54, "
-            "0 clamped at 1814 (the first at pattern 1, row 1, channel 3: period 113 gave 21), "
+            "0 clamped at 1814 (the first at pattern 1, row 1, channel 3: period 113 gave 21, "
+            "written 54), "
             "periods after 54..81\n"
             "     shift: 2878.42 cents up (28 semitones and 78.42 cents)\n"
             "     by periods: 1 of 1 note between table notes, up to 25.02 cents sharp where "
@@ -205,6 +216,9 @@ TEST(CheckReport, CountsClampsAtEachLimitWithTheFirstOne) {
             "     shift: 76.82 cents down (0 semitones and 76.82 cents)\n"
             "     by periods: 0 of 0 notes between table notes\n"
             "     by notes: 1 semitone down, finetune 0 to 2, 1.82 cents sharp\n"
+            " - play order: 0 notes without a sample number decided by play order (the song "
+            "plays another sample than storage order gives), retuned by storage order's "
+            "(sample_order=storage)\n"
             " - remapping: not asked for\n"
             " - changed: 6 cells, 11 bytes\n");
 
@@ -216,7 +230,8 @@ TEST(CheckReport, CountsClampsAtEachLimitWithTheFirstOne) {
   ASSERT_EQ(report["retune"].size(), 3u);
   EXPECT_EQ(report["retune"][0], Json::parse(R"({"sample": 1, "rate": 4000, "semitones": -12.77,
       "notes_retuned": 4, "clamped_low": 0, "clamped_high": 2,
-      "first_clamp": {"pattern": 0, "row": 7, "channel": 4, "period": 1000, "retuned": 2091},
+      "first_clamp": {"pattern": 0, "row": 7, "channel": 4, "period": 1000, "retuned": 2091,
+                      "written": 1814},
       "lowest_period": 836, "highest_period": 1814, "shift_cents": -1276.82,
       "by_periods": {"notes": 2, "off_table": 2, "worst_cents": 76.82},
       "by_notes": {"semitones": -13, "finetune_before": 0, "finetune_after": 2,
@@ -228,6 +243,116 @@ TEST(CheckReport, CountsClampsAtEachLimitWithTheFirstOne) {
   EXPECT_TRUE(report["retune"][2]["lowest_period"].is_null());
   EXPECT_TRUE(report["retune"][2]["by_periods"]["worst_cents"].is_null());
   EXPECT_TRUE(report["remap"].is_null());
+  EXPECT_EQ(report["play_order"], Json::parse(R"({"sample_order": "storage", "decided": 0,
+      "first": null, "several": 0, "unplayed": 0})"));
+}
+
+// A song that jumps over the pattern stored before the one it plays next:
+// the check counts the note whose sample the song decides, with the first
+// place, in text and JSON, for either sample order.
+TEST(CheckReport, CountsTheNotesPlayOrderDecides) {
+  ModuleBuilder module;
+  module.tag("M.K.").song({0, 1, 2});
+  module.cell(0, 0, 0, {1, 428});
+  module.cell(0, 1, 3, {0, 0, 0xB, 2});  // position 0 jumps to position 2
+  module.cell(1, 0, 0, {2, 428});
+  module.cell(2, 5, 0, {0, 428});  // plays sample 1; sample 2 as stored
+  module.cell(2, 6, 0, {0, 428});
+  ScratchDir dir;
+  dir.write("in.mod", module.build());
+  for (const std::string order : {"storage", "song"}) {
+    SCOPED_TRACE(order);
+    dir.write("list.ini",
+              "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n"
+              "1=16726\nsample_order=" +
+                  order + "\n[CHCONV]\nactive=0\n");
+    const ProcessResult text = run_vandrel(dir, {"--check", "in.mod", "list.ini"});
+    EXPECT_EQ(text.exit_code, 0);
+    EXPECT_NE(text.out.find(" - play order: 2 notes without a sample number decided by play "
+                            "order (the song plays another sample than storage order gives), "
+                            "retuned by " +
+                            std::string(order == "song" ? "the song's" : "storage order's") +
+                            " (sample_order=" + order +
+                            "); the first at pattern 2, row 5, "
+                            "channel 1: sample 1 in the song, 2 in storage order\n"),
+              std::string::npos)
+        << text.out;
+    const Json report =
+        Json::parse(run_vandrel(dir, {"--check", "--json", "in.mod", "list.ini"}).out);
+    EXPECT_EQ(report["play_order"], Json::parse(R"({"sample_order": ")" + order +
+                                                R"(", "decided": 2, "first": {"pattern": 2,
+        "row": 5, "channel": 1, "song_sample": 1, "stored_sample": 2}, "several": 0,
+        "unplayed": 0})"));
+    // Sample 1's notes: the one it names, and those the song plays with it.
+    EXPECT_EQ(report["retune"][0]["notes_retuned"], order == "song" ? 3 : 1);
+  }
+}
+
+// With method=notes a clamped note gets the nearest table note within the
+// limit, not the limit: the check's text and JSON, compare_pattern and the
+// output hold the same period for every clamped note, for either method.
+TEST(CheckReport, ClampedNotesAgreeWithTheOutput) {
+  ModuleBuilder module;
+  module.tag("M.K.").song({0, 1});
+  module.cell(0, 4, 1, {1, 1000});  // sample 1 far down: lowered
+  module.cell(0, 9, 2, {2, 113});   // sample 2 far up: raised
+  module.cell(1, 3, 2, {0, 120});   // raised too, naming no sample
+  module.cell(1, 8, 1, {0, 900});
+  const tools::Bytes source = module.build();
+  ScratchDir dir;
+  dir.write("in.mod", source);
+  for (const std::string method : {"notes", "periods"}) {
+    SCOPED_TRACE(method);
+    const std::string list =
+        "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1000\nbase_freq=8363\n1=3000\n2=44100\n"
+        "method=" +
+        method + "\n[CHCONV]\nactive=0\n";
+    dir.write("list.ini", list);
+    ASSERT_EQ(run_vandrel(dir, {"in.mod", "out.mod", "list.ini"}).exit_code, 0);
+    const tools::Bytes output = read_file(dir.path() / "out.mod");
+    const auto period_in_output = [&](int pattern, int row, int channel) {
+      const std::size_t at =
+          module.pattern_data_offset() +
+          (static_cast<std::size_t>(pattern * 64 + row) * 4 + static_cast<std::size_t>(channel)) *
+              kCellSize;
+      return (output[at] & 0x0F) << 8 | output[at + 1];
+    };
+    int clamped = 0;
+    for (int pattern = 0; pattern < 2; ++pattern) {
+      const PatternComparison compared = compare_pattern(source, list, "list.ini", pattern);
+      ASSERT_EQ(compared.status, Status::kOk);
+      for (const ClampedNote& note : compared.clamped) {
+        EXPECT_EQ(note.written, period_in_output(pattern, note.row, note.channel - 1));
+        ++clamped;
+      }
+    }
+    EXPECT_EQ(clamped, 4);
+    const Json report =
+        Json::parse(run_vandrel(dir, {"--check", "--json", "in.mod", "list.ini"}).out);
+    const Json lowered = report["retune"][0]["first_clamp"];
+    const Json raised = report["retune"][1]["first_clamp"];
+    EXPECT_EQ(lowered["written"], period_in_output(0, 4, 1));
+    EXPECT_EQ(raised["written"], period_in_output(0, 9, 2));
+    const int low = period_in_output(0, 9, 2), high = period_in_output(0, 4, 1);
+    if (method == "notes") {
+      EXPECT_NE(low, 54);
+      EXPECT_NE(high, 1000);
+    }
+    const std::string text = run_vandrel(dir, {"--check", "in.mod", "list.ini"}).out;
+    const auto at = [](int written, int limit) {
+      return std::to_string(written) +
+             (written == limit ? "" : " (within " + std::to_string(limit) + ")");
+    };
+    EXPECT_NE(text.find("2 clamped at " + at(high, 1000) +
+                        " (the first at pattern 0, row 4, "
+                        "channel 2: period 1000 gave "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(", written " + std::to_string(high) + ")"), std::string::npos) << text;
+    EXPECT_NE(text.find("2 clamped at " + at(low, 54) + ", 0 clamped at"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(", written " + std::to_string(low) + ")"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

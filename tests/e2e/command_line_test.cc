@@ -25,7 +25,7 @@ TEST(CommandLine, CopyKeepsEveryByteIncludingTrailingData) {
   const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "orders.ini"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, copy_run_prefix(summary(4, "M.K.", 2)) + kWriteDone);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "vandrel: warning: the list changed nothing: out.mod is a copy of in.mod\n");
   EXPECT_EQ(read_file(dir / "out.mod"), module);
 }
 

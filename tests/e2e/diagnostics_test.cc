@@ -59,10 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticCase{"CleanRunIsSilent",
                        {},
                        "list.ini",
+                       kRatesOff + "[CHCONV]\nactive=1\n1=2\n2=1\n",
+                       0,
+                       kLoadedRun + kOrdersLoaded + "Channel swap ... done\n" + kWriteDone,
+                       ""},
+        DiagnosticCase{"ListThatChangesNothingSaysSo",
+                       {},
+                       "list.ini",
                        kRatesOff + kChannelsOff,
                        0,
                        kLoadedRun + kOrdersLoaded + kWriteDone,
-                       ""},
+                       "vandrel: warning: the list changed nothing: out.mod is a copy of in.mod\n"},
         DiagnosticCase{"TrapsWarnAndTheRunGoesOn",
                        {},
                        "list.ini",
@@ -74,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "vandrel: warning: list.ini:3: [SRCONV] key '01' is never read: numbered "
                        "keys are plain numbers, like 1\n"
                        "vandrel: warning: list.ini:6: section [CHCNV] is never read; did you "
-                       "mean [CHCONV]?\n"},
+                       "mean [CHCONV]?\n"
+                       "vandrel: warning: the list changed nothing: out.mod is a copy of in.mod\n"},
         DiagnosticCase{"QuietDropsWarnings",
                        {"--quiet"},
                        "list.ini",

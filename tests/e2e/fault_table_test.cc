@@ -397,16 +397,14 @@ const FaultCase kCases[] = {
      reason("in.mod: the order table names pattern 3, but \"FLT8\" modules store their patterns in "
             "pairs "
             "named by even numbers")},
-    {"FLT8 with enough sample bytes, retuned in place",
-     retuned_in_place(kStartrekker8),
-     0,
+    {"FLT8 with enough sample bytes, retuned in place", retuned_in_place(kStartrekker8), 0,
      retuned_run(summary(8, "FLT8", 2)),
-     {""}},
-    {"junk orders over a long file, retuned in place",
-     retuned_in_place(kJunkOrders),
-     0,
+     // Their grids hold no note: the list finds nothing to retune.
+     reason("warning: the list changed nothing: in.mod is a copy of in.mod")},
+    {"junk orders over a long file, retuned in place", retuned_in_place(kJunkOrders), 0,
      retuned_run(summary(4, "M.K.", 2)),
-     {""}},
+     // Their grids hold no note: the list finds nothing to retune.
+     reason("warning: the list changed nothing: in.mod is a copy of in.mod")},
     {"missing list", list("none.ini", [](const ScratchDir&) {}), 4,
      kModulePrefix + kOrdersOpenFailed,
      reason("cannot open conversion orders list 'none.ini' (looked up as '{dir}/none.ini'): No "
@@ -650,6 +648,17 @@ TEST_P(FaultTable, LeavesTheDirectoryAsItWas) {
   }
   EXPECT_EQ(run.out, c.out);
   std::string err = c.err.text;
+  // A run that gets to its write with a list that converts nothing says
+  // that the output is a copy of the source first.
+  if (c.out.find(kWriting) != std::string::npos && args.size() == 3 &&
+      read_file(dir / args[2]) ==
+          tools::Bytes(kNoConversionList.begin(), kNoConversionList.end())) {
+    if (c.err.match != ErrorText::Match::End) {
+      err = "vandrel: warning: the list changed nothing: " +
+            (args[1].empty() ? std::string("the output") : args[1]) + " is a copy of " + args[0] +
+            "\n" + err;
+    }
+  }
   if (const std::size_t at = err.find("{dir}"); at != std::string::npos) {
     err.replace(at, 5, dir.path().string());
   }

@@ -54,6 +54,9 @@ TEST_P(FirstUse, RunsAsDocumented) {
 }
 
 const std::vector<std::string> kUntouched = {"earlier.mod", "in.mod", "list.ini"};
+// What a run whose list asks for nothing says of its output.
+const std::string kNothingChanged =
+    "vandrel: warning: the list changed nothing: out.mod is a copy of in.mod\n";
 const std::vector<std::string> kWithOut = {"earlier.mod", "in.mod", "list.ini", "out.mod"};
 const std::string kSwapped =
     "vandrel: earlier.mod: looks like a module, not an orders list: are OUTPUT and ORDERS "
@@ -186,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
             kConverted + kWriteDone,
             "vandrel: warning: list.ini:1: section [SRCNOV] is never read; did you mean [SRCONV]?\n"
             "vandrel: warning: list.ini:7: section [HCCONV] is never read; did you mean "
-            "[CHCONV]?\n",
+            "[CHCONV]?\n" +
+                kNothingChanged,
             kWithOut},
         FirstUseCase{
             "one letter more, less or wrong",
@@ -198,15 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
             "[SRCONV]?\n"
             "vandrel: warning: list.ini:7: section [CHCNV] is never read; did you mean [CHCONV]?\n"
             "vandrel: warning: list.ini:9: section [srconx] is never read; did you mean "
-            "[SRCONV]?\n",
+            "[SRCONV]?\n" +
+                kNothingChanged,
             kWithOut},
-        FirstUseCase{"two edits get no guess",
-                     kRatesOff + kChannelsOff + "[SRNOCV]\nx=1\n",
-                     {"in.mod", "out.mod", "list.ini"},
-                     0,
-                     kConverted + kWriteDone,
-                     "vandrel: warning: list.ini:5: section [SRNOCV] is never read\n",
-                     kWithOut},
+        FirstUseCase{
+            "two edits get no guess",
+            kRatesOff + kChannelsOff + "[SRNOCV]\nx=1\n",
+            {"in.mod", "out.mod", "list.ini"},
+            0,
+            kConverted + kWriteDone,
+            "vandrel: warning: list.ini:5: section [SRNOCV] is never read\n" + kNothingChanged,
+            kWithOut},
         // What is said about one line is one warning.
         FirstUseCase{
             "one warning a line",
@@ -215,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             kConverted + kWriteDone,
             "vandrel: warning: list.ini:3: [SRCONV] key 'rate' is never read: it is not a key of "
-            "[SRCONV]; [SRCONV] rate: value cut to its first 2047 characters\n",
+            "[SRCONV]; [SRCONV] rate: value cut to its first 2047 characters\n" +
+                kNothingChanged,
             kWithOut}),
     [](const ::testing::TestParamInfo<FirstUseCase>& info) {
       return description_test_name(info.param.what);
@@ -332,7 +339,7 @@ TEST(DryRun, StandardOutputAsOutputKeepsTheReportThere) {
             kConverted +
                 "Check only, nothing written:\n - retuning: not asked for\n - remapping: not "
                 "asked for\n - changed: 0 cells, 0 bytes\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "vandrel: warning: the list changed nothing: - is a copy of in.mod\n");
 }
 
 // OUTPUT and ORDERS swapped where ORDERS does not exist: the hint says so

@@ -168,7 +168,8 @@ TEST(Options, DoubleDashLetsASourceStartWithDashes) {
   const ProcessResult run = run_vandrel(dir, {"--", "--odd.mod", "out.mod", "orders.ini"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, copy_run_prefix(summary(4, "M.K.", 1)) + kWriteDone);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err,
+            "vandrel: warning: the list changed nothing: out.mod is a copy of --odd.mod\n");
   EXPECT_EQ(read_file(dir / "out.mod"), module);
 }
 

@@ -65,14 +65,19 @@ TEST(ProTracker36Run, ConvertsTheModuleInsideAsItConvertsTheModuleBare) {
                     contained.output.begin() + static_cast<std::ptrdiff_t>(start)),
               Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(start)));
     // The error stream says what the file is, before the warnings the bare
-    // run gives too.
+    // run gives too; but for libxmp's reading of the tracker, which libxmp
+    // does not test in a ProTracker 3.6 file.
+    std::string bare_err = bare.process.err;
+    const std::size_t xmp = bare_err.find("vandrel: warning: libxmp takes the output for");
+    ASSERT_NE(xmp, std::string::npos) << bare_err;
+    bare_err.erase(xmp, bare_err.find('\n', xmp) + 1 - xmp);
     EXPECT_EQ(
         contained.process.err,
         "vandrel: warning: in.mod: ProTracker 3.6 (IFF): the module in the PTDT chunk from byte " +
             std::to_string(start) +
             " is converted where it lies; the other chunks and every chunk size stay as they "
             "are\n" +
-            bare.process.err);
+            bare_err);
   }
 }
 

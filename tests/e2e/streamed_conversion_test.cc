@@ -106,7 +106,7 @@ TEST(StreamedConversion, GivesTheLibrarysFileConsoleAndWarnings) {
         const ProcessResult run = run_vandrel(dir, {"in.mod", output, "list.ini"});
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(run.out, expected.console);
-        EXPECT_EQ(run.err, warning_lines(expected));
+        EXPECT_EQ(run.err, with_operands(warning_lines(expected), output, "in.mod"));
         EXPECT_EQ(read_file(dir / output), expected.output);
       }
     }

@@ -105,6 +105,10 @@ TEST_P(UntrustedBytes, ReachTheErrorStreamEscaped) {
 
 const std::string kStray = "line is not a section, key or comment: ";
 
+// The warning of a list that changed nothing, around the output's name.
+const std::string kCopyOfIn = "vandrel: warning: the list changed nothing: ";
+const std::string kCopyOfInEnd = " is a copy of in.mod\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, UntrustedBytes,
     ::testing::Values(
@@ -130,12 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                       {{kHostile + ".ini", kRatesOff + "stray\n" + kChannelsOff}},
                       {"in.mod", "out.mod", kHostile + ".ini"},
                       0,
-                      "vandrel: warning: " + kShown + ".ini:3: " + kStray + "stray\n"},
+                      "vandrel: warning: " + kShown + ".ini:3: " + kStray + "stray\n" + kCopyOfIn +
+                          "out.mod" + kCopyOfInEnd},
         UntrustedCase{"output that cannot be created",
                       {{"list.ini", kRatesOff + kChannelsOff}},
                       {"in.mod", "no/" + kHostile, "list.ini"},
                       6,
-                      "vandrel: cannot create 'no/" + kShown + "': No such file or directory\n"},
+                      kCopyOfIn + "no/" + kShown + kCopyOfInEnd + "vandrel: cannot create 'no/" +
+                          kShown + "': No such file or directory\n"},
         UntrustedCase{
             "list lines",
             {{"list.ini", kRatesOff + kHostile + "\n" + "nul\0byte"s + "\n" + "back\\slash\n" +
@@ -148,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "vandrel: warning: list.ini:6: [SRCONV] key '" + kShown +
                 "' is never read: it is not a key of [SRCONV]\n"
                 "vandrel: warning: list.ini:7: section [SRC\\x9BNV] is never read; did you mean "
-                "[SRCONV]?\n"},
+                "[SRCONV]?\n" +
+                kCopyOfIn + "out.mod" + kCopyOfInEnd},
         UntrustedCase{
             "list value in the reason",
             {{"list.ini", "[SRCONV]\nactive=1\nmin_per=54\nmax_per=1814\nbase_freq=8363\n1=" +

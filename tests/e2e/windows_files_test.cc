@@ -619,7 +619,8 @@ struct StoppedBatch {
 // of the same kind ends the run at once.
 TEST(WindowsBatch, ConsoleEventsStopTheRunAndTheSameCommandTakesItUp) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a second run now waits for the first one's folder lock, which this case does not expect yet";
+  GTEST_SKIP() << "a second run now waits for the first one's folder lock, which this case does "
+                  "not expect yet";
 #endif
   const struct {
     const char* what;
@@ -671,7 +672,8 @@ TEST(WindowsBatch, ConsoleEventsStopTheRunAndTheSameCommandTakesItUp) {
 // leaves the journal free, and the same command converts what is left.
 TEST(WindowsBatch, ARunHoldsItsJournalUntilItEndsEvenWhenKilled) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a second run now waits for the folder lock before it reaches the journal, which this case does not expect yet";
+  GTEST_SKIP() << "a second run now waits for the folder lock before it reaches the journal, which "
+                  "this case does not expect yet";
 #endif
   StoppedBatch batch;
   ProcessResult second;

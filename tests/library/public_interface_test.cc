@@ -85,6 +85,9 @@ TEST(PublicInterface, WarningsSayWhatTheyAreAboutAndOfWhatKind) {
       {Warning::Subject::kList, "list_line", "list.ini:7: "},
       {Warning::Subject::kList, "remap_fates", "list.ini: channels 3 and 4 of the source"},
       {Warning::Subject::kModule, "clamped_notes", "sample 1: 1 note lowered to max_per 1000"},
+      // Period 1000 is outside what libxmp and libopenmpt take for ProTracker's.
+      {Warning::Subject::kModule, "tracker_changed", "libxmp takes the output for"},
+      {Warning::Subject::kModule, "tracker_changed", "libopenmpt takes the output for"},
   };
   ASSERT_EQ(result.warnings.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {

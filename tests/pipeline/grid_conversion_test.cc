@@ -2,7 +2,7 @@
 // against apply_conversions over the whole image: for both retuning methods,
 // remapping and both at once, with blocks of random sizes copied into
 // buffers of their own, the converted header and grid, the steps recorded
-// and every finding are the same.
+// and every finding are the same, with the samples of either order.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,6 +21,7 @@ ConversionOrders random_orders(std::mt19937& random, int channels, bool retune, 
   RateConversion& rate = orders.rate_conversion;
   rate.active = retune;
   rate.method = random() % 2 == 0 ? RetuneMethod::Notes : RetuneMethod::Periods;
+  rate.sample_order = random() % 2 == 0 ? SampleOrder::Song : SampleOrder::Storage;
   rate.min_per = std::uniform_int_distribution<std::int32_t>(20, 108)(random);
   rate.max_per = std::uniform_int_distribution<std::int32_t>(907, 4095)(random);
   rate.base_freq = std::uniform_int_distribution<std::int32_t>(8000, 9000)(random);
@@ -58,6 +59,13 @@ Converted run_in_blocks(const RandomModule& module, const ConversionOrders& orde
   ModuleImage header;
   EXPECT_TRUE(ModuleImage::copy_of(std::span(module.bytes).first(kMinimumImageSize), &header));
   GridConversion conversion(header, module.layout, orders);
+  ModuleLayout grid_layout = module.layout;
+  grid_layout.pattern_data_offset = 0;
+  ModuleImage grid;
+  EXPECT_TRUE(ModuleImage::copy_of(
+      std::span(module.bytes).subspan(module.layout.pattern_data_offset, grid_end(grid_layout)),
+      &grid));
+  if (conversion.follows_song()) conversion.follow_song(grid, grid_layout);
   GridBlock block;
   block.layout = module.layout;
   block.layout.pattern_data_offset = 0;

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "module/period_table.h"
+#include "real_modules.h"
 #include "vandrel_cli.h"
 
 namespace vandrel::testing {
@@ -61,18 +62,6 @@ TEST(PlayerNotes, PeriodsOnTheNoteTableAreExactlyThoseThePlayerKeeps) {
                 std::abs(period - kPeriodTable[static_cast<std::size_t>(neighbour)]));
     }
   }
-}
-
-// The modules under `folder`, by name, in a stable order.
-std::vector<std::filesystem::path> modules_under(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-    if (entry.is_regular_file() && extension == ".mod") paths.push_back(entry.path());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
 }
 
 // The problems of one described module, by kind, with their samples.

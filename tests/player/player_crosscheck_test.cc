@@ -8,7 +8,9 @@
 #include <array>
 #include <map>
 
+#include "analysis/tracker_identification.h"
 #include "generated_modules.h"
+#include "module/module_header.h"
 #include "openmpt_reading.h"
 #include "module/pattern_grid.h"
 
@@ -237,6 +239,47 @@ TEST(PlayerAudio, ConversionsThatChangeNothingRenderTheSameAudio) {
     const Converted converted = convert(demo, list);
     EXPECT_EQ(render(converted.output, 4.0), expected) << list;
   }
+}
+
+// libopenmpt names the tracker of an M.K. module Scream Tracker when its
+// restart byte is 127 and a note lies outside C-1..B-3: for each family's
+// source and its outputs an octave up and down, with restart bytes 127 and
+// 0, the converter's reading says Scream Tracker exactly where libopenmpt
+// does, and the run warns of libopenmpt exactly when the two readings of
+// source and output differ.
+TEST(PlayerTracker, ScreamTrackerExactlyWhereLibopenmptNamesIt) {
+  int scream = 0;
+  for (const Family& family : every_family()) {
+    if (family.tag.empty()) continue;
+    for (const int restart : {0x7F, 0}) {
+      SCOPED_TRACE(family.name() + ", restart byte " + std::to_string(restart));
+      Bytes source = retunable_module(family, 2, family.samples());
+      source[restart_byte_at(kTaggedInstruments)] = static_cast<std::uint8_t>(restart);
+      for (const std::string& list : {rate_list(16726), rate_list(4181)}) {
+        ScratchDir dir;
+        dir.write("in.mod", source);
+        dir.write("list.ini", list);
+        const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "list.ini"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        std::optional<OpenmptReading> readings[2];
+        const Bytes modules[2] = {source, read_file(dir / "out.mod")};
+        for (int i = 0; i < 2; ++i) {
+          ModuleImage image;
+          ASSERT_TRUE(ModuleImage::copy_of(modules[i], &image));
+          readings[i] = openmpt_reading(image, detect_layout(image));
+          const std::unique_ptr<openmpt::module> read = player_if_it_loads(modules[i]);
+          if (read == nullptr) continue;
+          const bool named = read->get_metadata("tracker") == "Scream Tracker";
+          EXPECT_EQ(readings[i] == OpenmptReading::kScreamTracker, named) << i;
+          scream += named;
+        }
+        EXPECT_EQ(run.err.find("warning: libopenmpt takes the output for") != std::string::npos,
+                  readings[0] != readings[1])
+            << run.err;
+      }
+    }
+  }
+  EXPECT_GT(scream, 0);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <cstring>
 
+#include "analysis/tracker_identification.h"
 #include "generated_modules.h"
+#include "module/module_header.h"
 #include "xmp_module.h"
 
 namespace vandrel::testing {
@@ -116,6 +118,68 @@ TEST(XmpRetune, EveryFamilyMovesEveryNoteUpAnOctave) {
     EXPECT_GT(notes, 3 * 64 * source.module().chn * 8 / 10);
     expect_same_samples(source, output);
   }
+}
+
+// Checks that the converter's rule reads the module as libxmp does; the
+// tags of libxmp's other loaders (Startrekker's, His Master's Noise), whose
+// readings the periods do not change, are not the rule's.
+void expect_rule_reads(const Bytes& bytes, const XmpModule& read, const Family& family) {
+  ModuleImage image;
+  ASSERT_TRUE(ModuleImage::copy_of(bytes, &image));
+  const std::optional<std::string> rule = xmp_tracker(image, detect_layout(image));
+  const bool other_loader =
+      family.tag.starts_with("FLT") || family.tag.starts_with("EXO") || family.tag == "FEST";
+  ASSERT_EQ(rule.has_value(), !other_loader) << read.module().type;
+  if (rule) {
+    EXPECT_EQ(*rule, read.module().type);
+  }
+}
+
+// libxmp's reading of each family's tracker, for the source and for the
+// output of lists that take periods outside 108..907 or keep them inside,
+// with restart bytes that lead its tests each way: the converter's rule
+// reads what libxmp reads, and the run warns exactly when libxmp's reading
+// of the output differs from the source's. min_per=108 and max_per=907,
+// which the warning suggests, keep libxmp's reading.
+TEST(XmpTracker, TheRuleReadsWhatLibxmpReadsAndTheRunWarnsWhenItChanges) {
+  const std::string within =
+      "[SRCONV]\nactive=1\nmin_per=108\nmax_per=907\nbase_freq=8363\n"
+      "1=16726\n2=4181\n3=16726\n[CHCONV]\nactive=0\n";
+  int changed = 0, kept = 0;
+  for (const Family& family : families_read()) {
+    if (family.tag.empty()) continue;
+    for (const int restart : {0x7F, 0x78, 0}) {
+      SCOPED_TRACE(family.name() + ", restart byte " + std::to_string(restart));
+      Bytes source = retunable_module(family, 2, family.samples());
+      source[restart_byte_at(kTaggedInstruments)] = static_cast<std::uint8_t>(restart);
+      const XmpModule source_read(source);
+      ASSERT_TRUE(source_read.loaded());
+      expect_rule_reads(source, source_read, family);
+      for (const std::string& list : {rate_list(16726), rate_list(4181), within}) {
+        ScratchDir dir;
+        dir.write("in.mod", source);
+        dir.write("list.ini", list);
+        const ProcessResult run = run_vandrel(dir, {"in.mod", "out.mod", "list.ini"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const Bytes output = read_file(dir / "out.mod");
+        const XmpModule output_read(output);
+        ASSERT_TRUE(output_read.loaded());
+        expect_rule_reads(output, output_read, family);
+        const bool differs =
+            std::string(output_read.module().type) != std::string(source_read.module().type);
+        EXPECT_EQ(run.err.find("warning: libxmp takes the output for") != std::string::npos,
+                  differs)
+            << run.err;
+        if (list == within) {
+          EXPECT_FALSE(differs) << output_read.module().type;
+        }
+        changed += differs;
+        kept += !differs;
+      }
+    }
+  }
+  EXPECT_GT(changed, 0);
+  EXPECT_GT(kept, 0);
 }
 
 }  // namespace

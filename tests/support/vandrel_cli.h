@@ -26,6 +26,18 @@ inline const std::string kOrdersOpenFailed = "Can't open conversion orders list!
 inline const std::string kOrdersInvalid = "Invalid data in conversion orders list!\n\n";
 inline const std::string kWriting = "Writting output file ... ";
 inline const std::string kWriteDone = kWriting + "done\n\n";
+
+// The library names neither the output nor the source of a run that
+// changed nothing; the command names them as its operands.
+inline std::string with_operands(std::string text, const std::string& output,
+                                 const std::string& source) {
+  const std::string unnamed = "the output is a copy of the source";
+  if (const std::size_t at = text.find(unnamed); at != std::string::npos) {
+    text.replace(at, unnamed.size(),
+                 (output.empty() ? "the output" : output) + " is a copy of " + source);
+  }
+  return text;
+}
 inline const std::string kWriteFailed =
     kWriting + "failed!\n\nCan't create output ProTracker file!\n\n";
 inline const std::string kSourceInvalid = "Invalid ProTracker source file!\n\n";

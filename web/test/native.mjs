@@ -47,6 +47,16 @@ function runInDirectory(files, args, read) {
   }
 }
 
+// A warning as a run in memory gives it: the copy it names has no file
+// names.
+function unnamedCopy(warning, output) {
+  const named = Buffer.from(`${output} is a copy of source.mod`, 'latin1');
+  const at = warning.indexOf(named);
+  if (at === -1) return warning;
+  return Buffer.concat([warning.subarray(0, at), Buffer.from('the output is a copy of the source', 'latin1'),
+                        warning.subarray(at + named.length)]);
+}
+
 // Runs the native tool on `module` (bytes) with the orders list `orders`
 // (bytes) saved as `ordersName` in the run's current directory. Returns
 // { status, console, reason, warnings, output } as Buffers (output empty
@@ -56,7 +66,8 @@ export function runNative(module, orders, ordersName) {
   const files = { 'source.mod': module, [ordersName]: orders };
   return runInDirectory(files, ['source.mod', 'output.mod', ordersName], (directory, run) => {
     const lines = splitLines(run.stderr);
-    const warnings = lines.filter((l) => startsWith(l, kWarning)).map((l) => l.subarray(kWarning.length));
+    const warnings = lines.filter((l) => startsWith(l, kWarning))
+      .map((l) => unnamedCopy(l.subarray(kWarning.length), 'output.mod'));
     const errors = lines.filter((l) => !startsWith(l, kWarning) && startsWith(l, kError))
       .map((l) => l.subarray(kError.length).toString('latin1'))
       .map((l) => Buffer.from(withoutSourceName(l), 'latin1'));
@@ -87,6 +98,8 @@ export function nativeCheck(module, orders, ordersName) {
                         ['--check', '--json', 'source.mod', ordersName], (_, run) => {
     const check = JSON.parse(run.stdout);
     check.reason = withoutSourceName(check.reason);
+    check.warnings = check.warnings.map(
+      (w) => unnamedCopy(Buffer.from(w, 'latin1'), 'the output').toString('latin1'));
     return check;
   });
 }

@@ -117,8 +117,9 @@ function clampsByMarks(views) {
     for (const note of view.clamped) {
       const cell = view.source[note.row * view.channels + note.channel - 1];
       assert.ok(cell.clamped && cell.period === note.period, `the clamped note at row ${note.row}`);
-      const { row, channel, period, retuned } = note;
-      const entry = samples.get(note.sample) ?? { count: 0, first: { pattern, row, channel, period, retuned } };
+      const { row, channel, period, retuned, written } = note;
+      const entry = samples.get(note.sample) ??
+        { count: 0, first: { pattern, row, channel, period, retuned, written } };
       entry.count += 1;
       samples.set(note.sample, entry);
     }
