@@ -11,7 +11,7 @@
 
 #include "pipeline/conversion_run.h"
 #include "module/pattern_grid.h"
-#include "pipeline/repair_run.h"
+#include "report/repair_run.h"
 #include "repair/receipt_undo.h"
 #include "orders/read_conversion_orders.h"
 #include "report/console.h"

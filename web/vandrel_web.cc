@@ -13,7 +13,7 @@
 #include "library/key_settings.h"
 #include "orders/names.h"
 #include "orders/orders_schema.h"
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 #include "vandrel/vandrel.h"
 
 namespace {

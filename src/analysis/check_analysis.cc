@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <array>
 
-#include "analysis/play_order.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
+#include "module/play_order.h"
+#include "pipeline/conversion_run.h"
 #include "transforms/channel_fates.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/retune_findings.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "module/module_image.h"
-#include "pipeline/conversion_run.h"
+#include "transforms/converted_module.h"
 #include "transforms/periods_table_fit.h"
 #include "transforms/retune_notes.h"
 #include "transforms/sample_order.h"

@@ -7,7 +7,7 @@
 
 #include "analysis/module_health.h"
 #include "analysis/module_info.h"
-#include "analysis/tracker_identification.h"
+#include "module/tracker_identification.h"
 #include "module/pattern_grid.h"
 
 namespace vandrel {

@@ -11,7 +11,7 @@
 #include "cli/os/safe_write.h"
 #include "cli/os/source_file.h"
 #include "cli/os/standard_output.h"
-#include "pipeline/repair_run.h"
+#include "report/repair_run.h"
 #include "pipeline/run_messages.h"
 #include "report/repair_text.h"
 #include "report/run_text.h"

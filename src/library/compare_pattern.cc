@@ -10,7 +10,7 @@
 #include "library/status.h"
 #include "module/note_walk.h"
 #include "module/pattern_grid.h"
-#include "analysis/play_order.h"
+#include "module/play_order.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/sample_order.h"
 

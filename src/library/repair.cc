@@ -4,7 +4,7 @@
 #include <new>
 
 #include "library/status.h"
-#include "pipeline/repair_run.h"
+#include "report/repair_run.h"
 #include "pipeline/run_messages.h"
 #include "repair/receipt_undo.h"
 #include "report/escaped_text.h"

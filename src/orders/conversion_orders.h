@@ -19,7 +19,7 @@ enum class RetuneMethod { Periods, Notes };
 
 // Which sample a note that names none is retuned by: `Storage` takes the
 // last one named before it in storage order, `Song` the one the song plays
-// it with (analysis/play_order.h) where that is one sample.
+// it with (module/play_order.h) where that is one sample.
 enum class SampleOrder { Storage, Song };
 
 struct RateConversion {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "analysis/play_order.h"
+#include "module/play_order.h"
 #include "analysis/playing_changes.h"
 #include "module/foreign/foreign_format.h"
 #include "words/place_text.h"

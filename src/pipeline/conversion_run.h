@@ -19,6 +19,7 @@
 #include "orders/orders_list_reader.h"
 #include "pipeline/module_stream.h"
 #include "pipeline/outcome.h"
+#include "transforms/converted_module.h"
 #include "transforms/retune_by_method.h"
 #include "transforms/retune_periods.h"
 #include "transforms/sample_order.h"
@@ -61,13 +62,6 @@ struct RunResources {
 
 // Releases the image, then the reader; only what is held.
 void release_resources(RunResources& resources);
-
-// What the steps found and did, for the reports that follow a conversion.
-struct ConvertedModule {
-  ModuleLayout layout;
-  ConversionOrders orders;
-  RetuneReport retune;  // all zero unless retuning ran
-};
 
 // What a run did and found, step by step, for its words to be made at the
 // edge (report/run_text.h): each member is set as its step is reached.

@@ -6,7 +6,7 @@
 
 #include "numbers/hex_text.h"
 #include "numbers/sha256.h"
-#include "report/json_reader.h"
+#include "json/json_reader.h"
 
 namespace vandrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 #include "numbers/binary_logarithm.h"
 #include "numbers/decimal_text.h"
 #include "module/pattern_grid.h"

@@ -7,7 +7,7 @@
 
 #include "analysis/check_analysis.h"
 #include "report/console.h"
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 #include "pipeline/exit_status.h"
 
 namespace vandrel {

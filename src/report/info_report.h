@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 #include "pipeline/outcome.h"
 #include "module/module_image.h"
 #include "analysis/module_info.h"

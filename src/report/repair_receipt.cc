@@ -3,7 +3,7 @@
 
 #include "numbers/hex_text.h"
 #include "numbers/sha256.h"
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 #include "report/repair_text.h"
 #include "vandrel/version.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "analysis/tracker_identification.h"
+#include "module/tracker_identification.h"
 #include "module/pattern_grid.h"
 #include "module/period_table.h"
 #include "transforms/note_shift.h"

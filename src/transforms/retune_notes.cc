@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "analysis/tracker_identification.h"
+#include "module/tracker_identification.h"
 #include "module/instrument_record.h"
 #include "module/module_header.h"
 #include "module/note_walk.h"

@@ -2,7 +2,7 @@
 // source grid, and their comparison with storage order.
 #include "transforms/sample_order.h"
 
-#include "analysis/play_order.h"
+#include "module/play_order.h"
 #include "module/note_walk.h"
 
 namespace vandrel {

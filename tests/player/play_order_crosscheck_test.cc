@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/play_order.h"
+#include "module/play_order.h"
 #include "module_builder.h"
 #include "vandrel_cli.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <map>
 
-#include "analysis/tracker_identification.h"
+#include "module/tracker_identification.h"
 #include "generated_modules.h"
 #include "module/module_header.h"
 #include "openmpt_reading.h"

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "analysis/tracker_identification.h"
+#include "module/tracker_identification.h"
 #include "generated_modules.h"
 #include "module/module_header.h"
 #include "xmp_module.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/play_order.h"
+#include "module/play_order.h"
 #include "module_builder.h"
 #include "pipeline/conversion_run.h"
 #include "report/run_text.h"

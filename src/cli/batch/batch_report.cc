@@ -4,7 +4,7 @@
 
 #include "cli/batch/batch_summary.h"
 #include "cli/batch/record_text.h"
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 #include "report/run_text.h"
 
 namespace vandrel {

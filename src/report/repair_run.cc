@@ -1,5 +1,5 @@
 // Describing, then repairing; the receipt made from what the repair did.
-#include "pipeline/repair_run.h"
+#include "report/repair_run.h"
 
 #include "report/repair_receipt.h"
 

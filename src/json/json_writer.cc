@@ -1,5 +1,5 @@
 // JSON text: separators, string escapes and number formats.
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 
 #include <cassert>
 

@@ -1,7 +1,7 @@
 // The JSON reader: what the writer writes comes back as it was written,
 // documents of every kind read as a real parser reads them, and each kind of
 // broken text is refused, saying where.
-#include "report/json_reader.h"
+#include "json/json_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <limits>
 
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 
 namespace vandrel {
 namespace {

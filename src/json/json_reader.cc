@@ -1,5 +1,5 @@
 // A recursive-descent reader over the text, one byte of look-ahead.
-#include "report/json_reader.h"
+#include "json/json_reader.h"
 
 #include <limits>
 

@@ -3,8 +3,8 @@
 // of the patterns) and of libopenmpt (its ProTracker limits and its Scream
 // Tracker test). The periods a conversion writes can change the answer, and
 // with it how the player plays the module.
-#ifndef VANDREL_ANALYSIS_TRACKER_IDENTIFICATION_H_
-#define VANDREL_ANALYSIS_TRACKER_IDENTIFICATION_H_
+#ifndef VANDREL_MODULE_TRACKER_IDENTIFICATION_H_
+#define VANDREL_MODULE_TRACKER_IDENTIFICATION_H_
 
 #include <optional>
 #include <string>
@@ -42,4 +42,4 @@ bool openmpt_amiga_period(int period);
 
 }  // namespace vandrel
 
-#endif  // VANDREL_ANALYSIS_TRACKER_IDENTIFICATION_H_
+#endif  // VANDREL_MODULE_TRACKER_IDENTIFICATION_H_

@@ -3,8 +3,8 @@
 // ASCII is written as \u00XX (a line feed as \n), so each byte maps to one
 // code point U+0000..U+00FF and the original bytes can be recovered. File
 // names are text instead (see file_name).
-#ifndef VANDREL_REPORT_JSON_WRITER_H_
-#define VANDREL_REPORT_JSON_WRITER_H_
+#ifndef VANDREL_JSON_JSON_WRITER_H_
+#define VANDREL_JSON_JSON_WRITER_H_
 
 #include <cstdint>
 #include <string>
@@ -57,4 +57,4 @@ class JsonWriter {
 
 }  // namespace vandrel
 
-#endif  // VANDREL_REPORT_JSON_WRITER_H_
+#endif  // VANDREL_JSON_JSON_WRITER_H_

@@ -2,8 +2,8 @@
 // pattern's rows from the one a break enters it at, following position
 // jumps (Bxx) and pattern breaks (Dxx) and visiting each position once.
 // Every channel carries the last sample named in it, as players carry it.
-#ifndef VANDREL_ANALYSIS_PLAY_ORDER_H_
-#define VANDREL_ANALYSIS_PLAY_ORDER_H_
+#ifndef VANDREL_MODULE_PLAY_ORDER_H_
+#define VANDREL_MODULE_PLAY_ORDER_H_
 
 #include <cstddef>
 #include <span>
@@ -88,4 +88,4 @@ void walk_song(const ModuleImage& grid, const ModuleLayout& layout, std::span<co
 
 }  // namespace vandrel
 
-#endif  // VANDREL_ANALYSIS_PLAY_ORDER_H_
+#endif  // VANDREL_MODULE_PLAY_ORDER_H_

@@ -2,8 +2,8 @@
 // library: the module described as a conversion describes it, then
 // repaired, each step recorded for the words made at the edge (the run's
 // lines by report/run_text.h, the repairs' by report/repair_text.h).
-#ifndef VANDREL_PIPELINE_REPAIR_RUN_H_
-#define VANDREL_PIPELINE_REPAIR_RUN_H_
+#ifndef VANDREL_REPORT_REPAIR_RUN_H_
+#define VANDREL_REPORT_REPAIR_RUN_H_
 
 #include <optional>
 #include <string>
@@ -32,4 +32,4 @@ Outcome run_repair(const ModuleImage& image, std::string_view module_name,
 
 }  // namespace vandrel
 
-#endif  // VANDREL_PIPELINE_REPAIR_RUN_H_
+#endif  // VANDREL_REPORT_REPAIR_RUN_H_

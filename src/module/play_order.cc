@@ -1,5 +1,5 @@
 // The song's positions as the order table lists them.
-#include "analysis/play_order.h"
+#include "module/play_order.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // libxmp's and libopenmpt's readings of a module's kind.
-#include "analysis/tracker_identification.h"
+#include "module/tracker_identification.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // receipt of a repair). Strings are byte strings as JsonWriter writes them:
 // \u0000..\u00FF give that byte, other code points their UTF-8 bytes.
 // Numbers are integers that fit in 64 bits, the only ones the tool writes.
-#ifndef VANDREL_REPORT_JSON_READER_H_
-#define VANDREL_REPORT_JSON_READER_H_
+#ifndef VANDREL_JSON_JSON_READER_H_
+#define VANDREL_JSON_JSON_READER_H_
 
 #include <cstdint>
 #include <string>
@@ -44,4 +44,4 @@ bool read_json(std::string_view text, JsonValue* value, std::string* problem);
 
 }  // namespace vandrel
 
-#endif  // VANDREL_REPORT_JSON_READER_H_
+#endif  // VANDREL_JSON_JSON_READER_H_

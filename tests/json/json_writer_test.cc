@@ -1,6 +1,6 @@
 // The JSON writer: separators in nested containers, number forms, and the
 // escape of every byte value, read back with a real parser.
-#include "report/json_writer.h"
+#include "json/json_writer.h"
 
 #include <gtest/gtest.h>
 
