@@ -986,6 +986,9 @@ TEST(BatchJournal, TheFileSizeLimitIsNamedAsIt) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no file-size limit of a process (RLIMIT_FSIZE)";
 #endif
+  // A wrapper (valgrind) is itself ended by the limit's signal, which the
+  // program ignores.
+  if (const std::string why = why_wrapped(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   dir.write("list.ini", kList);
   dir.write("a.mod", song("a"));

@@ -108,7 +108,9 @@ TEST(WindowsStreams, StandardInputAndOutputPassEveryByte) {
   const ProcessResult run = run_vandrel(dir, {"-", "-", "copy.ini"}, options);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(bytes_of(run.out), module);
-  EXPECT_EQ(run.err, copy_run_prefix(summary(4, "M.K.", 2)) + kWriteDone);
+  EXPECT_EQ(run.err, copy_run_prefix(summary(4, "M.K.", 2)) +
+                         "vandrel: warning: the list changed nothing: - is a copy of -\n" +
+                         kWriteDone);
 }
 
 TEST(WindowsReplace, InPlaceConversionReplacesTheFileAndKeepsItsAttributes) {
