@@ -1,6 +1,8 @@
 // The words for each kind of refusal.
 #include "orders/orders_problem.h"
 
+#include "words/counted_words.h"
+
 namespace vandrel {
 namespace {
 
@@ -41,7 +43,7 @@ std::string OrdersProblem::describe() const {
 }
 
 std::string module_channels_text(int channels) {
-  return "the module has " + std::to_string(channels) + (channels == 1 ? " channel" : " channels");
+  return "the module has " + counted(static_cast<std::uint64_t>(channels), "channel", "channels");
 }
 
 }  // namespace vandrel

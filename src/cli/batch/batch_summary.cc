@@ -8,14 +8,13 @@
 #include "cli/os/batch_system.h"
 #include "report/escaped_text.h"
 #include "report/run_text.h"
+#include "words/counted_words.h"
 #include "words/shell_word.h"
 
 namespace vandrel {
 namespace {
 
-std::string modules_word(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " module" : " modules");
-}
+std::string modules_word(std::size_t count) { return counted(count, "module", "modules"); }
 
 // A name as the summary shows it: escaped as the error stream shows it, so
 // that no byte of it reaches a terminal as a control code or breaks a line.
