@@ -4,6 +4,7 @@
 // so a console line holding a NUL or a byte above 0x7F arrives whole.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,6 +35,17 @@ ByteView view_of(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string_view text_at(const char* data, std::size_t size) { return {data, size}; }
+
+// The names of a list separated by commas; none in an empty one.
+std::vector<std::string> names_in(std::string_view list) {
+  std::vector<std::string> names;
+  while (!list.empty()) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    names.emplace_back(list.substr(0, comma));
+    list.remove_prefix(std::min(comma + 1, list.size()));
+  }
+  return names;
+}
 
 void setting_json(const vandrel::OrdersSetting& setting, vandrel::JsonWriter& json) {
   using State = vandrel::OrdersSetting::State;
@@ -139,6 +151,13 @@ struct WebText {
   ByteView view;
 };
 
+// One repair's results, held until vandrel_repair_free: its reason, the
+// repaired module, the receipt, then each note.
+struct WebRepair {
+  vandrel::Repair run;
+  std::vector<ByteView> views;
+};
+
 // One conversion's results, held until vandrel_run_free.
 struct WebRun {
   vandrel::Conversion run;
@@ -186,6 +205,32 @@ EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_run_warning(const WebRun* web, std:
   return &web->warnings[index];
 }
 EMSCRIPTEN_KEEPALIVE void vandrel_run_free(WebRun* web) { delete web; }
+
+// Repairs the module as `vandrel --repair --also KINDS` would, `also` being
+// the kinds' names separated by commas (empty: none). The caller frees the
+// result.
+EMSCRIPTEN_KEEPALIVE WebRepair* vandrel_repair(const std::uint8_t* module, std::size_t module_size,
+                                               const char* also, std::size_t also_size) {
+  vandrel::RepairOptions options;
+  options.also = names_in(text_at(also, also_size));
+  auto* web = new WebRepair;
+  web->run = vandrel::repair({module, module_size}, options);
+  web->views = {view_of(web->run.reason), view_of(web->run.output), view_of(web->run.receipt)};
+  for (const std::string& note : web->run.notes) web->views.push_back(view_of(note));
+  return web;
+}
+// The exit status the command line ends the same repair with.
+EMSCRIPTEN_KEEPALIVE int vandrel_repair_status(const WebRepair* web) {
+  return vandrel::command_exit_status(web->run.status);
+}
+EMSCRIPTEN_KEEPALIVE std::size_t vandrel_repair_view_count(const WebRepair* web) {
+  return web->views.size();
+}
+// REQUIRES: index < vandrel_repair_view_count(web)
+EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_repair_view(const WebRepair* web, std::size_t index) {
+  return &web->views[index];
+}
+EMSCRIPTEN_KEEPALIVE void vandrel_repair_free(WebRepair* web) { delete web; }
 
 // The module's `vandrel --info --json` object, for a module called `name`.
 // The caller frees the result.

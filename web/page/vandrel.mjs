@@ -1,7 +1,8 @@
 // The library compiled to WebAssembly, as JavaScript calls on byte arrays:
-// converting a module, describing it, comparing a pattern before and after,
-// finding its samples, and reading and writing an orders list as the
-// command-line tool does. Used by the page and by the test suites.
+// converting a module, describing it, repairing it, comparing a pattern
+// before and after, finding its samples, and reading and writing an orders
+// list as the command-line tool does. Used by the page and by the test
+// suites.
 
 // Resolves to a Vandrel once the WebAssembly is instantiated: from
 // `options.wasmBinary` (its bytes) when given, as Node and the single file
@@ -49,21 +50,40 @@ class Vandrel {
     return this.withCopies([module, orders, bytesOfText(ordersName)], ([m, o, n]) => {
       const run = w.vandrel_convert(m.at, m.size, o.at, o.size, n.at, n.size);
       try {
-        const warnings = [];
-        for (let i = 0; i < w.vandrel_run_warning_count(run); ++i) {
-          warnings.push(this.bytesAt(w.vandrel_run_warning(run, i)));
-        }
         const check = this.bytesAt(w.vandrel_run_check_json(run));
         return {
           status: w.vandrel_run_status(run),
           console: this.bytesAt(w.vandrel_run_console(run)),
           reason: this.bytesAt(w.vandrel_run_reason(run)),
-          warnings,
+          warnings: this.listAt(run, w.vandrel_run_warning_count, w.vandrel_run_warning),
           output: this.bytesAt(w.vandrel_run_output(run)),
           check: check.length ? JSON.parse(kUtf8Decoder.decode(check)) : null,
         };
       } finally {
         w.vandrel_run_free(run);
+      }
+    });
+  }
+
+  // Repairs `module` as `vandrel --repair --also KIND,...` would, `also`
+  // naming the kinds. Returns { status, reason, notes, output, receipt }:
+  // status the command's exit status; reason and each note text, what the
+  // command prints after "vandrel: " ("repair: KIND: PLACE: ..." or
+  // "nothing to repair"); output the repaired module and receipt the JSON
+  // that --json prints, without its line feed, as Uint8Array (both empty
+  // unless status is 0).
+  repair(module, also = []) {
+    const w = this.wasm;
+    return this.withCopies([module, bytesOfText(also.join(','))], ([m, a]) => {
+      const run = w.vandrel_repair(m.at, m.size, a.at, a.size);
+      try {
+        const [reason, output, receipt, ...notes] =
+          this.listAt(run, w.vandrel_repair_view_count, w.vandrel_repair_view);
+        const text = (bytes) => kUtf8Decoder.decode(bytes);
+        return { status: w.vandrel_repair_status(run), reason: text(reason), notes: notes.map(text),
+                 output, receipt };
+      } finally {
+        w.vandrel_repair_free(run);
       }
     });
   }
@@ -150,6 +170,12 @@ class Vandrel {
     } finally {
       for (const place of places) w.free(place.at);
     }
+  }
+
+  // Copies of the byte strings that `result` lends: `count(result)` of
+  // them, each the ByteView at `view(result, index)`.
+  listAt(result, count, view) {
+    return Array.from({ length: count(result) }, (_, i) => this.bytesAt(view(result, i)));
   }
 
   // A copy of the bytes that the ByteView at `view` lends.
