@@ -1,9 +1,11 @@
 // What the suites in headless Chromium share: the built site served on
 // 127.0.0.1 as any static file server would serve it, the browser's launch
-// options, and files dropped on the page or downloaded from it.
+// options, the page opened ready, and files dropped on the page or
+// downloaded from it.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { chromium } from 'playwright-core';
 
 import { kSite } from './native.mjs';
 
@@ -30,6 +32,18 @@ export function serveSite() {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The served site in a new browser, its page ready, downloads accepted and
+// `options` for the browser context: { server, browser, page }.
+export async function openSite(options = {}) {
+  const server = await serveSite();
+  const browser = await chromium.launch(kLaunch);
+  const page = await (await browser.newContext({ acceptDownloads: true, ...options })).newPage();
+  page.setDefaultTimeout(20000);  // a step that never comes fails the test, not the run
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.locator('body[data-ready="true"]').waitFor();
+  return { server, browser, page };
 }
 
 // Drops `files` ({ name, bytes }) on the page's drop zone as a file manager would.
