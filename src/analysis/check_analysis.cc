@@ -43,7 +43,8 @@ bool find_period_ranges(std::span<const std::uint8_t> source, const ModuleLayout
                         const RateConversion& rate, std::vector<RetunedSample>& samples) {
   ModuleImage replay;
   if (!ModuleImage::copy_of(source, &replay)) return false;
-  const TableFit fit = periods_table_fit(replay, layout, rate);
+  TableFit fit;
+  if (!periods_table_fit(replay, layout, rate, &fit)) return false;
   const NotePlan plan = plan_note_moves(replay, layout, rate);
   for (RetunedSample& entry : samples) {
     entry.by_periods = fit[static_cast<std::size_t>(entry.sample)];

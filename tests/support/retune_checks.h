@@ -1,5 +1,5 @@
 // What the retuning tests share: random limits and rates, and the
-// comparison of two walks' reports field by field.
+// comparison of two walks' reports and table fits field by field.
 #ifndef VANDREL_TESTS_SUPPORT_RETUNE_CHECKS_H_
 #define VANDREL_TESTS_SUPPORT_RETUNE_CHECKS_H_
 
@@ -8,6 +8,7 @@
 #include <random>
 
 #include "orders/conversion_orders.h"
+#include "transforms/periods_table_fit.h"
 #include "transforms/retune_periods.h"
 
 namespace vandrel {
@@ -42,6 +43,16 @@ inline void expect_same_report(const RetuneReport& got, const RetuneReport& expe
     EXPECT_EQ(g.first_clamp_channel, e.first_clamp_channel) << "sample " << s;
     EXPECT_EQ(g.first_clamp_period, e.first_clamp_period) << "sample " << s;
     EXPECT_EQ(g.first_clamp_retuned, e.first_clamp_retuned) << "sample " << s;
+  }
+}
+
+// The cents within rounding of the logarithm: `expected` may come from
+// another way of working them out.
+inline void expect_same_fit(const TableFit& got, const TableFit& expected) {
+  for (std::size_t s = 0; s < expected.size(); ++s) {
+    EXPECT_EQ(got[s].notes, expected[s].notes) << "sample " << s;
+    EXPECT_EQ(got[s].off_table, expected[s].off_table) << "sample " << s;
+    EXPECT_NEAR(got[s].worst_cents, expected[s].worst_cents, 1e-9) << "sample " << s;
   }
 }
 

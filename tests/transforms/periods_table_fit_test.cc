@@ -1,6 +1,7 @@
-// The table fit, counted by period, against the rule replayed note by note
-// in storage order on random grids (taken whole and in random blocks, rows
-// stored together or as pattern pairs): the same counts and the same
+// The table fit, counted by period from the notes each walk hands on,
+// against the rule replayed note by note in storage order on random grids
+// (taken whole and, by every walk this processor runs, in random blocks,
+// rows stored together or as pattern pairs): the same counts and the same
 // furthest error for every sample.
 #include "transforms/periods_table_fit.h"
 
@@ -11,6 +12,8 @@
 
 #include "module/note_walk.h"
 #include "module/period_table.h"
+#include "transforms/kernels/transform_kernels.h"
+#include "transforms/retune_in_blocks.h"
 #include "random_grid.h"
 #include "retune_checks.h"
 
@@ -61,27 +64,28 @@ TEST(TableFit, CountsByPeriodMatchTheRuleNoteByNote) {
     ModuleImage image;
     ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &image));
     const TableFit expected = note_by_note(image, module.layout, rate);
-    const TableFit whole = periods_table_fit(image, module.layout, rate);
-    TableFitTally in_blocks(rate);
-    GridBlock block = whole_grid(image, module.layout);
-    for (const int patterns : testing::random_split(random, module.layout.patterns, 2)) {
-      block.layout.patterns = patterns;
-      in_blocks.add(image, block.layout, block.remembered);
-      const ChannelSamples after = remembered_after(block);
-      block.layout.pattern_data_offset = grid_end(block.layout);
-      block.first_row += row_count(block.layout);
-      block.remembered = after;
-    }
-    for (const TableFit& got : {whole, in_blocks.fit()}) {
-      for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
-        const SampleTableFit& g = got[static_cast<std::size_t>(sample)];
-        const SampleTableFit& e = expected[static_cast<std::size_t>(sample)];
-        EXPECT_EQ(g.notes, e.notes) << "sample " << sample;
-        EXPECT_EQ(g.off_table, e.off_table) << "sample " << sample;
-        EXPECT_NEAR(g.worst_cents, e.worst_cents, 1e-9) << "sample " << sample;
-        off_table += static_cast<int>(e.off_table);
+    TableFit whole;
+    ASSERT_TRUE(periods_table_fit(image, module.layout, rate, &whole));
+    expect_same_fit(whole, expected);
+    const std::vector<int> split = testing::random_split(random, module.layout.patterns, 2);
+    for (const TransformKernels& kernels : runnable_kernels()) {
+      SCOPED_TRACE(kernels.name);
+      ModuleImage retuned;
+      ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &retuned));
+      TableFitTally in_blocks(rate);
+      RetuneReport report;
+      GridBlock block = whole_grid(retuned, module.layout);
+      for (const int patterns : split) {
+        block.layout.patterns = patterns;
+        const ChannelSamples after = remembered_after(block);
+        retune_block(kernels.retune, block, rate, &report, &in_blocks);
+        block.layout.pattern_data_offset = grid_end(block.layout);
+        block.first_row += row_count(block.layout);
+        block.remembered = after;
       }
+      expect_same_fit(in_blocks.fit(), expected);
     }
+    for (const SampleTableFit& e : expected) off_table += static_cast<int>(e.off_table);
   }
   EXPECT_GT(off_table, 1000);
 }
