@@ -67,6 +67,16 @@ Outcome FileInputs::load_module(std::optional<ModuleImage>* image) {
 
 Outcome FileInputs::open_orders(std::optional<OrdersListReader>* reader) {
   const std::string& name = orders_name_;
+  // The list below the current directory, reached from it: the directory's
+  // own name is asked only for the words of a failure, which the lookup
+  // below gives as it always has.
+  std::filesystem::path from_here = ".";
+  from_here += "/";
+  from_here += path_from_text(name);
+  std::string unused;
+  if (OrdersListReader::open(from_here, reader, &unused) == OrdersListReader::OpenResult::Opened) {
+    return Outcome::success();
+  }
   const std::optional<std::filesystem::path> path = orders_list_path(name);
   if (!path) {
     return Outcome::failure(

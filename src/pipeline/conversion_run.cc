@@ -149,7 +149,8 @@ Outcome load_orders(RunInputs& inputs, int channels, std::optional<OrdersListRea
   if (Outcome opened = inputs.open_orders(reader); !opened.ok()) return opened;
   // Read as a list, a module gives a warning for nearly every "line".
   if (looks_like_module((*reader)->text())) {
-    std::string reason = list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
+    std::string reason =
+        list_place(inputs.orders_name(), 0) + "looks like a module, not an orders list";
     if (const std::string_view advice = inputs.module_list_advice(); !advice.empty()) {
       reason += ": " + std::string(advice);
     }
@@ -199,6 +200,45 @@ Outcome hold_first(RunInputs& inputs, ModuleStream& stream, std::size_t count, M
   return Outcome::success();
 }
 
+// Hands the header and the converted grid to the stream's output, the grid
+// in blocks of whole patterns; the header goes with the first block, in one
+// write.
+Outcome stream_grid(RunInputs& inputs, ModuleStream& stream, const ModuleImage& head,
+                    const ModuleLayout& layout, GridConversion& conversion) {
+  const std::size_t header_bytes = layout.pattern_data_offset;
+  const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
+  const int block_patterns = static_cast<int>(std::clamp<std::size_t>(
+      kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
+  ModuleImage buffer;
+  if (!ModuleImage::allocate(
+          header_bytes + static_cast<std::size_t>(block_patterns) * pattern_bytes, &buffer)) {
+    return no_memory_for("the pattern data", inputs);
+  }
+  const std::span<const std::uint8_t> header = head.range(0, header_bytes);
+  std::copy(header.begin(), header.end(), buffer.all().begin());
+  GridBlock block{&buffer, layout, 0, {}};
+  for (int first = 0; first < layout.patterns; first += block_patterns) {
+    block.layout.patterns = std::min(block_patterns, layout.patterns - first);
+    const std::size_t at = block.layout.pattern_data_offset;
+    const std::span<std::uint8_t> bytes =
+        buffer.range(at, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
+    if (Outcome read =
+            stream.read(header_bytes + static_cast<std::size_t>(first) * pattern_bytes, bytes);
+        !read.ok()) {
+      return read;
+    }
+    const ChannelSamples remembered = remembered_after(block);
+    conversion.convert(block);
+    if (Outcome written = stream.write(buffer.range(0, at + bytes.size())); !written.ok()) {
+      return written;
+    }
+    block.layout.pattern_data_offset = 0;
+    block.first_row += row_count(block.layout);
+    block.remembered = remembered;
+  }
+  return Outcome::success();
+}
+
 // Converts the module that *head begins, handing the converted header and
 // grid to the stream's output and passing the rest on; then records the
 // conversions in *report as apply_conversions does.
@@ -210,36 +250,13 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
     return held;
   }
   GridConversion conversion(*head, layout, converted->orders);
-  if (Outcome written = stream.write(head->range(0, layout.pattern_data_offset)); !written.ok()) {
-    return written;
-  }
   std::size_t copied_from = layout.pattern_data_offset;
   if (conversion.changes_grid() && layout.patterns > 0) {
-    const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
-    const int block_patterns = static_cast<int>(std::clamp<std::size_t>(
-        kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
-    ModuleImage buffer;
-    if (!ModuleImage::allocate(static_cast<std::size_t>(block_patterns) * pattern_bytes, &buffer)) {
-      return no_memory_for("the pattern data", inputs);
-    }
-    GridBlock block{&buffer, layout, 0, {}};
-    block.layout.pattern_data_offset = 0;
-    for (int first = 0; first < layout.patterns; first += block_patterns) {
-      block.layout.patterns = std::min(block_patterns, layout.patterns - first);
-      const std::span<std::uint8_t> bytes =
-          buffer.range(0, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
-      if (Outcome read = stream.read(
-              layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes, bytes);
-          !read.ok()) {
-        return read;
-      }
-      const ChannelSamples remembered = remembered_after(block);
-      conversion.convert(block);
-      if (Outcome written = stream.write(bytes); !written.ok()) return written;
-      block.first_row += row_count(block.layout);
-      block.remembered = remembered;
-    }
+    if (Outcome streamed = stream_grid(inputs, stream, *head, layout, conversion); !streamed.ok())
+      return streamed;
     copied_from = grid_end(layout);
+  } else if (Outcome written = stream.write(head->range(0, copied_from)); !written.ok()) {
+    return written;
   }
   if (Outcome passed = stream.pass_rest(copied_from); !passed.ok()) return passed;
   conversion.finish(*head, report, &converted->retune);
@@ -262,8 +279,7 @@ Outcome keep_copy(RunInputs& inputs, ConversionRun* run) {
 // describe_module for the loaded image, recorded in run->report. A
 // streamed module's head is described first; when a check asked about bytes
 // past it, the module is read whole and described again, and *whole is set.
-Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, ConversionRun* run,
-                        bool* whole) {
+Outcome describe_loaded(RunInputs& inputs, ModuleStream* stream, ConversionRun* run, bool* whole) {
   ModuleImage& image = *run->resources.image;
   ModuleDescription description;
   Outcome described = describe_module(image, inputs.module_name(), &description);

@@ -762,11 +762,12 @@ const std::string kRenames = "rename,renameat,renameat2";
 // each links its backup, flushes its data (fdatasync) and its folder, then
 // the module, and renames the module; with a backup elsewhere, the backup is a copy that is
 // renamed into place too. Without a backup, a flushed journal line, then
-// the module's flush and rename. Into a folder, one rename each.
+// the module's flush and rename. Into a folder, one link each: the new file's
+// unnamed file takes its name, so no temporary name is ever left there.
 const Interruption kInterruptions[] = {
-    {"SIGINT at the rename of the first output", Target::OutputDir, kRenames, 1, SIGINT},
-    {"SIGTERM at the rename of the fourth output", Target::OutputDir, kRenames, 4, SIGTERM},
-    {"SIGKILL at the rename of the second output", Target::OutputDir, kRenames, 2, SIGKILL, true},
+    {"SIGINT at the link of the first output", Target::OutputDir, "link,linkat", 1, SIGINT},
+    {"SIGTERM at the link of the fourth output", Target::OutputDir, "link,linkat", 4, SIGTERM},
+    {"SIGKILL at the link of the second output", Target::OutputDir, "link,linkat", 2, SIGKILL},
     {"SIGTERM at the rename of the first module", Target::Backup, kRenames, 1, SIGTERM},
     {"SIGINT at the rename of the third module", Target::Backup, kRenames, 3, SIGINT},
     {"SIGTERM while the third backup is flushed", Target::Backup, "fdatasync", 3, SIGTERM},
@@ -792,6 +793,11 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
   const Interruption& c = GetParam();
   if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
   if (const std::string why = why_no_unprivileged_runs(); !why.empty()) GTEST_SKIP() << why;
+  // A new output is linked under its name only where it was an unnamed file.
+  if (const std::string why = why_no_unnamed_files();
+      !why.empty() && c.target == Target::OutputDir && c.calls.starts_with("link")) {
+    GTEST_SKIP() << why;
+  }
   Tree tree;
   if (const std::string why = tree.why_not(c.target); !why.empty()) GTEST_SKIP() << why;
   std::vector<std::string> args = tree.args(c.target);

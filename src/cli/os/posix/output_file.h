@@ -52,7 +52,7 @@ class OutputFile {
 
   // REQUIRES: open succeeded, !direct(), the new file holds the whole content
   // Gives it its attributes, flushes a replacement, and renames it over the
-  // target.
+  // target; a new output's file takes the target's name itself.
   Outcome commit();
 
   // REQUIRES: open succeeded, direct()
@@ -62,6 +62,9 @@ class OutputFile {
  private:
   // Makes the named new file, where no unnamed one can be had or named.
   Outcome make_named_file();
+  // Gives a new output's unnamed file the target's name, where that name is
+  // still free; false, nothing changed, where it is not.
+  bool link_as_new();
   // Takes standard output as the target, where it is free.
   Outcome through_standard_output(bool standard_output_free);
 
