@@ -53,13 +53,20 @@ class TableFitTally {
   TableFit fit() const;
 
  private:
+  // Moves the counts into spilled_, before any could pass its type's range.
+  void spill();
+
   RateConversion rate_;
   // The row of counts of each sample number 0..31 whose rate is not
   // base_freq.
   std::array<std::uint8_t, kMaxSampleNumber + 1> row_of_{};
   // Rows of 4096 counts, by period: how many notes of a sample have each
-  // period.
-  std::vector<std::uint32_t> notes_by_period_;
+  // period, since the last spill. Half the memory of full counts, which
+  // spilled_ keeps, from the first spill on, for grids of more notes than
+  // these counts can hold.
+  std::vector<std::uint16_t> notes_by_period_;
+  std::vector<std::uint32_t> spilled_;
+  std::size_t since_spill_ = 0;  // notes counted since the last spill
 };
 
 // REQUIRES: image_holds_grid(image, layout), rate.active; the image as it is

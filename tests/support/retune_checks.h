@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
+#include <utility>
 
 #include "orders/conversion_orders.h"
 #include "transforms/periods_table_fit.h"
@@ -28,6 +30,21 @@ inline RateConversion random_rates(std::mt19937& random, bool tame) {
   std::uniform_int_distribution<int> roll(0, 2);
   for (std::int32_t& r : rate.sample_rate)
     r = roll(random) == 0 ? rate.base_freq : sample_rate(random);
+  return rate;
+}
+
+// The rates of the samples named (sample number, rate), every other sample
+// at base_freq, with the given limits and base.
+inline RateConversion rates(std::initializer_list<std::pair<int, int>> sample_rates,
+                            int min_per = 54, int max_per = 1814, int base_freq = 8363) {
+  RateConversion rate;
+  rate.active = true;
+  rate.min_per = min_per;
+  rate.max_per = max_per;
+  rate.base_freq = base_freq;
+  rate.sample_rate.fill(base_freq);
+  for (const auto& [sample, value] : sample_rates)
+    rate.sample_rate[static_cast<std::size_t>(sample - 1)] = value;
   return rate;
 }
 

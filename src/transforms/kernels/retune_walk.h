@@ -109,7 +109,7 @@ struct Constants {
 // (none without one) and handed on a buffer at a time.
 template <class Set>
 struct HeldNotes {
-  static constexpr std::size_t kBuffer = 1024;
+  static constexpr std::size_t kBuffer = 256;
   TableFitTally* tally = nullptr;
   std::size_t held = 0;
   // Room for a whole slot's lanes beyond the buffer's end.

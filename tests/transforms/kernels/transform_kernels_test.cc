@@ -176,13 +176,7 @@ TEST_P(KernelTest, RetuningCountsEveryClampOfTheLargestGrids) {
         grid.bytes[at + 1] = static_cast<std::uint8_t>(period & 0xFF);
         grid.bytes[at + 2] = 0x10;  // sample 1
       }
-      RateConversion rate;
-      rate.active = true;
-      rate.min_per = 108;
-      rate.max_per = 907;
-      rate.base_freq = 9000;
-      rate.sample_rate.fill(9000);
-      rate.sample_rate[0] = period == 1 ? 50000 : 500;
+      const RateConversion rate = rates({{1, period == 1 ? 50000 : 500}}, 108, 907, 9000);
       const RetuneReport report = expect_retuned_alike(GetParam(), grid, rate);
       EXPECT_EQ(report.samples[1].clamped(), static_cast<std::uint32_t>(channels) * 256 * 64);
     }
