@@ -182,8 +182,9 @@ Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uin
   if (options.target == BatchOptions::Target::InPlace) {
     kept.reason +=
         "; --no-backup needs the record of what runs in place wrote, so that no run "
-        "converts a module twice: set XDG_STATE_HOME to a folder that can be written, "
-        "or keep the originals with --backup DIR";
+        "converts a module twice: set " +
+        std::string(state_folder_variable()) +
+        " to a folder that can be written, or keep the originals with --backup DIR";
     return kept;
   }
   console.warning(
