@@ -129,6 +129,16 @@ inline void keep_state_beside(const ScratchDir& dir, ProcessOptions* options) {
 #endif
 }
 
+// The state folder of the runs that keep_state_beside(dir) gives one, as
+// the error stream shows it.
+inline std::string shown_state_folder(const ScratchDir& dir) {
+#ifdef _WIN32
+  return shown_path(dir.state_home() / "vandrel" / "state");
+#else
+  return shown_path(dir.state_home() / "vandrel");
+#endif
+}
+
 // The built binary as a shell command, its arguments to follow: under the
 // test wrapper if there is one, and under the emulator in a cross build.
 inline std::string vandrel_shell_command() {

@@ -32,6 +32,7 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_target.h"
+#include "cli/os/walk_system.h"
 #include "cli/parallel_jobs.h"
 #include "report/run_text.h"
 
@@ -107,7 +108,7 @@ ExitStatus refuse(const Outcome& outcome, Console& console) {
 // "--") says so.
 Outcome check_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    if (identity_of(path)) continue;
+    if (path_exists(path)) continue;
     const std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
     std::string reason = "cannot open " + in_quotes(path) + ": " + error.message();
     if (path.starts_with("--")) {
@@ -181,8 +182,9 @@ Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uin
   if (options.target == BatchOptions::Target::InPlace) {
     kept.reason +=
         "; --no-backup needs the record of what runs in place wrote, so that no run "
-        "converts a module twice: set XDG_STATE_HOME to a folder that can be written, "
-        "or keep the originals with --backup DIR";
+        "converts a module twice: set " +
+        std::string(state_folder_variable()) +
+        " to a folder that can be written, or keep the originals with --backup DIR";
     return kept;
   }
   console.warning(
