@@ -25,6 +25,7 @@
 #include <regex>
 #include <thread>
 
+#include "batch_runs.h"
 #include "environment_checks.h"
 #ifdef _WIN32
 #include "file_information.h"
@@ -68,8 +69,6 @@ struct TreeModule {
 #ifdef _WIN32
 // A name cannot hold a Latin-1 byte on Windows: there it is in UTF-8.
 const std::string kLatin = "latin\xC3\xA9.mod";
-// Named by the cases of stops by strace, which skip on Windows.
-constexpr int SIGKILL = 9;
 #else
 const std::string kLatin = "latin\xE9.mod";
 #endif
@@ -95,27 +94,6 @@ const std::vector<TreeModule>& tree_modules() {
       {kUtf8, song("utf8")},
   };
   return modules;
-}
-
-enum class Target {
-  OutputDir,
-  Backup,        // the backup folder beside the modules: backups are links
-  CopiedBackup,  // on another file system: backups are copies
-  NoBackup,
-};
-
-// The arguments that choose `target`, with `backup` as the backup folder.
-std::vector<std::string> target_args(Target target, const std::string& backup = "backup") {
-  switch (target) {
-    case Target::OutputDir:
-      return {"--output-dir", "out"};
-    case Target::Backup:
-    case Target::CopiedBackup:
-      return {"--in-place", "--backup", backup};
-    case Target::NoBackup:
-      break;
-  }
-  return {"--in-place", "--no-backup"};
 }
 
 // Where a folder on another file system than the scratch directories' can
@@ -287,34 +265,6 @@ class Tree {
   std::map<std::string, fs::file_time_type> made_at_;
 };
 
-// The temporary files of the safe write left anywhere below `root`.
-std::vector<std::string> leftover_temporaries(const fs::path& root) {
-  std::vector<std::string> found;
-  const std::regex pattern("\\.vandrel-[A-Za-z0-9]{6}");
-  for (const auto& [path, state] : snapshot(root)) {
-    if (std::regex_match(fs::path(path).filename().string(), pattern)) found.push_back(path);
-  }
-  return found;
-}
-
-// A report line with its surrogate escapes made %XX, for a parser that
-// takes no lone surrogates.
-Json parse_report_line(std::string line) {
-  for (std::size_t at; (at = line.find("\\udc")) != std::string::npos;) line.replace(at, 4, "%");
-  return Json::parse(line);
-}
-
-std::vector<Json> report_lines(const fs::path& path) {
-  const tools::Bytes bytes = read_file(path);
-  const std::string text(bytes.begin(), bytes.end());
-  std::vector<Json> lines;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    lines.push_back(parse_report_line(text.substr(start, end - start)));
-  }
-  return lines;
-}
-
 // The path as a report line shows it once parse_report_line has run.
 std::string reported(const std::string& path) {
 #ifdef _WIN32
@@ -361,20 +311,6 @@ void expect_converted_once(const Tree& tree, Target target) {
   if (target == Target::CopiedBackup) {
     EXPECT_EQ(leftover_temporaries(tree.backup_folder(target)), std::vector<std::string>{});
   }
-}
-
-std::string target_name(Target target) {
-  switch (target) {
-    case Target::OutputDir:
-      return "OutputDir";
-    case Target::Backup:
-      return "InPlaceWithBackup";
-    case Target::CopiedBackup:
-      return "InPlaceWithBackupElsewhere";
-    case Target::NoBackup:
-      break;
-  }
-  return "InPlaceWithoutBackup";
 }
 
 class BatchModes : public ::testing::TestWithParam<Target> {
@@ -1415,21 +1351,6 @@ struct Interruption {
   bool leaves_temporary = false;  // killed with a temporary file named
 };
 
-std::vector<std::string> pinned(const Interruption& c) {
-  const char* name = c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGKILL";
-  return {"strace",
-          "-f",
-          "-qq",
-          "-o",
-          "/dev/null",
-          "-e",
-          "trace=" + c.calls,
-          "-e",
-          "inject=" + c.calls + ":signal=" + name + ":when=" + std::to_string(c.when)};
-}
-
-const std::string kRenames = "rename,renameat,renameat2";
-
 // With one job, modules go one by one. In place with a backup beside it,
 // each links its backup, flushes its data (fdatasync) and its folder, then
 // its line in the record (fdatasync), then the module, and renames the
@@ -1473,7 +1394,7 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
   if (const std::string why = tree.why_not(c.target); !why.empty()) GTEST_SKIP() << why;
   std::vector<std::string> args = tree.args(c.target);
   args.insert(args.end(), {"--jobs", "1", "modules"});
-  const ProcessResult stopped = tree.batch(args, pinned(c));
+  const ProcessResult stopped = tree.batch(args, pinned(c.calls, c.when, c.signal));
   EXPECT_EQ(stopped.term_signal, c.signal)
       << "exit code " << stopped.exit_code << ", " << stopped.err;
   if (c.signal != SIGKILL) {
@@ -1521,8 +1442,7 @@ TEST(BatchTemporaries, ARerunRemovesOnlyWhatTheKilledRunRecorded) {
     for (const std::string& name : planted) songs.dir().write(name, std::string("mine\n"));
     std::vector<std::string> args = target_args(target);
     args.insert(args.end(), {"--jobs", "32"});
-    const ProcessResult killed =
-        songs.batch("one", args, pinned({"", target, kRenames, 2, SIGKILL}));
+    const ProcessResult killed = songs.batch("one", args, pinned(kRenames, 2, SIGKILL));
     EXPECT_EQ(killed.term_signal, SIGKILL) << killed.err;
     const fs::path journal =
         songs.dir() / (target == Target::NoBackup ? "one/.vandrel-journal"

@@ -58,6 +58,10 @@ inline const std::string kBatchSynopsis =
 inline const std::string kRepairSynopsis =
     "vandrel --repair [--json] [--receipt FILE] [--only KIND,...] [--also KIND,...] SOURCE OUTPUT";
 inline const std::string kUndoSynopsis = "vandrel --undo RECEIPT FILE [OUTPUT]";
+inline const std::string kBatchRepairSynopsis =
+    "vandrel --batch --repair (--output-dir DIR | --in-place --backup DIR | --in-place "
+    "--no-backup) [--only KIND,...] [--also KIND,...] [--jobs N] [--dry-run] [--again] "
+    "[--report FILE] [--all-files] [-q|--quiet] [--] PATH...";
 
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
