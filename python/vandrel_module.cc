@@ -3,6 +3,7 @@
 // lock. It hands back plain tuples; vandrel/__init__.py makes them into the
 // package's results and errors.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -85,6 +86,14 @@ py::bytes bytes_of(std::span<const std::uint8_t> data) {
   return py::reinterpret_steal<py::bytes>(object);
 }
 
+// What `call` returns, called without the interpreter's lock.
+// REQUIRES: `call` touches no Python object
+template <typename Call>
+auto unlocked(Call call) {
+  py::gil_scoped_release released;
+  return call();
+}
+
 int exit_status(vandrel::Status status) { return vandrel::command_exit_status(status); }
 
 // The warnings as (subject, kind, text) tuples, subject "module" or "list".
@@ -101,8 +110,7 @@ vandrel::Conversion converted(py::handle module, py::handle orders_text, py::han
   const HeldBytes data(module, "module data", HeldBytes::Text::kRefused);
   const HeldBytes orders(orders_text, "orders text", HeldBytes::Text::kTaken);
   const HeldBytes name(orders_name, "orders name", HeldBytes::Text::kTaken);
-  py::gil_scoped_release unlocked;
-  return vandrel::convert(data.bytes(), orders.text(), name.text());
+  return unlocked([&] { return vandrel::convert(data.bytes(), orders.text(), name.text()); });
 }
 
 // (status, reason, json) of vandrel::inspect, the status as the command's
@@ -110,11 +118,8 @@ vandrel::Conversion converted(py::handle module, py::handle orders_text, py::han
 py::tuple inspect(py::handle module, py::handle name) {
   const HeldBytes data(module, "module data", HeldBytes::Text::kRefused);
   const HeldBytes held_name(name, "name", HeldBytes::Text::kTaken);
-  vandrel::Inspection inspection;
-  {
-    py::gil_scoped_release unlocked;
-    inspection = vandrel::inspect(data.bytes(), held_name.text());
-  }
+  const vandrel::Inspection inspection =
+      unlocked([&] { return vandrel::inspect(data.bytes(), held_name.text()); });
   return py::make_tuple(exit_status(inspection.status), inspection.reason,
                         py::bytes(inspection.json));
 }
@@ -134,6 +139,29 @@ py::tuple convert(py::handle module, py::handle orders_text, py::handle orders_n
                         py::bytes(conversion.check_json));
 }
 
+// (status, reason, output, receipt, notes) of vandrel::repair, the receipt
+// as a str and the notes as a list of str.
+py::tuple repair(py::handle module, const std::vector<std::string>& also,
+                 const std::vector<std::string>& only) {
+  const HeldBytes data(module, "module data", HeldBytes::Text::kRefused);
+  vandrel::RepairOptions options;
+  options.also = also;
+  options.only = only;
+  const vandrel::Repair repaired = unlocked([&] { return vandrel::repair(data.bytes(), options); });
+  py::list notes;
+  for (const std::string& note : repaired.notes) notes.append(note);
+  return py::make_tuple(exit_status(repaired.status), repaired.reason, bytes_of(repaired.output),
+                        repaired.receipt, notes);
+}
+
+// (status, reason, output) of vandrel::undo.
+py::tuple undo(py::handle receipt, py::handle file) {
+  const HeldBytes text(receipt, "receipt", HeldBytes::Text::kTaken);
+  const HeldBytes data(file, "file data", HeldBytes::Text::kRefused);
+  const vandrel::Undo undone = unlocked([&] { return vandrel::undo(text.text(), data.bytes()); });
+  return py::make_tuple(exit_status(undone.status), undone.reason, bytes_of(undone.output));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vandrel, module) {
@@ -143,8 +171,11 @@ PYBIND11_MODULE(_vandrel, module) {
   module.def("check", &check, py::arg("module"), py::arg("orders_text"), py::arg("orders_name"));
   module.def("convert", &convert, py::arg("module"), py::arg("orders_text"),
              py::arg("orders_name"));
+  module.def("repair", &repair, py::arg("module"), py::arg("also"), py::arg("only"));
+  module.def("undo", &undo, py::arg("receipt"), py::arg("file"));
   module.attr("OK") = exit_status(vandrel::Status::kOk);
   module.attr("MODULE_INVALID") = exit_status(vandrel::Status::kModuleInvalid);
   module.attr("ORDERS_INVALID") = exit_status(vandrel::Status::kOrdersInvalid);
   module.attr("NO_MEMORY") = exit_status(vandrel::Status::kNoMemory);
+  module.attr("OPTIONS_INVALID") = exit_status(vandrel::Status::kOptionsInvalid);
 }

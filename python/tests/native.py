@@ -116,3 +116,40 @@ def convert(module: bytes, orders: bytes, orders_name: str) -> Conversion:
     ]
     reason = without_source_name(errors[0]) if errors else None
     return Conversion(run.returncode, output, warnings, reason)
+
+
+class Repair(NamedTuple):
+    status: int
+    output: Optional[bytes]  # None when no file was written
+    receipt: bytes  # what --json printed: the receipt and its line feed
+    messages: list  # the text after "vandrel: " of each such line
+    reason: Optional[str]  # the first of them, when the run failed
+
+
+def _messages(stderr: bytes) -> list:
+    return [line[len(_ERROR) :].decode() for line in stderr.splitlines() if line.startswith(_ERROR)]
+
+
+def repair(module: bytes, also=(), only=()) -> Repair:
+    """`vandrel --repair --json [--also KINDS] [--only KINDS] SOURCE OUTPUT`."""
+    options = []
+    for name, kinds in (("--also", also), ("--only", only)):
+        options += [name, ",".join(kinds)] if kinds else []
+    run, output = _run({SOURCE: module}, ["--repair", "--json", *options, SOURCE, "output.mod"], "output.mod")
+    messages = _messages(run.stderr)
+    reason = without_source_name(messages[0]) if run.returncode != 0 and messages else None
+    return Repair(run.returncode, output, run.stdout, messages, reason)
+
+
+class Undo(NamedTuple):
+    status: int
+    output: Optional[bytes]  # None when no file was written
+    reason: Optional[str]  # the first "vandrel: " line
+
+
+def undo(receipt: bytes, file: bytes) -> Undo:
+    """`vandrel --undo receipt.json repaired.mod restored.mod`."""
+    files = {"receipt.json": receipt, "repaired.mod": file}
+    run, output = _run(files, ["--undo", "receipt.json", "repaired.mod", "restored.mod"], "restored.mod")
+    messages = _messages(run.stderr)
+    return Undo(run.returncode, output, messages[0] if messages else None)

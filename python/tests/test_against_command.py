@@ -2,7 +2,9 @@
 each generated module (every layout family, damaged files) with each
 generated orders list, and the bundled example with its lists, must give
 the same description, the same --check object, the same status, output
-bytes, warnings and reason."""
+bytes, warnings and reason; each module repaired, by default and as
+--also and --only ask, the same repaired bytes, receipt and lines, and its
+receipt the same source back."""
 
 import pytest
 
@@ -45,6 +47,19 @@ KINDS = {
     },
     "list": {"list_line", "list_notes_not_shown", "remap_fates"},
 }
+
+
+# How a repair is asked for: by default, with every kind made only when
+# asked, and looking at one kind alone.
+REPAIR_OPTIONS = [
+    pytest.param((), (), id="default"),
+    pytest.param(
+        ("off_table_notes", "unplayed_patterns", "duplicate_patterns", "trailing_data"),
+        (),
+        id="also",
+    ),
+    pytest.param((), ("truncated_sample_data", "mods_grave"), id="only"),
+]
 
 
 def refusal(call, *arguments) -> vandrel.Error:
@@ -94,6 +109,40 @@ def test_convert_writes_and_warns_as_the_command_does(module, orders):
     assert [message.text for message in messages] == expected.warnings
     for message in messages:
         assert message.kind in KINDS[message.subject], message
+
+
+@pytest.mark.parametrize("also,only", REPAIR_OPTIONS)
+@pytest.mark.parametrize("module", MODULES)
+def test_repair_writes_a_receipt_and_says_as_the_command_does(module, also, only):
+    data = module.read_bytes()
+    expected = native.repair(data, also, only)
+    if expected.status != 0:
+        error = refusal(vandrel.repair, data, also, only)
+        assert (error.status, error.reason, error.report) == (expected.status, expected.reason, None)
+        return
+    repaired = vandrel.repair(data, also, only)
+    assert repaired == {
+        "status": vandrel.Status.OK,
+        "module": expected.output,
+        "receipt": expected.receipt.decode().removesuffix("\n"),
+        "messages": expected.messages,
+    }
+    # The receipt puts the source back, as the command's undo does.
+    assert vandrel.undo(repaired["receipt"], repaired["module"]) == data
+    assert native.undo(expected.receipt, expected.output).output == data
+
+
+def test_the_generated_repairs_change_modules_keep_them_and_refuse_them():
+    modules, _ = SUITES["generated"]
+    outcomes = set()
+    for module in modules:
+        for also in ((), ("trailing_data",)):
+            data = module.read_bytes()
+            try:
+                outcomes.add("changed" if vandrel.repair(data, also)["module"] != data else "kept")
+            except vandrel.Error as error:
+                outcomes.add(error.status)
+    assert outcomes == {"changed", "kept", vandrel.Status.MODULE_INVALID}
 
 
 def test_the_generated_runs_end_in_each_way_a_run_in_memory_can():

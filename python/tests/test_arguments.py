@@ -1,5 +1,5 @@
-"""What the calls take: module data as any bytes-like object, orders text and
-names as str or bytes, from several threads at once."""
+"""What the calls take: module data as any bytes-like object, orders text,
+receipts and names as str or bytes, from several threads at once."""
 
 import array
 import concurrent.futures
@@ -39,6 +39,8 @@ def test_module_data_may_be_any_bytes_like_object(data):
     assert vandrel.convert(data, ORDERS) == EXPECTED
     assert vandrel.inspect(data) == vandrel.inspect(DEMO)
     assert vandrel.check(data, ORDERS) == vandrel.check(DEMO, ORDERS)
+    assert vandrel.repair(data) == vandrel.repair(DEMO)
+    assert vandrel.undo(vandrel.repair(DEMO)["receipt"], data) == DEMO
 
 
 @pytest.mark.parametrize(
@@ -50,9 +52,13 @@ def test_module_data_may_be_any_bytes_like_object(data):
         pytest.param(memoryview(DEMO)[::2], BufferError, id="not-contiguous"),
     ],
 )
-@pytest.mark.parametrize("call", ["inspect", "check", "convert"])
+@pytest.mark.parametrize("call", ["inspect", "check", "convert", "repair", "undo"])
 def test_module_data_that_is_no_bytes_is_refused_by_type(data, error, call):
-    arguments = (data,) if call == "inspect" else (data, ORDERS)
+    arguments = {
+        "inspect": (data,),
+        "repair": (data,),
+        "undo": (vandrel.repair(DEMO)["receipt"], data),
+    }.get(call, (data, ORDERS))
     with pytest.raises(error):
         getattr(vandrel, call)(*arguments)
 

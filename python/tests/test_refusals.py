@@ -1,6 +1,8 @@
-"""A module or list the library refuses raises vandrel.Error with the
-command's exit status and its reason; warnings alone never raise."""
+"""A module, list, receipt or kind of repair the library refuses raises
+vandrel.Error with the command's exit status and its reason; warnings
+alone never raise, and a healthy module has nothing to repair."""
 
+import json
 import pickle
 
 import pytest
@@ -65,3 +67,82 @@ def test_a_conversion_with_warnings_returns_them():
         "tracker_changed"
     ] * 2
     assert all(message.subject == "module" for message in messages)
+
+
+def test_a_healthy_module_has_nothing_to_repair():
+    repaired = vandrel.repair(DEMO)
+    assert repaired["messages"] == native.repair(DEMO).messages == ["nothing to repair"]
+    assert repaired["module"] == DEMO
+    assert json.loads(repaired["receipt"])["changes"] == []
+
+
+@pytest.mark.parametrize(
+    "also,only",
+    [
+        pytest.param(("bogus",), (), id="no-kind-in-also"),
+        pytest.param((), ("loop_past_end", "bogus"), id="no-kind-in-only"),
+        pytest.param(("notes_on_empty_sample",), (), id="also-a-kind-never-made"),
+    ],
+)
+def test_a_kind_of_repair_the_command_refuses_raises_status_1(also, only):
+    error = refusal(vandrel.repair, DEMO, also, only)
+    assert error.status == vandrel.Status.OPTIONS_INVALID == 1
+    assert error.reason == native.repair(DEMO, also, only).reason
+    assert error.report is None
+
+
+def test_kinds_given_as_one_str_are_refused_by_type():
+    with pytest.raises(TypeError):
+        vandrel.repair(DEMO, also="trailing_data")
+
+
+def test_a_module_the_repair_refuses_raises_status_7():
+    error = refusal(vandrel.repair, DEMO[:2000])
+    assert error.status == vandrel.Status.MODULE_INVALID
+    assert error.reason == native.repair(DEMO[:2000]).reason
+
+
+# The demo cut short in its last sample: the repair completes it.
+CUT = DEMO[:5000]
+REPAIRED = vandrel.repair(CUT)
+
+
+def changed_byte(data: bytes) -> bytes:
+    return data[:-1] + bytes([data[-1] ^ 1])
+
+
+# How the command and the call begin the reason of each refusal: the
+# command names its files where the call says what they are.
+RECEIPT_REFUSED = ("receipt 'receipt.json': ", "the receipt: ")
+FILE_REFUSED = (
+    "'repaired.mod' is not undone by receipt 'receipt.json': ",
+    "the file is not undone by the receipt: ",
+)
+
+
+@pytest.mark.parametrize(
+    "receipt,file,beginnings",
+    [
+        pytest.param(b"not json", REPAIRED["module"], RECEIPT_REFUSED, id="no-json"),
+        pytest.param(b'{"changes": []}', REPAIRED["module"], RECEIPT_REFUSED, id="no-receipt"),
+        pytest.param(REPAIRED["receipt"], CUT, FILE_REFUSED, id="not-its-output"),
+        pytest.param(
+            REPAIRED["receipt"], changed_byte(REPAIRED["module"]), FILE_REFUSED, id="changed-file"
+        ),
+    ],
+)
+def test_a_receipt_that_does_not_undo_the_file_raises_status_5(receipt, file, beginnings):
+    error = refusal(vandrel.undo, receipt, file)
+    assert error.status == vandrel.Status.ORDERS_INVALID == 5
+    expected = native.undo(receipt.encode() if isinstance(receipt, str) else receipt, file)
+    assert (expected.status, expected.output) == (5, None)
+    command, call = beginnings
+    assert expected.reason.startswith(command)
+    assert error.reason == call + expected.reason[len(command) :]
+
+
+def test_the_receipt_undoes_as_str_bytes_and_as_the_command_wrote_it():
+    receipt = REPAIRED["receipt"]
+    assert REPAIRED["module"] != CUT
+    for text in (receipt, receipt.encode(), receipt + "\n", native.repair(CUT).receipt):
+        assert vandrel.undo(text, REPAIRED["module"]) == CUT

@@ -163,34 +163,41 @@ bool same_pattern(const ModuleImage& image, const ModuleLayout& layout, int a, i
   return true;
 }
 
+void find_duplicate_patterns(const ModuleImage& image, const ModuleLayout& layout,
+                             ModuleInfo* info) {
+  const std::vector<int> firsts = first_same_patterns(image, layout);
+  for (int pattern = 0; pattern < layout.patterns; ++pattern) {
+    const int first = firsts[static_cast<std::size_t>(pattern)];
+    if (first == pattern) continue;
+    add_pattern_problem(
+        HealthKind::DuplicatePatterns, pattern,
+        "pattern " + text(pattern) + " stores the same bytes as pattern " + text(first), info);
+  }
+}
+
+}  // namespace
+
 // The earliest pattern of each content is kept with its hash; a later
 // pattern is compared in full only with those of the same hash, so the check
 // stays linear in the grid for real modules (a module stores at most 256
 // patterns, so the hashes are simply searched in turn).
-void find_duplicate_patterns(const ModuleImage& image, const ModuleLayout& layout,
-                             ModuleInfo* info) {
+std::vector<int> first_same_patterns(const ModuleImage& image, const ModuleLayout& layout) {
   struct Original {
     std::uint64_t hash;
     int pattern;
   };
   std::vector<Original> originals;
+  std::vector<int> firsts;
   for (int pattern = 0; pattern < layout.patterns; ++pattern) {
     const std::uint64_t hash = pattern_hash(image, layout, pattern);
     const auto original = std::find_if(originals.begin(), originals.end(), [&](const Original& o) {
       return o.hash == hash && same_pattern(image, layout, o.pattern, pattern);
     });
-    if (original == originals.end()) {
-      originals.push_back({hash, pattern});
-      continue;
-    }
-    add_pattern_problem(
-        HealthKind::DuplicatePatterns, pattern,
-        "pattern " + text(pattern) + " stores the same bytes as pattern " + text(original->pattern),
-        info);
+    firsts.push_back(original == originals.end() ? pattern : original->pattern);
+    if (original == originals.end()) originals.push_back({hash, pattern});
   }
+  return firsts;
 }
-
-}  // namespace
 
 std::string_view health_kind_name(HealthKind kind) {
   switch (kind) {

@@ -34,6 +34,10 @@ enum class HealthKind {
 // The kind as scripts see it: "notes_on_empty_sample" and so on.
 std::string_view health_kind_name(HealthKind kind);
 
+// For each stored pattern, in order, the first that stores the same cells:
+// itself, unless an earlier pattern does (a duplicate of that one).
+std::vector<int> first_same_patterns(const ModuleImage& image, const ModuleLayout& layout);
+
 struct HealthProblem {
   HealthKind kind;
   std::optional<int> sample;   // the sample number, where the problem has one

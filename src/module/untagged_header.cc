@@ -2,7 +2,8 @@
 #include "module/untagged_header.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <utility>
 
 #include "module/instrument_record.h"
 #include "module/module_header.h"
@@ -149,7 +150,9 @@ Fault song_patterns_fault(const ModuleImage& image) {
   const auto played = image.range(
       kOrdersOffset, std::min<std::size_t>(image.byte(kSongLengthOffset), kOrderTableLength));
   std::size_t count = 0;
-  for (const std::uint8_t pattern : std::set<std::uint8_t>(played.begin(), played.end())) {
+  std::array<bool, 256> counted{};
+  for (const std::uint8_t pattern : played) {
+    if (std::exchange(counted[pattern], true)) continue;
     count += static_cast<std::size_t>(
         stray_cells(image, pattern_at(pattern), SampleLimit::k15).value_or(0));
   }

@@ -34,7 +34,7 @@ std::vector<RepairUnit> truncated_data_units(const RepairState& state) {
                           SampleCompleted{present, length},
                           std::nullopt});
   }
-  return {unit};
+  return only_unit(std::move(unit));
 }
 
 std::vector<RepairUnit> trailing_data_units(const RepairState& state) {
@@ -49,7 +49,7 @@ std::vector<RepairUnit> trailing_data_units(const RepairState& state) {
     unit.edits.clear();
     unit.reason = reason_of(RepairReason::Cause::kInContainer);
   }
-  return {unit};
+  return only_unit(std::move(unit));
 }
 
 }  // namespace vandrel

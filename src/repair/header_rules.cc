@@ -34,13 +34,13 @@ std::vector<RepairUnit> restart_units(const RepairState& state) {
   // length of 0, which it counts itself), the byte that means none.
   int target = state.loading.reader == OpenmptReader::kTagged ? state.loading.restart : 0;
   if (target == restart) target = kNoRestart;
-  return {single_edit_unit(RepairKind::kRestartPastSongEnd,
-                           {at,
-                            1,
-                            {static_cast<std::uint8_t>(target)},
-                            RepairKind::kRestartPastSongEnd,
-                            {RepairPlace::Part::kRestartByte, 0, {}}},
-                           RestartSet{restart, target})};
+  return only_unit(single_edit_unit(RepairKind::kRestartPastSongEnd,
+                                    {at,
+                                     1,
+                                     {static_cast<std::uint8_t>(target)},
+                                     RepairKind::kRestartPastSongEnd,
+                                     {RepairPlace::Part::kRestartByte, 0, {}}},
+                                    RestartSet{restart, target}));
 }
 
 std::vector<RepairUnit> mods_grave_units(const RepairState& state) {
@@ -55,7 +55,7 @@ std::vector<RepairUnit> mods_grave_units(const RepairState& state) {
                         RepairKind::kModsGrave, place},
                        TagSet{layout.tag, eight_channels});
   unit.retags = true;
-  return {unit};
+  return only_unit(std::move(unit));
 }
 
 std::vector<RepairUnit> loop_units(const RepairState& state) {

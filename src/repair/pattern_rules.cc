@@ -2,22 +2,13 @@
 // same cells as an earlier pattern, whose orders then play that one. The
 // order table is renumbered for the patterns left, entries past the song
 // included, so that the pattern count still reads from it.
-#include <algorithm>
-#include <unordered_map>
-
+#include "analysis/module_health.h"
 #include "module/order_table.h"
 #include "module/pattern_grid.h"
 #include "repair/repair_rules.h"
 
 namespace vandrel {
 namespace {
-
-// The bytes of stored pattern `pattern`: one run, in pattern pairs too.
-std::span<const std::uint8_t> pattern_bytes(const RepairState& state, int pattern) {
-  const std::size_t size = kRowsPerPattern * row_size(state.layout);
-  return state.image.range(
-      state.layout.pattern_data_offset + static_cast<std::size_t>(pattern) * size, size);
-}
 
 // The unit that removes the patterns whose `played[p]` is not p: the
 // pattern p's orders play instead (-1: none does, for it is unplayed).
@@ -80,34 +71,18 @@ std::vector<RepairUnit> unplayed_pattern_units(const RepairState& state) {
   for (std::size_t p = 0; p < played.size(); ++p) played[p] = static_cast<int>(p);
   for (const int pattern : state.info.unplayed_patterns)
     played[static_cast<std::size_t>(pattern)] = -1;
-  return {removal_unit(state, RepairKind::kUnplayedPatterns, played)};
+  return only_unit(removal_unit(state, RepairKind::kUnplayedPatterns, played));
 }
 
 std::vector<RepairUnit> duplicate_pattern_units(const RepairState& state) {
-  // Patterns of the same hash are compared in full: the first of each
-  // content stays.
-  std::unordered_multimap<std::uint64_t, int> firsts;
-  std::vector<int> played(static_cast<std::size_t>(state.layout.patterns));
-  bool found = false;
-  for (int p = 0; p < state.layout.patterns; ++p) {
-    played[static_cast<std::size_t>(p)] = p;
-    const std::span<const std::uint8_t> cells = pattern_bytes(state, p);
-    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (const std::uint8_t byte : cells) hash = (hash ^ byte) * 1099511628211u;
-    const auto [first, last] = firsts.equal_range(hash);
-    const auto same = std::find_if(first, last, [&](const auto& entry) {
-      const std::span<const std::uint8_t> other = pattern_bytes(state, entry.second);
-      return std::equal(cells.begin(), cells.end(), other.begin());
-    });
-    if (same == last) {
-      firsts.emplace(hash, p);
-    } else {
-      played[static_cast<std::size_t>(p)] = same->second;
-      found = true;
+  // The first of each content stays; its duplicates' orders play it.
+  const std::vector<int> played = first_same_patterns(state.image, state.layout);
+  for (std::size_t p = 0; p < played.size(); ++p) {
+    if (played[p] != static_cast<int>(p)) {
+      return only_unit(removal_unit(state, RepairKind::kDuplicatePatterns, played));
     }
   }
-  if (!found) return {};
-  return {removal_unit(state, RepairKind::kDuplicatePatterns, played)};
+  return {};
 }
 
 }  // namespace vandrel

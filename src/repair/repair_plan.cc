@@ -19,6 +19,12 @@ RepairUnit single_edit_unit(RepairKind kind, ByteEdit edit, RepairChange change)
   return unit;
 }
 
+std::vector<RepairUnit> only_unit(RepairUnit unit) {
+  std::vector<RepairUnit> units;
+  units.push_back(std::move(unit));
+  return units;
+}
+
 RepairReason reason_of(RepairReason::Cause cause, std::uint32_t count) {
   RepairReason reason;
   reason.cause = cause;

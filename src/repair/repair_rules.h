@@ -56,6 +56,9 @@ std::vector<RepairUnit> trailing_data_units(const RepairState& state);
 // A unit of one edit and one note, of the edit's place.
 RepairUnit single_edit_unit(RepairKind kind, ByteEdit edit, RepairChange change);
 
+// A rule's one unit, as the units it gives.
+std::vector<RepairUnit> only_unit(RepairUnit unit);
+
 // The reason of a unit that must not be made at all.
 RepairReason reason_of(RepairReason::Cause cause, std::uint32_t count = 0);
 
