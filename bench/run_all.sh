@@ -34,7 +34,7 @@ echo "file system of the runs: $(df -T "$work" | awk 'NR == 2 { print $2 }')"
 echo
 echo "== The transforms beside memcpy (medians over iterations)"
 "$bench/bench/transforms_benchmark" --benchmark_color=false --benchmark_min_time=1 \
-  | sed -n '/^walk/,$p'
+  | sed -n '/^walk/,$p' | tee "$work/transforms.txt"
 
 cd "$work"
 cp "$root/examples/double-rate.ini" "$root/examples/copy.ini" .
@@ -88,7 +88,7 @@ with_optional "$bench/bench/time_runs" "$folder_rounds" --each folder \
   vandrel --fresh out-vandrel.mod "$bench/vandrel" {} out-vandrel.mod double-rate.ini :: \
   safe-write --fresh out-safe.mod "$bench/bench/safe_write" {} out-safe.mod :: \
   cp --fresh out-cp.mod cp {} out-cp.mod \
-  -- module --fresh out-other.mod @VANDREL@ {} out-other.mod double-rate.ini
+  -- module --fresh out-other.mod @VANDREL@ {} out-other.mod double-rate.ini | tee "$work/real.txt"
 
 "$bench/bench/make_bench_module" in.mod
 cat > both.ini <<'LIST'
@@ -121,12 +121,26 @@ with_optional "$bench/bench/time_runs" "$rounds" \
   read+write --fresh out-copy.mod "$bench/bench/copy_whole_file" in.mod out-copy.mod :: \
   cp --fresh out-cp.mod cp in.mod out-cp.mod :: \
   vandrel-nothing --fresh out-nothing.mod "$bench/vandrel" in.mod out-nothing.mod copy.ini \
-  -- new --fresh out-other.mod @VANDREL@ in.mod out-other.mod both.ini
+  -- new --fresh out-other.mod @VANDREL@ in.mod out-other.mod both.ini | tee "$work/large.txt"
 echo "-- in place, replacing the file (vandrel and safe-write flush it before renaming; cp rewrites it, unflushed)"
 "$bench/bench/time_runs" "$rounds" \
   vandrel "$bench/vandrel" vandrel-in-place.mod vandrel-in-place.mod both.ini :: \
   safe-write-sync "$bench/bench/safe_write" safe-in-place.mod safe-in-place.mod --sync :: \
   cp-over cp in.mod cp-over.mod
+
+# The targets' rows again, each beside cp and the minimal safe program:
+# "vandrel / this" is the median of the rounds' ratios.
+row() {  # FILE COMMAND: the command's median and vandrel / it
+  awk -v name="$2" '$1 == name { printf "%s ms (vandrel / it %s)", $2, $3 }' "$1"
+}
+echo
+echo "== The targets, from the runs above"
+echo "real-sized modules, one process each: vandrel $(row "$work/real.txt" vandrel);" \
+  "minimal safe program $(row "$work/real.txt" safe-write); cp $(row "$work/real.txt" cp)"
+echo "large module, new output: vandrel $(row "$work/large.txt" vandrel);" \
+  "minimal safe program $(row "$work/large.txt" safe-write); cp $(row "$work/large.txt" cp)"
+echo "retuning walk with the table fit, 2 MiB grid (x memcpy alone, beside):"
+awk '$1 ~ /^retune_fit_.*32ch_256pat/ { print "  " $1 ": " $3 ", " $4 }' "$work/transforms.txt"
 
 echo
 "$root/bench/batch_bench.sh" "$modules"

@@ -1,6 +1,6 @@
-// Throughput of both transforms, with every walk this processor runs, and
-// of the periods method's table fit, over
-// the largest grid (256 patterns of 32 channels, 2 MiB) and a typical one
+// Throughput of both transforms, with every walk this processor runs, the
+// retuning walk alone and with the periods method's table fit, over the
+// largest grid (256 patterns of 32 channels, 2 MiB) and a typical one
 // (64 patterns of 4 channels, 64 KiB). Every iteration also copies the same
 // grid with memcpy, timed apart, so the counter x_memcpy (the median over
 // iterations of walk time over copy time) compares the two under the same
@@ -198,33 +198,26 @@ void register_walks(const vandrel::TransformKernels& kernels, int patterns, int 
         ->UseManualTime();
   }
   for (const Cells cells : {Cells::Realistic, Cells::EveryNoteRetuned}) {
-    const char* kind = cells == Cells::Realistic ? "realistic" : "every_note";
-    benchmark::RegisterBenchmark(
-        ("retune_" + std::string(kind) + "/" + grid_name + "/" + kernels.name).c_str(),
-        [=](benchmark::State& state) {
-          Grid grid = make_grid(patterns, channels, cells);
-          const vandrel::RateConversion rate = four_retuned_samples();
-          vandrel::RetuneReport report;
-          against_memcpy(state, grid,
-                         [&] { kernels.retune(grid.image, grid.layout, rate, &report); });
-        })
-        ->UseManualTime();
+    const std::string kind = cells == Cells::Realistic ? "realistic" : "every_note";
+    for (const bool fit : {false, true}) {
+      benchmark::RegisterBenchmark(
+          ("retune" + std::string(fit ? "_fit_" : "_") + kind + "/" + grid_name + "/" +
+           kernels.name)
+              .c_str(),
+          [=](benchmark::State& state) {
+            Grid grid = make_grid(patterns, channels, cells);
+            const vandrel::RateConversion rate = four_retuned_samples();
+            vandrel::RetuneReport report;
+            against_memcpy(state, grid, [&] {
+              if (!fit) return kernels.retune(grid.image, grid.layout, rate, &report, nullptr);
+              vandrel::TableFitTally tally(rate);
+              kernels.retune(grid.image, grid.layout, rate, &report, &tally);
+              benchmark::DoNotOptimize(tally.fit());
+            });
+          })
+          ->UseManualTime();
+    }
   }
-}
-
-// The periods method's other walk, the same with every set: the fit of its
-// results to the period table, taken before it retunes.
-void register_table_fit(int patterns, int channels) {
-  benchmark::RegisterBenchmark(
-      ("table_fit/" + grid_name(patterns, channels)).c_str(),
-      [=](benchmark::State& state) {
-        Grid grid = make_grid(patterns, channels, Cells::Realistic);
-        const vandrel::RateConversion rate = four_retuned_samples();
-        against_memcpy(state, grid, [&] {
-          benchmark::DoNotOptimize(vandrel::periods_table_fit(grid.image, grid.layout, rate));
-        });
-      })
-      ->UseManualTime();
 }
 
 }  // namespace
@@ -237,8 +230,6 @@ int main(int argc, char** argv) {
     register_walks(kernels, 256, 32);
     register_walks(kernels, 64, 4);
   }
-  register_table_fit(256, 32);
-  register_table_fit(64, 4);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();

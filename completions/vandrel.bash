@@ -1,12 +1,14 @@
 # Completion of vandrel's command line for bash, with bash-completion.
 # vandrel reads options anywhere before -- (before, between or after the
 # operands): the modes the options given still allow (a conversion, --info,
-# --check, --batch, --batch --restore) say which options may follow, and
-# the mode chosen says what each operand is.
+# --check, --batch, --batch --restore, --repair, --batch --repair, --undo)
+# say which options may follow, and the mode chosen says what each operand
+# is.
 
 # Every option, a row each: its names (the first stands for all), the modes
 # it goes with (c a conversion, i --info, k --check, b --batch, r --batch
-# --restore, p --repair, u --undo), its value (folder, file, number, kinds;
+# --restore, p --repair, u --undo, R --batch --repair, which --batch and
+# --repair choose together), its value (folder, file, number, kinds;
 # - for none), and where it is
 # offered: alone (only as the first word, and nothing follows it), chooses
 # (it chooses the modes it goes with), top (before a mode is chosen too),
@@ -16,33 +18,33 @@ declare -ga _vandrel_options=(
   --version       -    -       alone
   --info          i    -       chooses
   --check         k    -       chooses
-  --batch         br   -       chooses
-  --repair        p    -       chooses
+  --batch         brR  -       chooses
+  --repair        pR   -       chooses
   --undo          u    -       chooses
-  '--quiet -q'    ckb  -       top
+  '--quiet -q'    ckbR -       top
   --json          ikp  -       top
   --health-only   i    -       top
-  --all-files     ib   -       top
-  --jobs          ib   number  top
+  --all-files     ibR  -       top
+  --jobs          ibR  number  top
   --restore       r    folder  top
-  --output-dir    b    folder  mode
-  --in-place      b    -       mode
-  --backup        b    folder  mode
-  --no-backup     b    -       mode
-  --dry-run       b    -       mode
-  --again         b    -       mode
+  --output-dir    bR   folder  mode
+  --in-place      bR   -       mode
+  --backup        bR   folder  mode
+  --no-backup     bR   -       mode
+  --dry-run       bR   -       mode
+  --again         bR   -       mode
   --list-beside   b    -       mode
-  --report        b    file    mode
+  --report        bR   file    mode
   --receipt       p    file    top
-  --only          p    kinds   top
-  --also          p    kinds   top
+  --only          pR   kinds   top
+  --also          pR   kinds   top
 )
 
 # The operands of each mode, in order; the last one marked ... as many times
 # as they are given (--check: SOURCE [OUTPUT] ORDERS, so the second is OUTPUT
 # or ORDERS).
 declare -gA _vandrel_operands=([c]="module file orders" [i]="module..." [k]="module orders orders"
-  [b]="orders module..." [r]="" [p]="module file" [u]="file module file")
+  [b]="orders module..." [r]="" [p]="module file" [u]="file module file" [R]="module...")
 
 # The kinds of repair that --only and --also name.
 declare -g _vandrel_repair_kinds="truncated_sample_data loop_past_end restart_past_song_end mods_grave off_table_notes trailing_data unplayed_patterns duplicate_patterns"
@@ -138,9 +140,10 @@ _vandrel() {
   _init_completion -n =: || return
 
   # Reads the words before the current one: the modes still allowed, the
-  # rows of the options given, the modes an option chose, the operands,
-  # whether -- ended the options, and the row whose value comes next.
-  local modes=cikbrpu chosen="" seen=" " ended=no value="" word row i
+  # rows of the options given, the modes an option chose (the last, and all
+  # of them), the operands, whether -- ended the options, and the row whose
+  # value comes next.
+  local modes=cikbrpuR chosen="" chose="" seen=" " ended=no value="" word row i
   local -i operands=0
   for ((i = 1; i < cword; i++)); do
     word=${words[i]}
@@ -155,7 +158,10 @@ _vandrel() {
       [[ ${_vandrel_options[row + 3]} == alone ]] && return
       seen+="$row "
       modes=${modes//[^${_vandrel_options[row + 1]}]/}
-      [[ ${_vandrel_options[row + 3]} == chooses ]] && chosen=${_vandrel_options[row + 1]}
+      if [[ ${_vandrel_options[row + 3]} == chooses ]]; then
+        chosen=${_vandrel_options[row + 1]}
+        chose+=$chosen
+      fi
       [[ $word != *=* && ${_vandrel_options[row + 2]} != - ]] && value=$row
     else
       # An unknown option, or a value given to one without: no mode takes the
@@ -172,6 +178,13 @@ _vandrel() {
     fi
   done
   modes=$allowed
+  # --batch and --repair choose R together: a mode of its own once both are
+  # given; before that, and before any operand, either one offers the other.
+  local offered=$modes
+  if [[ $chose != *b* || $chose != *p* ]]; then
+    modes=${modes//R/}
+    ((operands > 0)) && offered=$modes
+  fi
   # The operands are those of the first mode chosen that is still allowed,
   # else of the first chosen, else of a conversion.
   local operands_of=$chosen
@@ -180,7 +193,7 @@ _vandrel() {
   [[ -z $operands_of ]] && operands_of=${chosen:0:1}
   operands_of=${operands_of:-c}
 
-  local candidates=() names name place kind
+  local candidates=() names name place kind against
   if [[ -n $value ]]; then
     _vandrel_value "${_vandrel_options[value + 2]}" ""
   elif [[ $ended == no && $cur == --*=* ]]; then
@@ -200,7 +213,9 @@ _vandrel() {
         ((cword == 1)) || continue
       else
         [[ $place == mode && -z $chosen ]] && continue
-        [[ -n $modes && ${_vandrel_options[row + 1]} == *[$modes]* ]] || continue
+        against=$modes
+        [[ $place == chooses ]] && against=$offered
+        [[ -n $against && ${_vandrel_options[row + 1]} == *[$against]* ]] || continue
       fi
       read -ra names <<<"${_vandrel_options[row]}"
       candidates+=("${names[@]}")

@@ -1,12 +1,14 @@
 # Completion of vandrel's command line for fish. vandrel reads options
 # anywhere before -- (before, between or after the operands): the modes the
 # options given still allow (a conversion, --info, --check, --batch,
-# --batch --restore) say which options may follow, and the mode chosen says
-# what each operand is.
+# --batch --restore, --repair, --batch --repair, --undo) say which options
+# may follow, and the mode chosen says what each operand is.
 
 # Every option, a row each: its names (the first stands for all), the modes
 # it goes with (c a conversion, i --info, k --check, b --batch, r --batch
-# --restore), its value (folder, file, number; - for none), where it is
+# --restore, p --repair, u --undo, R --batch --repair, which --batch and
+# --repair choose together), its value (folder, file, number, kinds; - for
+# none), where it is
 # offered (alone: only as the first word, and nothing follows it; chooses:
 # it chooses the modes it goes with; top: before a mode is chosen too;
 # mode: once a mode is chosen), and what it does; the fields of a row are
@@ -17,26 +19,26 @@ function __vandrel_option_rows
         --version - - alone 'show the version' \
         --info i - chooses 'describe each module' \
         --check k - chooses 'what a conversion would change, writing nothing' \
-        --batch br - chooses 'convert every module of each path' \
-        --repair p - chooses 'repair a module, the music unchanged' \
+        --batch brR - chooses 'convert every module of each path' \
+        --repair pR - chooses 'repair a module, the music unchanged' \
         --undo u - chooses 'put back the source of a repair' \
-        '--quiet -q' ckb - top 'no warnings on the error stream' \
+        '--quiet -q' ckbR - top 'no warnings on the error stream' \
         --json ikp - top 'JSON instead of text' \
         --health-only i - top 'only the modules that have problems' \
-        --all-files ib - top 'every regular file of the folders' \
-        --jobs ib number top 'modules at once' \
+        --all-files ibR - top 'every regular file of the folders' \
+        --jobs ibR number top 'modules at once' \
         --restore r folder top 'put back every original a run kept in a folder' \
-        --output-dir b folder mode 'converted copies under a folder' \
-        --in-place b - mode 'convert in place' \
-        --backup b folder mode 'with --in-place, each original first copied under a folder' \
-        --no-backup b - mode 'with --in-place, without a copy' \
-        --dry-run b - mode 'check every module, write nothing but the report' \
-        --again b - mode 'convert again what earlier runs converted' \
+        --output-dir bR folder mode 'converted copies under a folder' \
+        --in-place bR - mode 'convert in place' \
+        --backup bR folder mode 'with --in-place, each original first copied under a folder' \
+        --no-backup bR - mode 'with --in-place, without a copy' \
+        --dry-run bR - mode 'check every module, write nothing but the report' \
+        --again bR - mode 'convert again what earlier runs converted' \
         --list-beside b - mode 'a module with NAME.ini beside it by that list' \
-        --report b file mode 'one JSON object per module' \
+        --report bR file mode 'one JSON object per module' \
         --receipt p file top 'the receipt of every change' \
-        --only p kinds top 'look at these kinds of repair alone' \
-        --also p kinds top 'also make these kinds'
+        --only pR kinds top 'look at these kinds of repair alone' \
+        --also pR kinds top 'also make these kinds'
 end
 
 # The operands of each mode, in order; the last one marked ... as many times
@@ -56,6 +58,8 @@ function __vandrel_mode_operands -a mode
             echo module file
         case u
             echo file module file
+        case R
+            echo module...
     end
 end
 
@@ -140,10 +144,12 @@ end
 function __vandrel_candidates
     set -l words (commandline -opc)
     # Reads the words before the current one: the modes still allowed, the
-    # rows of the options given, the modes an option chose, the operands,
-    # whether -- ended the options, and the row whose value comes next.
-    set -l modes cikbrpu
+    # rows of the options given, the modes an option chose (the last, and
+    # all of them), the operands, whether -- ended the options, and the row
+    # whose value comes next.
+    set -l modes cikbrpuR
     set -l chosen ''
+    set -l chose ''
     set -l seen
     set -l ended
     set -l value
@@ -169,7 +175,10 @@ function __vandrel_candidates
             set -a seen $row
             set -l goes_with (__vandrel_field $row 2)
             set modes (string replace -ra -- "[^$goes_with]" '' $modes)
-            test (__vandrel_field $row 4) = chooses; and set chosen $goes_with
+            if test (__vandrel_field $row 4) = chooses
+                set chosen $goes_with
+                set chose $chose$goes_with
+            end
             if not string match -q -- '*=*' $word; and test $takes != -
                 set value $row
             end
@@ -183,6 +192,14 @@ function __vandrel_candidates
         end
     end
     set modes $allowed
+    # --batch and --repair choose R together: a mode of its own once both
+    # are given; before that, and before any operand, either one offers the
+    # other.
+    set -l offered $modes
+    if not string match -q -- '*b*' $chose; or not string match -q -- '*p*' $chose
+        set modes (string replace -a -- R '' $modes)
+        test $operands -gt 0; and set offered $modes
+    end
     # The operands are those of the first mode chosen that is still allowed,
     # else of the first chosen, else of a conversion.
     set -l operands_of $chosen
@@ -214,7 +231,9 @@ function __vandrel_candidates
                 test (count $words) -eq 1; or continue
             else
                 test $place = mode -a -z "$chosen"; and continue
-                test -n "$modes"; and string match -qr -- "[$modes]" (__vandrel_field $row 2); or continue
+                set -l against $modes
+                test $place = chooses; and set against $offered
+                test -n "$against"; and string match -qr -- "[$against]" (__vandrel_field $row 2); or continue
             end
             for name in (string split ' ' -- (__vandrel_field $row 1))
                 printf '%s\t%s\n' $name (__vandrel_field $row 5)

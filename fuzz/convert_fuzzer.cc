@@ -102,8 +102,30 @@ bool same_counts(const vandrel::SampleRetuneCounts& a, const vandrel::SampleRetu
          a.first_clamp_retuned == b.first_clamp_retuned;
 }
 
-// The walks the run chose give the reference walks' image and report. The
-// notes method has one walk, which is replayed.
+bool same_fit(const vandrel::TableFit& a, const vandrel::TableFit& b) {
+  for (std::size_t s = 0; s < a.size(); ++s) {
+    if (a[s].notes != b[s].notes || a[s].off_table != b[s].off_table ||
+        a[s].worst_cents != b[s].worst_cents)
+      return false;
+  }
+  return true;
+}
+
+// The periods method's table fit from the notes the chosen walk hands on is
+// the fit from those the reference walk hands on.
+void check_table_fit(const std::vector<std::uint8_t>& source, const ModuleLayout& layout,
+                     const vandrel::RateConversion& rate) {
+  ModuleImage chosen, reference;
+  require(ModuleImage::copy_of(source, &chosen) && ModuleImage::copy_of(source, &reference));
+  vandrel::TableFitTally chosen_fit(rate), reference_fit(rate);
+  vandrel::RetuneReport unused;
+  vandrel::chosen_kernels().retune(chosen, layout, rate, &unused, &chosen_fit);
+  vandrel::retune_reference(reference, layout, rate, &unused, &reference_fit);
+  require(same_fit(chosen_fit.fit(), reference_fit.fit()));
+}
+
+// The walks the run chose give the reference walks' image, report and table
+// fit. The notes method has one walk, which is replayed.
 void check_against_reference(const std::vector<std::uint8_t>& source, const ModuleImage& image,
                              const ModuleLayout& layout, const vandrel::ConversionOrders& orders,
                              const vandrel::RetuneReport& report) {
@@ -116,7 +138,9 @@ void check_against_reference(const std::vector<std::uint8_t>& source, const Modu
       vandrel::retune_by_method(expected, layout, orders.rate_conversion, &expected_report,
                                 &unused);
     } else {
-      vandrel::retune_reference(expected, layout, orders.rate_conversion, &expected_report);
+      vandrel::retune_reference(expected, layout, orders.rate_conversion, &expected_report,
+                                nullptr);
+      check_table_fit(source, layout, orders.rate_conversion);
     }
     require(report.out_of_limits == expected_report.out_of_limits);
     for (std::size_t s = 0; s < report.samples.size(); ++s) {

@@ -50,7 +50,8 @@ bool find_period_ranges(std::span<const std::uint8_t> source, const ConvertedMod
   const RateConversion& rate = conversion.orders.rate_conversion;
   ModuleImage replay;
   if (!ModuleImage::copy_of(source, &replay)) return false;
-  const TableFit fit = periods_table_fit(replay, layout, rate);
+  TableFit fit;
+  if (!periods_table_fit(replay, layout, rate, &fit)) return false;
   const NotePlan plan = plan_note_moves(replay, layout, rate);
   const NoteRule rule(replay, layout, rate);
   for (RetunedSample& entry : report->retuned) {

@@ -45,6 +45,9 @@ struct OptionRow {
 
 constexpr Modes kBatch = bit(Mode::Batch);
 constexpr Modes kRepair = bit(Mode::Repair);
+constexpr Modes kBatchRepair = bit(Mode::BatchRepair);
+// A batch, converting or repairing.
+constexpr Modes kBatches = kBatch | kBatchRepair;
 
 // Every option. A mode's option is taken alone in its mode, with help and
 // version, which win over every other mode.
@@ -59,20 +62,20 @@ constexpr OptionRow kOptions[] = {
     {"--quiet", "-q", false, Sets::Quiet, kEveryMode},
     {"--json", "", false, Sets::Json, bit(Mode::Info) | bit(Mode::Check) | kRepair},
     {"--health-only", "", false, Sets::HealthOnly, bit(Mode::Info)},
-    {"--output-dir", "", true, Sets::ModeOption, kBatch},
-    {"--in-place", "", false, Sets::ModeOption, kBatch},
-    {"--backup", "", true, Sets::ModeOption, kBatch},
-    {"--no-backup", "", false, Sets::ModeOption, kBatch},
-    {"--jobs", "", true, Sets::ModeOption, kBatch | bit(Mode::Info)},
-    {"--dry-run", "", false, Sets::ModeOption, kBatch},
-    {"--again", "", false, Sets::ModeOption, kBatch},
-    {"--report", "", true, Sets::ModeOption, kBatch},
-    {"--all-files", "", false, Sets::ModeOption, kBatch | bit(Mode::Info)},
+    {"--output-dir", "", true, Sets::ModeOption, kBatches},
+    {"--in-place", "", false, Sets::ModeOption, kBatches},
+    {"--backup", "", true, Sets::ModeOption, kBatches},
+    {"--no-backup", "", false, Sets::ModeOption, kBatches},
+    {"--jobs", "", true, Sets::ModeOption, kBatches | bit(Mode::Info)},
+    {"--dry-run", "", false, Sets::ModeOption, kBatches},
+    {"--again", "", false, Sets::ModeOption, kBatches},
+    {"--report", "", true, Sets::ModeOption, kBatches},
+    {"--all-files", "", false, Sets::ModeOption, kBatches | bit(Mode::Info)},
     {"--restore", "", true, Sets::ModeOption, kBatch},
     {"--list-beside", "", false, Sets::ModeOption, kBatch},
     {"--receipt", "", true, Sets::ModeOption, kRepair},
-    {"--only", "", true, Sets::ModeOption, kRepair},
-    {"--also", "", true, Sets::ModeOption, kRepair},
+    {"--only", "", true, Sets::ModeOption, kRepair | kBatchRepair},
+    {"--also", "", true, Sets::ModeOption, kRepair | kBatchRepair},
 };
 
 // The names of a comma-separated list, appended to *names.
@@ -84,15 +87,19 @@ void add_list_names(const std::string& list, std::vector<std::string>* names) {
   names->push_back(list.substr(start));
 }
 
-// A repair's options, from the mode's options as given.
+// A repair's options, taken out of the mode's options as given.
 void take_repair_options(CommandLine* line) {
-  for (const GivenOption& option : line->mode_options) {
+  std::vector<GivenOption> others;
+  for (GivenOption& option : line->mode_options) {
     if (option.name == "--receipt") {
       line->receipt = option.value;
-    } else {
+    } else if (option.name == "--only" || option.name == "--also") {
       add_list_names(option.value, option.name == "--only" ? &line->only : &line->also);
+    } else {
+      others.push_back(std::move(option));
     }
   }
+  line->mode_options = std::move(others);
 }
 
 const OptionRow* option_named(std::string_view name) {
@@ -102,8 +109,9 @@ const OptionRow* option_named(std::string_view name) {
   return nullptr;
 }
 
-// The option that chooses `mode`.
+// The option that chooses `mode`; the two, for a batch repair.
 std::string_view mode_option(Mode mode) {
+  if (mode == Mode::BatchRepair) return "--batch --repair";
   for (const OptionRow& row : kOptions) {
     if (row.sets == Sets::Mode && row.chooses == mode) return row.name;
   }
@@ -131,16 +139,31 @@ bool is_option(const std::string& arg) {
 
 bool is_program_mode(Mode mode) { return mode == Mode::Help || mode == Mode::Version; }
 
+// The mode that `mode` makes when `chosen` was chosen before it: --batch
+// and --repair together repair a collection; two other modes cannot be
+// combined.
+std::optional<Mode> combined(Mode chosen, Mode mode) {
+  if (chosen == mode) return mode;
+  if (((bit(chosen) | bit(mode)) & ~(kBatch | kRepair | kBatchRepair)) == 0) {
+    return Mode::BatchRepair;
+  }
+  return std::nullopt;
+}
+
 // Chooses `mode`, named `name`; two modes other than help and version
-// cannot be combined.
+// cannot be combined, but for a batch repair's.
 void choose(Mode mode, std::string_view name, std::optional<Mode>* chosen, CommandLine* line) {
   if (mode == Mode::Help || (mode == Mode::Version && line->mode != Mode::Help)) {
     line->mode = mode;
     return;
   }
-  if (*chosen && **chosen != mode && line->problem.empty()) {
-    line->problem =
-        std::string(mode_option(**chosen)) + " and " + std::string(name) + " cannot be combined";
+  if (*chosen) {
+    if (const std::optional<Mode> both = combined(**chosen, mode)) {
+      mode = *both;
+    } else if (line->problem.empty()) {
+      line->problem =
+          std::string(mode_option(**chosen)) + " and " + std::string(name) + " cannot be combined";
+    }
   }
   *chosen = mode;
   if (!is_program_mode(line->mode)) line->mode = mode;
@@ -150,12 +173,30 @@ std::string count_problem(std::string_view expected, std::size_t got) {
   return "expected " + std::string(expected) + ", got " + std::to_string(got);
 }
 
+// Why an option of a batch conversion or a single repair has no place in a
+// batch repair, which has what it asks for otherwise; "" for the others.
+std::string_view batch_repair_reason(std::string_view name) {
+  if (name == "--receipt" || name == "--json") {
+    return "a batch repair writes each module's receipt in its report (--report FILE)";
+  }
+  if (name == "--list-beside") return "a repair reads no orders list";
+  if (name == "--restore") {
+    return "vandrel --batch --restore BACKUP_DIR puts back the originals that a repair kept too";
+  }
+  return "";
+}
+
 // The problem of an option that the chosen mode does not take, or "".
 std::string misplaced(const CommandLine& line, const std::vector<const OptionRow*>& given) {
   if (is_program_mode(line.mode)) return "";
   for (const OptionRow* row : given) {
     if ((row->modes & bit(line.mode)) == 0) {
-      return std::string(row->name) + " goes with " + modes_text(row->modes);
+      std::string problem = std::string(row->name) + " goes with " + modes_text(row->modes);
+      if (const std::string_view reason = batch_repair_reason(row->name);
+          line.mode == Mode::BatchRepair && !reason.empty()) {
+        problem += " alone: " + std::string(reason);
+      }
+      return problem;
     }
   }
   return "";
@@ -226,7 +267,7 @@ CommandLine parse_command_line(std::span<const std::string> args) {
   } else if (line.mode == Mode::Undo && line.operands.size() != 2 && line.operands.size() != 3) {
     line.problem = count_problem("2 or 3 arguments (RECEIPT FILE [OUTPUT])", line.operands.size());
   }
-  if (line.mode == Mode::Repair) take_repair_options(&line);
+  if (line.mode == Mode::Repair || line.mode == Mode::BatchRepair) take_repair_options(&line);
   return line;
 }
 
@@ -234,7 +275,9 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
   const CommandLine line = parse_command_line(args);
   if (!line.problem.empty()) {
     // A batch's standard output holds its summary alone.
-    if (line.mode == Mode::Batch) return refuse_usage(line.problem, line.mode, console);
+    if (line.mode == Mode::Batch || line.mode == Mode::BatchRepair) {
+      return refuse_usage(line.problem, line.mode, console);
+    }
     return refuse_command_line(line.problem, line.mode, console);
   }
   console.set_quiet(line.quiet);
@@ -251,7 +294,8 @@ ExitStatus run_command_line(std::span<const std::string> args, DescriptorConsole
     case Mode::Check:
       return run_check_mode(line.operands, line.json, console);
     case Mode::Batch:
-      return run_batch_mode(line.operands, line.mode_options, line.quiet, console);
+    case Mode::BatchRepair:
+      return run_batch_mode(line, console);
     case Mode::Repair:
       return run_repair_mode(line, console);
     case Mode::Undo:

@@ -21,7 +21,8 @@ struct GivenOption {
 };
 
 struct CommandLine {
-  enum class Mode { Convert, Help, Version, Info, Check, Batch, Repair, Undo };
+  // BatchRepair: --batch and --repair together, a collection repaired.
+  enum class Mode { Convert, Help, Version, Info, Check, Batch, Repair, Undo, BatchRepair };
   Mode mode = Mode::Convert;
   bool quiet = false;        // no warnings
   bool json = false;         // --info, --check and --repair print one JSON document
@@ -29,8 +30,9 @@ struct CommandLine {
   // The other options of the mode, in the order given, for the mode to
   // read (the batch's target, say).
   std::vector<GivenOption> mode_options;
-  // --repair: where its receipt goes, and the kinds named by --only and
-  // --also (their comma-separated lists, one name each).
+  // --repair (and --batch --repair): where its receipt goes, and the kinds
+  // named by --only and --also (their comma-separated lists, one name each),
+  // taken out of mode_options.
   std::optional<std::string> receipt;
   std::vector<std::string> only, also;
   std::vector<std::string> operands;

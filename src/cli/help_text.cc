@@ -14,6 +14,10 @@ std::string_view synopsis(CommandLine::Mode mode) {
       return "vandrel --batch ORDERS (--output-dir DIR | --in-place --backup DIR | --in-place "
              "--no-backup) [--jobs N] [--dry-run] [--again] [--list-beside] [--report FILE] "
              "[--all-files] [-q|--quiet] [--] PATH...";
+    case CommandLine::Mode::BatchRepair:
+      return "vandrel --batch --repair (--output-dir DIR | --in-place --backup DIR | --in-place "
+             "--no-backup) [--only KIND,...] [--also KIND,...] [--jobs N] [--dry-run] [--again] "
+             "[--report FILE] [--all-files] [-q|--quiet] [--] PATH...";
     case CommandLine::Mode::Repair:
       return "vandrel --repair [--json] [--receipt FILE] [--only KIND,...] [--also KIND,...] "
              "SOURCE "
@@ -35,6 +39,7 @@ std::string help_text() {
          "\n  or:  " + std::string(synopsis(CommandLine::Mode::Batch)) + "\n" +
          "  or:  vandrel --batch --restore BACKUP_DIR\n" +
          "  or:  " + std::string(synopsis(CommandLine::Mode::Repair)) + "\n" +
+         "  or:  " + std::string(synopsis(CommandLine::Mode::BatchRepair)) + "\n" +
          "  or:  " + std::string(synopsis(CommandLine::Mode::Undo)) + "\n" +
          R"(  or:  vandrel --help | -h
   or:  vandrel --version
@@ -62,7 +67,8 @@ Options:
   --health-only
                with --info: only the modules that have problems, by their
                health lines, and files that cannot be described
-  --batch      convert every module of each PATH by ORDERS (see below)
+  --batch      convert every module of each PATH by ORDERS (see below); with
+               --repair, repair each one
   --repair     repair SOURCE into OUTPUT (may be SOURCE), each repair and each
                one left undone told on standard error (see below)
   --receipt FILE
@@ -97,6 +103,12 @@ tell what became of each module.
   --report FILE            one JSON object per module, a line each
   --all-files              every regular file of the folders, not only names
   --restore BACKUP_DIR     put back every original a run kept there
+
+A batch repair (--batch --repair) repairs each module of each PATH as
+--repair repairs it alone, with the same journal, summary and report and the
+batch's options but --list-beside; a module with nothing to repair is copied
+(in place: left as it is), and each module's receipt, for --undo, is the
+"receipt" of its report line.
 
 A repair makes these kinds by default, wherever the music stays as
 libopenmpt plays the file: truncated_sample_data, loop_past_end,

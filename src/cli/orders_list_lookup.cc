@@ -71,10 +71,17 @@ fs::path below_current_directory(const std::string& name) {
 }  // namespace
 
 Outcome open_orders_list(const std::string& name, std::optional<OrdersListReader>* reader) {
+  // The list is reached from the current directory itself, by the same
+  // rule; the directory's own path is asked only for the words of a
+  // failure, which the lookup below gives as it always has.
+  std::string why;
+  if (OrdersListFile::open(joined_below(".", name), reader, &why) ==
+      OrdersListFile::OpenResult::Opened) {
+    return Outcome::success();
+  }
   // The joined path names the list in a failure's reason; a current
   // directory whose path is too long for it is read from by the name alone.
   const std::optional<fs::path> path = orders_list_path(name);
-  std::string why;
   OrdersListFile::OpenResult result = OrdersListFile::OpenResult::NameTooLong;
   if (path) result = OrdersListFile::open(*path, reader, &why);
   if (result == OrdersListFile::OpenResult::NameTooLong) {

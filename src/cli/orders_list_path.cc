@@ -7,14 +7,19 @@
 
 namespace vandrel {
 
+std::filesystem::path joined_below(const std::filesystem::path& directory,
+                                   const std::string& name) {
+  std::filesystem::path joined = directory;
+  joined += "/";
+  joined += path_from_text(name);
+  return joined;
+}
+
 std::optional<std::filesystem::path> orders_list_path(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   if (ec) return std::nullopt;
-  std::filesystem::path joined = cwd;
-  joined += "/";
-  joined += path_from_text(name);
-  return joined;
+  return joined_below(cwd, name);
 }
 
 }  // namespace vandrel

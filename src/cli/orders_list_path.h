@@ -9,6 +9,9 @@
 
 namespace vandrel {
 
+// `directory`, one separator, then `name` unchanged.
+std::filesystem::path joined_below(const std::filesystem::path& directory, const std::string& name);
+
 // The current directory, one separator, then `name` unchanged: an absolute
 // name is still placed below the current directory. nullopt when the
 // current directory cannot be obtained.

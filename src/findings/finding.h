@@ -241,34 +241,39 @@ struct RemapFates {
   bool operator==(const RemapFates&) const = default;
 };
 
-// A collection's module changed after an earlier run converted it, so it
-// is converted again.
+// A collection's module changed after an earlier run converted (or
+// repaired) it, so it is converted again.
 struct ChangedSinceConverted {
+  bool repair = false;  // the runs repair the modules
+
   bool operator==(const ChangedSinceConverted&) const = default;
 };
 
 // The output that an earlier run wrote for a collection's module was
-// changed or removed since, so the module is converted again.
+// changed or removed since, so the module is converted (or repaired) again.
 struct OutputChangedSinceWritten {
-  std::string output;  // as the run names it
+  std::string output;   // as the run names it
+  bool repair = false;  // the runs repair the modules
 
   bool operator==(const OutputChangedSinceWritten&) const = default;
 };
 
 // Modules of a collection that hold what an earlier run in place with the
-// same list wrote to them, as the record in the user's state folder says,
-// so they are not converted again.
+// same list (or repair) wrote to them, as the record in the user's state
+// folder says, so they are not converted again.
 struct ConvertedInPlaceBefore {
   std::size_t modules = 0;
-  std::string record;  // the folder of the records
+  std::string record;   // the folder of the records
+  bool repair = false;  // the runs repair the modules
 
   bool operator==(const ConvertedInPlaceBefore&) const = default;
 };
 
 // The record of what runs in place wrote cannot be kept, so a run with
-// another journal may convert these modules again.
+// another journal may convert (or repair) these modules again.
 struct NoConversionRecord {
-  std::string reason;  // why, naming the state folder
+  std::string reason;   // why, naming the state folder
+  bool repair = false;  // the run repairs the modules
 
   bool operator==(const NoConversionRecord&) const = default;
 };

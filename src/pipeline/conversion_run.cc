@@ -234,6 +234,44 @@ void add_playing_changes(const ModuleImage& source, const ModuleImage& output,
   }
 }
 
+// Hands the header and the converted grid to the stream's output, the grid
+// read from the stream in blocks of whole patterns; the header goes with the
+// first block, in one write. Each converted block is copied into *head too,
+// which holds the header and the grid.
+Outcome stream_grid(RunInputs& inputs, ModuleStream& stream, const ModuleLayout& layout,
+                    GridConversion& conversion, ModuleImage* head) {
+  const std::size_t header_bytes = layout.pattern_data_offset;
+  const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
+  const int block_patterns = static_cast<int>(std::clamp<std::size_t>(
+      kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
+  ModuleImage buffer;
+  if (!ModuleImage::allocate(
+          header_bytes + static_cast<std::size_t>(block_patterns) * pattern_bytes, &buffer)) {
+    return no_memory_for("the pattern data", inputs);
+  }
+  const std::span<const std::uint8_t> header = head->range(0, header_bytes);
+  std::copy(header.begin(), header.end(), buffer.all().begin());
+  GridBlock block{&buffer, layout, 0, {}};
+  for (int first = 0; first < layout.patterns; first += block_patterns) {
+    block.layout.patterns = std::min(block_patterns, layout.patterns - first);
+    const std::size_t in_buffer = block.layout.pattern_data_offset;
+    const std::size_t at = header_bytes + static_cast<std::size_t>(first) * pattern_bytes;
+    const std::span<std::uint8_t> bytes =
+        buffer.range(in_buffer, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
+    if (Outcome read = stream.read(at, bytes); !read.ok()) return read;
+    const ChannelSamples remembered = remembered_after(block);
+    conversion.convert(block);
+    if (Outcome written = stream.write(buffer.range(0, in_buffer + bytes.size())); !written.ok()) {
+      return written;
+    }
+    std::copy(bytes.begin(), bytes.end(), head->range(at, bytes.size()).begin());
+    block.layout.pattern_data_offset = 0;
+    block.first_row += row_count(block.layout);
+    block.remembered = remembered;
+  }
+  return Outcome::success();
+}
+
 // Converts the module that *head begins, handing the converted header and
 // grid to the stream's output a block of whole patterns at a time and
 // passing the rest on; then records the conversions in *report as
@@ -249,35 +287,13 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
   if (Outcome kept = keep_head(inputs, *head, grid_end(layout), &source); !kept.ok()) return kept;
   GridConversion conversion(*head, layout, converted->orders);
   if (conversion.follows_song()) conversion.follow_song(source, layout);
-  if (Outcome written = stream.write(head->range(0, layout.pattern_data_offset)); !written.ok()) {
-    return written;
-  }
   std::size_t copied_from = layout.pattern_data_offset;
   if (conversion.changes_grid() && layout.patterns > 0) {
-    const std::size_t pattern_bytes = kRowsPerPattern * row_size(layout);
-    const int block_patterns = static_cast<int>(std::clamp<std::size_t>(
-        kBlockBytes / pattern_bytes, 1, static_cast<std::size_t>(layout.patterns)));
-    ModuleImage buffer;
-    if (!ModuleImage::allocate(static_cast<std::size_t>(block_patterns) * pattern_bytes, &buffer)) {
-      return no_memory_for("the pattern data", inputs);
-    }
-    GridBlock block{&buffer, layout, 0, {}};
-    block.layout.pattern_data_offset = 0;
-    for (int first = 0; first < layout.patterns; first += block_patterns) {
-      block.layout.patterns = std::min(block_patterns, layout.patterns - first);
-      const std::size_t at =
-          layout.pattern_data_offset + static_cast<std::size_t>(first) * pattern_bytes;
-      const std::span<std::uint8_t> bytes =
-          buffer.range(0, static_cast<std::size_t>(block.layout.patterns) * pattern_bytes);
-      if (Outcome read = stream.read(at, bytes); !read.ok()) return read;
-      const ChannelSamples remembered = remembered_after(block);
-      conversion.convert(block);
-      if (Outcome written = stream.write(bytes); !written.ok()) return written;
-      std::copy(bytes.begin(), bytes.end(), head->range(at, bytes.size()).begin());
-      block.first_row += row_count(block.layout);
-      block.remembered = remembered;
-    }
+    if (Outcome streamed = stream_grid(inputs, stream, layout, conversion, head); !streamed.ok())
+      return streamed;
     copied_from = grid_end(layout);
+  } else if (Outcome written = stream.write(head->range(0, copied_from)); !written.ok()) {
+    return written;
   }
   if (Outcome passed = stream.pass_rest(copied_from); !passed.ok()) return passed;
   conversion.finish(*head, report, &converted->retune);

@@ -240,9 +240,11 @@ std::string repair_note_text(const RepairNote& note) {
          repair_place_text(note.place) + ": " + repair_note_says(note);
 }
 
-void print_repair_notes(std::span<const RepairNote> notes, Console& console) {
-  if (notes.empty()) console.error("nothing to repair");
-  for (const RepairNote& note : notes) console.error(repair_note_text(note));
+void print_repair_notes(std::span<const RepairNote> notes, Console& console,
+                        std::string_view module) {
+  const std::string named = module.empty() ? "" : std::string(module) + ": ";
+  if (notes.empty()) console.error(named + "nothing to repair");
+  for (const RepairNote& note : notes) console.error(named + repair_note_text(note));
 }
 
 }  // namespace vandrel

@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "repair/repair_note.h"
 #include "report/console.h"
@@ -24,8 +25,10 @@ std::string repair_note_says(const RepairNote& note);
 std::string repair_note_text(const RepairNote& note);
 
 // Each note's line as an error-stream line ("vandrel: repair: ..."), or,
-// with no note at all, "nothing to repair".
-void print_repair_notes(std::span<const RepairNote> notes, Console& console);
+// with no note at all, "nothing to repair"; after `module` and ": " when
+// it is given (a batch names each module).
+void print_repair_notes(std::span<const RepairNote> notes, Console& console,
+                        std::string_view module = {});
 
 }  // namespace vandrel
 

@@ -15,6 +15,7 @@
 #include "words/counted_words.h"
 #include "words/layout_notes.h"
 #include "words/place_text.h"
+#include "words/work_words.h"
 
 namespace vandrel {
 namespace {
@@ -288,22 +289,28 @@ std::string values_text(const FindingValues& values, const RunNames& names) {
         } else if constexpr (std::is_same_v<Kind, RemapFates>) {
           return remap_fates_text(found);
         } else if constexpr (std::is_same_v<Kind, ChangedSinceConverted>) {
-          return "changed after an earlier run converted it; converted again";
+          const WorkWords& work = work_words(found.repair);
+          return "changed after an earlier run " + std::string(work.done) + " it; " +
+                 std::string(work.done) + " again";
         } else if constexpr (std::is_same_v<Kind, OutputChangedSinceWritten>) {
           return "its output '" + found.output +
-                 "' was changed or removed after an earlier run wrote it; converted again";
+                 "' was changed or removed after an earlier run wrote it; " +
+                 std::string(work_words(found.repair).done) + " again";
         } else if constexpr (std::is_same_v<Kind, ConvertedInPlaceBefore>) {
+          const WorkWords& work = work_words(found.repair);
           return std::to_string(found.modules) +
                  (found.modules == 1 ? " module holds" : " modules hold") +
-                 " what an earlier run in place with the same list wrote (recorded in '" +
-                 found.record + "'), so " + (found.modules == 1 ? "it is" : "they are") +
-                 " not converted again; --again converts " + (found.modules == 1 ? "it" : "them") +
-                 " again";
+                 " what an earlier run in place with the same " + std::string(work.by) +
+                 " wrote (recorded in '" + found.record + "'), so " +
+                 (found.modules == 1 ? "it is" : "they are") + " not " + std::string(work.done) +
+                 " again; --again " + std::string(work.verb) + "s " +
+                 (found.modules == 1 ? "it" : "them") + " again";
         } else {
           static_assert(std::is_same_v<Kind, NoConversionRecord>);
           return found.reason +
                  "; without the record of what runs in place wrote, a run with another backup "
-                 "folder may convert these modules again";
+                 "folder may " +
+                 std::string(work_words(found.repair).verb) + " these modules again";
         }
       },
       values);

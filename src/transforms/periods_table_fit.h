@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "module/grid_block.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
@@ -29,45 +29,52 @@ struct SampleTableFit {
 // Indexed by sample number; entry 0 and samples at base_freq stay zero.
 using TableFit = std::array<SampleTableFit, kMaxSampleNumber + 1>;
 
-// The fit gathered block by block, each block as it is before retuning:
-// the periods method's rule replayed on every note it would retune, with the
-// same last-sample rule, without changing the block. The walk only counts
-// each retuned sample's notes by period; the rule runs once per period
-// that occurs, when the fit is asked for.
+// A retuned note that no limit clamped, as the retuning walks hand it to
+// the tally: its sample number (1..31) above its source period (1..4095).
+inline constexpr int kNotePeriodBits = 12;
+inline constexpr std::uint32_t note_key(int sample, std::int32_t period) {
+  return static_cast<std::uint32_t>(sample) << kNotePeriodBits | static_cast<std::uint32_t>(period);
+}
+
+// The fit gathered by the retuning walks (transforms/kernels/
+// transform_kernels.h) while they retune: they hand on each note they
+// retune without a clamp, and the tally counts them by sample and source
+// period. The rule and the table run once per period that occurs, when the
+// fit is asked for.
 class TableFitTally {
  public:
   // REQUIRES: rate.active
   explicit TableFitTally(const RateConversion& rate);
 
-  // Takes in the next rows in storage order: those `layout` describes in
-  // `image` (its pattern data offset and pattern count), whose channels
-  // remember `remembered` from the rows before.
-  void add(const ModuleImage& image, const ModuleLayout& layout, const ChannelSamples& remembered);
+  // REQUIRES: each key a note_key of a sample whose rate is not base_freq
+  void add(std::span<const std::uint32_t> notes);
 
-  // The fit of every block taken in so far.
+  // The fit of every note taken in so far.
   TableFit fit() const;
 
  private:
-  // add's two orders of the cells.
-  void add_by_channel_groups(const ModuleImage& image, const ModuleLayout& layout,
-                             const ChannelSamples& remembered);
-  void add_by_rows(const ModuleImage& image, const ModuleLayout& layout,
-                   const ChannelSamples& remembered);
+  // Moves the counts into spilled_, before any could pass its type's range.
+  void spill();
 
   RateConversion rate_;
-  // The row of counts that the notes of each sample number 0..255 go to:
-  // a retuned sample's own, every other number's the row 0, never read.
-  std::array<std::uint8_t, 256> row_of_{};
+  // The row of counts of each sample number 0..31 whose rate is not
+  // base_freq.
+  std::array<std::uint8_t, kMaxSampleNumber + 1> row_of_{};
   // Rows of 4096 counts, by period: how many notes of a sample have each
-  // period (period 0, no note, is never read either).
-  std::vector<std::uint32_t> notes_by_period_;
+  // period, since the last spill. Half the memory of full counts, which
+  // spilled_ keeps, from the first spill on, for grids of more notes than
+  // these counts can hold.
+  std::vector<std::uint16_t> notes_by_period_;
+  std::vector<std::uint32_t> spilled_;
+  std::size_t since_spill_ = 0;  // notes counted since the last spill
 };
 
 // REQUIRES: image_holds_grid(image, layout), rate.active; the image as it is
 //           before retuning
-// The fit of the whole grid.
-TableFit periods_table_fit(const ModuleImage& image, const ModuleLayout& layout,
-                           const RateConversion& rate);
+// The fit of the whole grid, from a walk over a copy of it; false when no
+// memory is left for the copy.
+bool periods_table_fit(const ModuleImage& image, const ModuleLayout& layout,
+                       const RateConversion& rate, TableFit* fit);
 
 }  // namespace vandrel
 

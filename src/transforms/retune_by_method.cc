@@ -36,8 +36,7 @@ void MethodRetune::retune(const GridBlock& block) {
     notes_->retune(block);
     return;
   }
-  fit_.add(*block.image, block.layout, block.remembered);
-  retune_block(chosen_kernels().retune, block, rate_, &periods_);
+  retune_block(chosen_kernels().retune, block, rate_, &periods_, &fit_);
 }
 
 void MethodRetune::finish(const ModuleImage& header, RetuneReport* report,

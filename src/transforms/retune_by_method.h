@@ -62,7 +62,7 @@ class MethodRetune {
   ModuleLayout layout_;
   RateConversion rate_;
   std::optional<NotesRetune> notes_;  // the notes method
-  TableFitTally fit_;                 // the periods method: its fit, taken before it retunes
+  TableFitTally fit_;                 // the periods method: its fit, taken as it retunes
   RetuneReport periods_;
 };
 

@@ -55,10 +55,10 @@ void add_block_report(const RetuneReport& block, std::size_t first_row, RetuneRe
 }
 
 void retune_block(RetuneWalk walk, const GridBlock& block, const RateConversion& rate,
-                  RetuneReport* report) {
+                  RetuneReport* report, TableFitTally* tally) {
   const LentChannels lent = lend_remembered_samples(block);
   RetuneReport part;
-  walk(*block.image, block.layout, rate, &part);
+  walk(*block.image, block.layout, rate, &part, tally);
   take_back(block, lent);
   add_block_report(part, block.first_row, report);
 }

@@ -18,9 +18,9 @@ namespace vandrel {
 //           (all zero before the first)
 // Retunes the block, the next in storage order, with `walk`, exactly as a
 // walk over the whole grid retunes these rows, and adds what it did to
-// *report.
+// *report, and to *tally where it is not null.
 void retune_block(RetuneWalk walk, const GridBlock& block, const RateConversion& rate,
-                  RetuneReport* report);
+                  RetuneReport* report, TableFitTally* tally);
 
 // Adds the report of a block whose first row is the grid's row `first_row`
 // to *total, the report of the rows before it: the counts, and each

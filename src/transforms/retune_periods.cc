@@ -13,7 +13,7 @@ std::int32_t retuned_period(std::int32_t period, std::int32_t rate, std::int32_t
 
 void retune_periods(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
                     RetuneReport* report) {
-  chosen_kernels().retune(image, layout, rate, report);
+  chosen_kernels().retune(image, layout, rate, report, nullptr);
 }
 
 }  // namespace vandrel

@@ -3,8 +3,10 @@
 # tree with the names real collections have (the same name in two folders,
 # upper-case .MOD, the Amiga's mod.NAME, a name with spaces, a broken
 # module, a file that is no module): a dry run, converted copies, in place
-# with a backup, the restore from the backup and a new start. Each command
-# must stand in the page as it is run here.
+# with a backup, the restore from the backup and a new start; then a repair
+# of the collection, into a folder and in place, a receipt of its report
+# undoing a module, and the restore. Each command must stand in the page as
+# it is run here.
 # Usage: batch_convert_test.sh VANDREL_BINARY EXAMPLES_DIR [EMULATOR...]
 # A cross build's binary runs under EMULATOR (qemu-user, say).
 set -euo pipefail
@@ -103,6 +105,39 @@ run_documented 7 "vandrel --batch double-rate.ini --in-place --backup originals 
 for module in "${good[@]}"; do
   check "songs/$module converted again after the new start" cmp -s "songs/$module" "expected/$module"
 done
+
+echo "-- a repair of the collection, each receipt undoing its module"
+run_documented 0 "vandrel --batch --restore originals"
+head -c 5000 pristine/a/song.mod >songs/a/song.mod
+head -c 4900 pristine/amiga/mod.intro >songs/amiga/mod.intro
+cp -rp songs damaged
+mkdir single
+for module in "${good[@]}"; do
+  mkdir -p "single/$(dirname "$module")"
+  vandrel --repair "songs/$module" "single/$module" >/dev/null 2>&1
+done
+cmp -s single/a/song.mod songs/a/song.mod && { echo "FAIL: the repair repairs nothing"; exit 1; }
+run_documented 7 "vandrel --batch --repair --output-dir repaired --report repairs.jsonl songs"
+for module in "${good[@]}"; do
+  check "repaired/$module is the repair of songs/$module" cmp -s "repaired/$module" "single/$module"
+done
+check "two modules repaired" grep -qx ' - repaired: 2' last.out
+check "sources unchanged" diff -r damaged songs
+if command -v jq >/dev/null; then
+  run_documented 0 "jq -c 'select(.path == \"songs/a/song.mod\") | .receipt' repairs.jsonl > receipt.json"
+else
+  grep -F '"path":"songs/a/song.mod"' repairs.jsonl | sed 's/.*,"receipt":\(.*\)}$/\1/' >receipt.json
+fi
+run_documented 0 "vandrel --undo receipt.json repaired/a/song.mod original.mod"
+check "the receipt undoes the repair" cmp -s original.mod damaged/a/song.mod
+run_documented 7 "vandrel --batch --repair --in-place --backup unrepaired songs"
+for module in "${good[@]}"; do
+  check "songs/$module repaired in place" cmp -s "songs/$module" "single/$module"
+done
+check "the backups are the two modules repaired, and the journal" \
+  [ "$(find unrepaired -type f | wc -l)" -eq 3 ]
+run_documented 0 "vandrel --batch --restore unrepaired"
+check "the tree is as it was before the repair" diff -r damaged songs
 
 [ "$errors" -eq 0 ] || { echo "$errors checks failed"; exit 1; }
 echo "batch documentation checks passed"

@@ -111,10 +111,10 @@ check_lines \
   'vandrel -- ' "$modules" \
   'vandrel -- -' '' \
   'vandrel -q ' "$modules" \
-  'vandrel -q -' '-- --all-files --batch --check --jobs --json' \
+  'vandrel -q -' '-- --all-files --batch --check --jobs --json --repair' \
   'vandrel --json -' '--all-files --also --check --health-only --info --jobs --only --quiet --receipt --repair -q' \
   'vandrel --health-only -' '--all-files --info --jobs --json' \
-  'vandrel --jobs 2 -' '--all-files --batch --health-only --info --json --quiet -q' \
+  'vandrel --jobs 2 -' '--all-files --batch --health-only --info --json --quiet --repair -q' \
   'vandrel --info --check -' '' \
   'vandrel --foo -' '' \
   'vandrel --help ' '' \
@@ -149,12 +149,22 @@ check_lines \
   'vandrel --batch orders.ini -- ' "$modules" \
   'vandrel --batch orders.ini -- -' ''
 
-echo "-- the repair and its undoing"
+echo "-- the repair and its undoing, and the repair of a collection"
+kinds='duplicate_patterns loop_past_end mods_grave off_table_notes restart_past_song_end trailing_data truncated_sample_data unplayed_patterns'
+batch_repair_rest='--again --all-files --also --dry-run --jobs --only --quiet --report -q'
 check_lines \
-  'vandrel --repair -' '-- --also --json --only --receipt' \
-  'vandrel --repair --only ' 'duplicate_patterns loop_past_end mods_grave off_table_notes restart_past_song_end trailing_data truncated_sample_data unplayed_patterns' \
+  'vandrel --repair -' '-- --also --batch --json --only --receipt' \
+  'vandrel --repair --only ' "$kinds" \
   'vandrel --undo -' '--' \
-  'vandrel --repair song.mod ' "$files"
+  'vandrel --repair song.mod ' "$files" \
+  'vandrel --repair song.mod -' '-- --also --json --only --receipt' \
+  'vandrel --batch --repair ' "$modules" \
+  'vandrel --repair --batch song.mod ' "$modules" \
+  'vandrel --batch --repair --also ' "$kinds" \
+  'vandrel --batch --repair --output-dir tunes -' "-- $batch_repair_rest" \
+  'vandrel --batch --repair song.mod --in-place -' \
+  "-- --backup --no-backup $batch_repair_rest" \
+  'vandrel --batch orders.ini --repair ' "$modules"
 
 echo "-- options after operands, and operands after options"
 check_lines \
@@ -193,9 +203,9 @@ check_lines \
   'vandrel --json=' '' \
   'vandrel --quiet=yes -' '' \
   'vandrel --batch -' \
-  '-- --again --all-files --backup --dry-run --in-place --jobs --list-beside --no-backup --output-dir --quiet --report --restore -q' \
+  '-- --again --all-files --backup --dry-run --in-place --jobs --list-beside --no-backup --output-dir --quiet --repair --report --restore -q' \
   'vandrel --batch --jobs 2 -' \
-  '-- --again --all-files --backup --dry-run --in-place --list-beside --no-backup --output-dir --quiet --report -q' \
+  '-- --again --all-files --backup --dry-run --in-place --list-beside --no-backup --output-dir --quiet --repair --report -q' \
   'vandrel --batch --restore ' 'tunes/' \
   'vandrel --batch --restore=' '--restore=tunes/' \
   'vandrel --batch --restore tunes ' '' \
@@ -209,18 +219,34 @@ options_in() { tr '][()|, ' '\n' | grep -xE -- '-[a-z]|--[a-z][a-z-]*|--' | sort
 usages=$(sed -nE 's/^(Usage|  or): +vandrel //p' <<<"$help")
 [ "$(wc -l <<<"$usages")" -ge 5 ] || fail "vandrel --help shows fewer usage lines than expected: $usages"
 # Each usage line: the options before its first operand (a word in
-# capitals) are the command's own. A line that starts with a mode's option
-# gives that mode options, which follow the option with --; where an operand
-# comes next, the line's options follow that operand.
+# capitals) or its choice of target (in parentheses) are the command's own.
+# A line that starts with a mode's option gives that mode options, which
+# follow the option with --; where an operand comes next, the line's options
+# follow that operand. A line that starts with two modes' options (--batch
+# --repair) makes a mode of the two: each offers the other, and the line's
+# options follow both, in either order.
 top_options='--'
 declare -A mode_options=()
 after_operand=()
+both_modes=()
+both_options=''
+modes_shown=" $(awk '{ print $1 }' <<<"$usages" | tr '\n' ' ')"
 while IFS= read -r usage; do
   # An option's value in brackets ("[--receipt FILE]") is no operand.
-  lead=$(sed -E 's/(--[a-z-]+) [A-Z][A-Z,.]*\]/\1]/g; s/ [A-Z].*//' <<<"$usage")
+  lead=$(sed -E 's/(--[a-z-]+) [A-Z][A-Z,.]*\]/\1]/g; s/ [A-Z(].*//' <<<"$usage")
   top_options+=" $(options_in <<<"$lead" | tr '\n' ' ')"
   read -r mode operand _ <<<"$usage"
   [[ $mode == --[a-z]* && $mode != --help && $mode != --version ]] || continue
+  if [[ $operand == --[a-z]* && $modes_shown == *" $operand "* ]]; then
+    line_options=$(options_in <<<"$usage" | { grep -vxF -e "$mode" -e "$operand" || true; } |
+      tr '\n' ' ')
+    mode_options[$mode]+=" $operand"
+    mode_options[$operand]+=" $mode"
+    both_modes+=("vandrel $mode $operand -" "-- $line_options" "vandrel $operand $mode -"
+      "-- $line_options")
+    both_options+=" $line_options"
+    continue
+  fi
   line_options=$(options_in <<<"$usage" | { grep -vxF -- "$mode" || true; } | tr '\n' ' ')
   mode_options[$mode]+=" $line_options"
   case $operand in
@@ -235,9 +261,9 @@ mode_cases=()
 for mode in "${!mode_options[@]}"; do
   mode_cases+=("vandrel $mode -" "-- ${mode_options[$mode]}")
 done
-check_lines 'vandrel -' "$top_options" "${mode_cases[@]}" "${after_operand[@]}"
+check_lines 'vandrel -' "$top_options" "${mode_cases[@]}" "${after_operand[@]}" "${both_modes[@]}"
 # Every option that --help names is offered in one of these.
-offered=$(tr ' ' '\n' <<<"$top_options ${mode_options[*]}" | joined)
+offered=$(tr ' ' '\n' <<<"$top_options ${mode_options[*]} $both_options" | joined)
 named=$(options_in <<<"$help" | joined)
 [ "$named" = "$offered" ] || fail "--help names the options '$named', its usage lines show '$offered'"
 

@@ -23,7 +23,9 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <thread>
 
+#include "batch_runs.h"
 #include "environment_checks.h"
 #ifdef _WIN32
 #include "file_information.h"
@@ -67,8 +69,6 @@ struct TreeModule {
 #ifdef _WIN32
 // A name cannot hold a Latin-1 byte on Windows: there it is in UTF-8.
 const std::string kLatin = "latin\xC3\xA9.mod";
-// Named by the cases of stops by strace, which skip on Windows.
-constexpr int SIGKILL = 9;
 #else
 const std::string kLatin = "latin\xE9.mod";
 #endif
@@ -94,27 +94,6 @@ const std::vector<TreeModule>& tree_modules() {
       {kUtf8, song("utf8")},
   };
   return modules;
-}
-
-enum class Target {
-  OutputDir,
-  Backup,        // the backup folder beside the modules: backups are links
-  CopiedBackup,  // on another file system: backups are copies
-  NoBackup,
-};
-
-// The arguments that choose `target`, with `backup` as the backup folder.
-std::vector<std::string> target_args(Target target, const std::string& backup = "backup") {
-  switch (target) {
-    case Target::OutputDir:
-      return {"--output-dir", "out"};
-    case Target::Backup:
-    case Target::CopiedBackup:
-      return {"--in-place", "--backup", backup};
-    case Target::NoBackup:
-      break;
-  }
-  return {"--in-place", "--no-backup"};
 }
 
 // Where a folder on another file system than the scratch directories' can
@@ -286,34 +265,6 @@ class Tree {
   std::map<std::string, fs::file_time_type> made_at_;
 };
 
-// The temporary files of the safe write left anywhere below `root`.
-std::vector<std::string> leftover_temporaries(const fs::path& root) {
-  std::vector<std::string> found;
-  const std::regex pattern("\\.vandrel-[A-Za-z0-9]{6}");
-  for (const auto& [path, state] : snapshot(root)) {
-    if (std::regex_match(fs::path(path).filename().string(), pattern)) found.push_back(path);
-  }
-  return found;
-}
-
-// A report line with its surrogate escapes made %XX, for a parser that
-// takes no lone surrogates.
-Json parse_report_line(std::string line) {
-  for (std::size_t at; (at = line.find("\\udc")) != std::string::npos;) line.replace(at, 4, "%");
-  return Json::parse(line);
-}
-
-std::vector<Json> report_lines(const fs::path& path) {
-  const tools::Bytes bytes = read_file(path);
-  const std::string text(bytes.begin(), bytes.end());
-  std::vector<Json> lines;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    lines.push_back(parse_report_line(text.substr(start, end - start)));
-  }
-  return lines;
-}
-
 // The path as a report line shows it once parse_report_line has run.
 std::string reported(const std::string& path) {
 #ifdef _WIN32
@@ -360,20 +311,6 @@ void expect_converted_once(const Tree& tree, Target target) {
   if (target == Target::CopiedBackup) {
     EXPECT_EQ(leftover_temporaries(tree.backup_folder(target)), std::vector<std::string>{});
   }
-}
-
-std::string target_name(Target target) {
-  switch (target) {
-    case Target::OutputDir:
-      return "OutputDir";
-    case Target::Backup:
-      return "InPlaceWithBackup";
-    case Target::CopiedBackup:
-      return "InPlaceWithBackupElsewhere";
-    case Target::NoBackup:
-      break;
-  }
-  return "InPlaceWithoutBackup";
 }
 
 class BatchModes : public ::testing::TestWithParam<Target> {
@@ -548,9 +485,6 @@ TEST(BatchList, AnUnusableListEndsTheRunBeforeAnythingIsWritten) {
 // One rule finds the list in every mode, and the hint after an absolute
 // name that fails gives the name that works from there, in every mode.
 TEST(BatchList, EveryModeFindsTheListByOneRuleAndItsHintWorks) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the hints it runs name paths with POSIX separators";
-#endif
   const std::vector<std::vector<std::string>> kCommands = {
       {"song.mod", "out.mod", "LIST"},
       {"--check", "song.mod", "LIST"},
@@ -578,7 +512,7 @@ TEST(BatchList, EveryModeFindsTheListByOneRuleAndItsHintWorks) {
                                   std::regex("hint: lists are always looked up below the current "
                                              "directory; from here that list is '([^']*)'\n")))
         << absolute.err;
-    EXPECT_EQ(named[1].str(), "../lists/l.ini");
+    EXPECT_EQ(named[1].str(), shown_path(fs::path("..") / "lists" / "l.ini"));
     const ProcessResult relative = with_list(named[1].str());
     EXPECT_EQ(relative.exit_code, 0) << relative.err;
   }
@@ -1098,9 +1032,6 @@ class Collection {
 // wherever it starts and whatever its journal: none converts a module a
 // second time, unless --again asks it to.
 TEST(BatchRecord, ALaterRunInPlaceConvertsNothingWhereverItStarts) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the state folder has the POSIX form in the expected words";
-#endif
   const struct {
     const char* what;
     std::string first_from;
@@ -1150,7 +1081,7 @@ TEST(BatchRecord, ALaterRunInPlaceConvertsNothingWhereverItStarts) {
     EXPECT_NE(second.out.find(" - done before: 3\n"), std::string::npos) << second.out;
     EXPECT_NE(second.err.find("vandrel: warning: 3 modules hold what an earlier run in place "
                               "with the same list wrote (recorded in '" +
-                              (songs.dir().state_home() / "vandrel").string() + "')"),
+                              shown_state_folder(songs.dir()) + "')"),
               std::string::npos)
         << second.err;
     EXPECT_NE(second.err.find(", so they are not converted again; --again converts them "
@@ -1176,9 +1107,6 @@ TEST(BatchRecord, ALaterRunInPlaceConvertsNothingWhereverItStarts) {
 // Two runs in place at once, each with its own journal, backup folder and
 // current directory: every module is converted exactly once.
 TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the runs are started through a POSIX shell";
-#endif
   const std::vector<std::vector<std::string>> kPairs[] = {
       {{"--in-place", "--no-backup"}, {"--in-place", "--no-backup"}},
       {{"--in-place", "--backup", "b1"}, {"--in-place", "--backup", "b2"}},
@@ -1190,16 +1118,18 @@ TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
   for (const auto& pair : kPairs) {
     SCOPED_TRACE(pair[0][1] + " and " + pair[1][1]);
     Collection songs(40);
-    std::string script;
-    for (int i = 0; i < 2; ++i) {
-      const std::string from = i == 0 ? "one" : "two";
-      script += "(cd " + from + " && vandrel --batch ../list.ini";
-      for (const std::string& arg : pair[static_cast<std::size_t>(i)]) script += " " + arg;
-      script += " --jobs 2 ../songs >out 2>err; echo $? >status) &\n";
+    ProcessResult runs[2];
+    {
+      std::vector<std::thread> both;
+      for (std::size_t i = 0; i < 2; ++i) {
+        both.emplace_back([&, i] {
+          std::vector<std::string> args = pair[i];
+          args.insert(args.end(), {"--jobs", "2"});
+          runs[i] = songs.batch(i == 0 ? "one" : "two", args);
+        });
+      }
+      for (std::thread& run : both) run.join();
     }
-    script += "wait\n";
-    const ProcessResult both = run_vandrel_script(songs.dir(), script);
-    ASSERT_EQ(both.exit_code, 0) << both.err;
     EXPECT_EQ(songs.conversions(), songs.each(1));
     if (pair[1][0] == "--output-dir") {
       // The copies are all of the originals (converted once) or all of the
@@ -1208,43 +1138,50 @@ TEST(BatchRecord, TwoRunsAtOnceConvertEachModuleOnce) {
       EXPECT_TRUE(copies == songs.each(1) || copies == songs.each(-1))
           << ::testing::PrintToString(copies);
     }
-    for (const char* from : {"one", "two"}) {
-      const tools::Bytes status = read_file(songs.dir() / from / "status");
-      EXPECT_EQ(std::string(status.begin(), status.end()), "0\n") << from;
-    }
+    for (const ProcessResult& run : runs) EXPECT_EQ(run.exit_code, 0) << run.err;
   }
 }
 
 // Without a state folder to keep the record in, a run without backups is
 // refused before anything is touched; one with backups goes on, warned.
 TEST(BatchRecord, NoStateFolderRefusesARunWithoutBackups) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the state folder is found through HOME and XDG_STATE_HOME, POSIX's";
-#endif
   Collection songs;
-  const auto before = snapshot(songs.dir().path());
   ProcessOptions options;
   options.working_dir = songs.dir() / "one";
   options.wrapper = test_wrapper();
+#ifdef _WIN32
+  // The local application data folder is a file.
+  const fs::path file = songs.dir().write("not-a-folder", std::string("x"));
+  options.environment = {{"LOCALAPPDATA", file.string()}};
+  const std::string no_state =
+      "cannot create the folder '" + shown_path(file / "vandrel" / "state") + "': Not a directory";
+  const std::string variable = "LOCALAPPDATA";
+#else
   options.environment = {{"XDG_STATE_HOME", "/dev/null/state"}, {"HOME", "/dev/null"}};
+  const std::string no_state =
+      "cannot create the state folder '/dev/null/state/vandrel': Not a directory";
+  const std::string variable = "XDG_STATE_HOME";
+#endif
+  const auto before = snapshot(songs.dir().path());
   const ProcessResult refused = run_built(
       VANDREL_BINARY, {"--batch", "../list.ini", "--in-place", "--no-backup", "../songs"}, options);
   EXPECT_EQ(refused.exit_code, 6);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err,
-            "vandrel: cannot create the state folder '/dev/null/state/vandrel': Not a directory; "
-            "--no-backup needs the record of what runs in place wrote, so that no run converts a "
-            "module twice: set XDG_STATE_HOME to a folder that can be written, or keep the "
-            "originals with --backup DIR\n");
+  EXPECT_EQ(refused.err, "vandrel: " + no_state +
+                             "; --no-backup needs the record of what runs in place wrote, so that "
+                             "no run converts a module twice: set " +
+                             variable +
+                             " to a folder that can be written, or keep the originals with "
+                             "--backup DIR\n");
   EXPECT_EQ(snapshot(songs.dir().path()), before);
   const ProcessResult warned =
       run_built(VANDREL_BINARY,
                 {"--batch", "../list.ini", "--in-place", "--backup", "b", "../songs"}, options);
   EXPECT_EQ(warned.exit_code, 0) << warned.err;
-  EXPECT_TRUE(warned.err.starts_with(
-      "vandrel: warning: cannot create the state folder '/dev/null/state/vandrel': Not a "
-      "directory; without the record of what runs in place wrote, a run with another backup "
-      "folder may convert these modules again\n"))
+  EXPECT_TRUE(warned.err.starts_with("vandrel: warning: " + no_state +
+                                     "; without the record of what runs in place wrote, a run "
+                                     "with another backup folder may convert these modules "
+                                     "again\n"))
       << warned.err;
   EXPECT_EQ(songs.conversions(), songs.each(1));
 }
@@ -1296,9 +1233,6 @@ TEST(BatchReport, ARerunKeepsTheFiguresOfTheRunThatConverted) {
 // kept, from backups that are links or copies, and leaves a module changed
 // since as it is, naming it.
 TEST(BatchRestore, GivesBackTheTreeAndNamesWhatChangedSince) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the expected words name paths with POSIX separators";
-#endif
   std::vector<std::string> backups = {"backup"};
   if (const std::string root = other_file_system(); !root.empty()) {
     backups.push_back(root + "/vandrel-restore-" + std::to_string(getpid()));
@@ -1319,11 +1253,14 @@ TEST(BatchRestore, GivesBackTheTreeAndNamesWhatChangedSince) {
     const ProcessResult restored =
         run_built(VANDREL_BINARY, {"--batch", "--restore", backup}, options);
     EXPECT_EQ(restored.exit_code, 6) << restored.err;
-    EXPECT_EQ(restored.out, "Restored from '" + backup +
+    EXPECT_EQ(restored.out, "Restored from '" + shown(backup) +
                                 "': 6 modules\n - restored: 5\n - left as they are: 1\n");
+    // The modules and their backups are named by their keys, "/" between
+    // folders on every system.
     const std::string backup_dir =
-        fs::path(backup).is_absolute() ? backup : (songs.dir() / "one" / backup).string();
-    EXPECT_EQ(restored.err, "vandrel: " + edited.string() +
+        (fs::path(backup).is_absolute() ? fs::path(backup) : songs.dir() / "one" / backup)
+            .generic_string();
+    EXPECT_EQ(restored.err, "vandrel: " + edited.generic_string() +
                                 ": changed since it was converted; left as it is, its original "
                                 "stays in '" +
                                 backup_dir + "/b/1.mod'\n");
@@ -1414,21 +1351,6 @@ struct Interruption {
   bool leaves_temporary = false;  // killed with a temporary file named
 };
 
-std::vector<std::string> pinned(const Interruption& c) {
-  const char* name = c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGKILL";
-  return {"strace",
-          "-f",
-          "-qq",
-          "-o",
-          "/dev/null",
-          "-e",
-          "trace=" + c.calls,
-          "-e",
-          "inject=" + c.calls + ":signal=" + name + ":when=" + std::to_string(c.when)};
-}
-
-const std::string kRenames = "rename,renameat,renameat2";
-
 // With one job, modules go one by one. In place with a backup beside it,
 // each links its backup, flushes its data (fdatasync) and its folder, then
 // its line in the record (fdatasync), then the module, and renames the
@@ -1472,7 +1394,7 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
   if (const std::string why = tree.why_not(c.target); !why.empty()) GTEST_SKIP() << why;
   std::vector<std::string> args = tree.args(c.target);
   args.insert(args.end(), {"--jobs", "1", "modules"});
-  const ProcessResult stopped = tree.batch(args, pinned(c));
+  const ProcessResult stopped = tree.batch(args, pinned(c.calls, c.when, c.signal));
   EXPECT_EQ(stopped.term_signal, c.signal)
       << "exit code " << stopped.exit_code << ", " << stopped.err;
   if (c.signal != SIGKILL) {
@@ -1520,8 +1442,7 @@ TEST(BatchTemporaries, ARerunRemovesOnlyWhatTheKilledRunRecorded) {
     for (const std::string& name : planted) songs.dir().write(name, std::string("mine\n"));
     std::vector<std::string> args = target_args(target);
     args.insert(args.end(), {"--jobs", "32"});
-    const ProcessResult killed =
-        songs.batch("one", args, pinned({"", target, kRenames, 2, SIGKILL}));
+    const ProcessResult killed = songs.batch("one", args, pinned(kRenames, 2, SIGKILL));
     EXPECT_EQ(killed.term_signal, SIGKILL) << killed.err;
     const fs::path journal =
         songs.dir() / (target == Target::NoBackup ? "one/.vandrel-journal"

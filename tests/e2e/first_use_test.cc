@@ -345,9 +345,6 @@ TEST(DryRun, StandardOutputAsOutputKeepsTheReportThere) {
 // OUTPUT and ORDERS swapped where ORDERS does not exist: the hint says so
 // when OUTPUT holds an orders list or ORDERS is named like a module.
 TEST(SwappedOperands, TheHintComesWhenTheListCannotBeOpened) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the reason names the place looked up with Windows' separators and words";
-#endif
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -372,7 +369,7 @@ TEST(SwappedOperands, TheHintComesWhenTheListCannotBeOpened) {
     EXPECT_EQ(run.out, kLoadedRun + kOrdersOpenFailed);
     const std::string& orders = c.args.back();
     std::string err = "vandrel: cannot open conversion orders list '" + orders +
-                      "' (looked up as '" + dir.path().string() + "/" + orders +
+                      "' (looked up as '" + shown_path(dir.path()) + "/" + orders +
                       "'): No such file or directory\n";
     if (!c.hint.empty()) {
       err += "hint: are OUTPUT and ORDERS swapped? " + c.hint +

@@ -1,6 +1,8 @@
 // Successful writes: replaced files keep their mode, owner and extended
 // attributes, new files get the usual mode, links keep pointing where they
-// did, and pipes, devices and nameless descriptors are written in place.
+// did, and pipes, devices and nameless descriptors are written in place; a
+// conversion to a new file makes none of the system calls it does not
+// need.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -276,10 +279,17 @@ TEST(OutputSafety, FlushesBeforeTheRenameOnlyWhenReplacing) {
   ASSERT_EQ(replacing.size(), 2u);
   EXPECT_TRUE(starts_with_any(replacing[0], {"fsync"})) << replacing[0];
   EXPECT_TRUE(starts_with_any(replacing[1], {"rename", "renameat", "renameat2"})) << replacing[1];
+  // A new file is named once, unflushed: an unnamed file takes its name
+  // itself, a named temporary one is renamed.
   const std::vector<std::string> creating = traced_calls(
-      setup.dir, {"in.mod", "new.mod", "orders.ini"}, "fsync,rename,renameat,renameat2");
+      setup.dir, {"in.mod", "new.mod", "orders.ini"}, "fsync,rename,renameat,renameat2,linkat");
   ASSERT_EQ(creating.size(), 1u);
-  EXPECT_FALSE(starts_with_any(creating[0], {"fsync"})) << creating[0];
+  if (why_no_unnamed_files().empty()) {
+    EXPECT_TRUE(starts_with_any(creating[0], {"linkat"})) << creating[0];
+  } else {
+    EXPECT_TRUE(starts_with_any(creating[0], {"rename", "renameat", "renameat2"})) << creating[0];
+  }
+  EXPECT_NE(creating[0].find("\"new.mod\""), std::string::npos) << creating[0];
   EXPECT_EQ(read_file(setup.dir / "new.mod"), setup.module);
 }
 
@@ -301,6 +311,72 @@ TEST(OutputSafety, NamedTemporaryFileGivesTheSameResults) {
   EXPECT_EQ(static_cast<mode_t>(fs::status(setup.dir / "new.mod").permissions()), 0666 & ~mask);
   EXPECT_EQ(setup.dir.entries(),
             (std::vector<std::string>{"in.mod", "new.mod", "orders.ini", "out.mod"}));
+}
+
+// The calls that a conversion to a new file does without, each found in
+// the trace of one: examples/demo.mod by examples/double-rate.ini.
+TEST(OutputSafety, AConversionMakesNoCallItDoesNotNeed) {
+  if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = why_emulated_calls_mix(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = why_no_unnamed_files(); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir dir;
+  dir.write("demo.mod", read_file(VANDREL_EXAMPLES_DIR "/demo.mod"));
+  dir.write("double-rate.ini", read_file(VANDREL_EXAMPLES_DIR "/double-rate.ini"));
+  const std::vector<std::string> calls =
+      traced_calls(dir, {"demo.mod", "out.mod", "double-rate.ini"}, "all");
+  const auto count = [&](auto&& matches) {
+    return std::count_if(calls.begin(), calls.end(), matches);
+  };
+  const auto after = [&](const std::string& marker) {
+    const auto at = std::find_if(calls.begin(), calls.end(), [&](const std::string& line) {
+      return line.find(marker) != std::string::npos;
+    });
+    return std::vector<std::string>(at, calls.end());
+  };
+  // The new file's descriptor, as the unnamed file's creation returned it.
+  const std::vector<std::string> from_output = after("O_TMPFILE");
+  ASSERT_FALSE(from_output.empty());
+  const std::string output = from_output[0].substr(from_output[0].rfind('=') + 2);
+  struct Unneeded {
+    const char* what;
+    std::ptrdiff_t made;
+  };
+  const Unneeded unneeded[] = {
+      {"reading the file creation mask",
+       count([](const std::string& line) { return starts_with_any(line, {"umask"}); })},
+      {"asking after the standard descriptors one at a time", count([](const std::string& line) {
+         return starts_with_any(line, {"fcntl"}) && line.find("F_GETFD") != std::string::npos;
+       })},
+      {"asking for the current directory",
+       count([](const std::string& line) { return starts_with_any(line, {"getcwd"}); })},
+      {"handling interrupts while no temporary file has a name", count([](const std::string& line) {
+         return starts_with_any(line, {"rt_sigaction"}) &&
+                (line.find("SIGINT") != std::string::npos ||
+                 line.find("SIGTERM") != std::string::npos ||
+                 line.find("SIGHUP") != std::string::npos);
+       })},
+      {"holding interrupts around a temporary name",
+       count([](const std::string& line) { return starts_with_any(line, {"rt_sigprocmask"}); })},
+      {"a temporary name renamed over the new file", count([](const std::string& line) {
+         return starts_with_any(line, {"rename", "renameat", "renameat2"});
+       })},
+      {"a read that only finds the end of the list", count([](const std::string& line) {
+         return starts_with_any(line, {"read"}) && line.ends_with("= 0");
+       })},
+      {"writing the header and the grid apart",
+       std::count_if(
+           from_output.begin(), from_output.end(),
+           [&](const std::string& line) { return line.rfind("write(" + output + ",", 0) == 0; }) -
+           1},
+  };
+  for (const Unneeded& call : unneeded) EXPECT_EQ(call.made, 0) << call.what;
+  // The trace is the conversion's: the new file took its name.
+  EXPECT_EQ(count([](const std::string& line) {
+              return starts_with_any(line, {"linkat"}) &&
+                     line.find("\"out.mod\"") != std::string::npos;
+            }),
+            1);
+  EXPECT_EQ(read_file(dir / "out.mod").size(), read_file(dir / "demo.mod").size());
 }
 
 }  // namespace

@@ -215,9 +215,11 @@ TEST(RepairMode, RefusesCommandLinesItCannotUse) {
       {{"--undo", "--json", "r.json", "a.mod"},
        "--json goes with --info, --check or --repair",
        kUndoSynopsis},
-      {{"--repair", "--batch", "l.ini", "--output-dir", "o", "m"},
-       "--repair and --batch cannot be combined",
-       kBatchSynopsis},
+      // Together, a batch repair, which keeps each receipt in its report.
+      {{"--repair", "--batch", "--receipt", "r.json", "--output-dir", "o", "m"},
+       "--receipt goes with --repair alone: a batch repair writes each module's receipt in its "
+       "report (--report FILE)",
+       kBatchRepairSynopsis},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -226,7 +228,7 @@ TEST(RepairMode, RefusesCommandLinesItCannotUse) {
     EXPECT_EQ(run.exit_code, 1);
     // A batch's standard output holds its summary alone.
     EXPECT_EQ(run.out,
-              c.synopsis == kBatchSynopsis ? "" : kBanner + "Invalid parameter count!\n\n");
+              c.synopsis == kBatchRepairSynopsis ? "" : kBanner + "Invalid parameter count!\n\n");
     EXPECT_EQ(run.err, "vandrel: " + c.reason + "\n" + usage_hint(c.synopsis));
     EXPECT_TRUE(dir.entries().empty());
   }

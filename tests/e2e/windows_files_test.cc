@@ -522,17 +522,18 @@ class PipedModule {
   static constexpr int kServers = 4;
 
   // Writes `size` bytes of the module from `from` and waits until the
-  // client has read them; false when it closed the pipe instead.
+  // client has read them; false when it closed the pipe instead (which
+  // wine's flush does not tell: the pipe is then found broken).
   static bool handed(HANDLE pipe, std::size_t from, std::size_t size) {
     DWORD written = 0;
     return WriteFile(pipe, kModule.data() + from, static_cast<DWORD>(size), &written, nullptr) &&
-           FlushFileBuffers(pipe);
+           FlushFileBuffers(pipe) && PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, nullptr);
   }
 
   void serve() {
     while (!stopping_) {
       const HANDLE pipe =
-          CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+          CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
                            PIPE_UNLIMITED_INSTANCES, 1 << 16, 0, 0, nullptr);
       if (pipe == INVALID_HANDLE_VALUE) break;
       const bool connected =
@@ -620,10 +621,6 @@ struct StoppedBatch {
 // on the event; the same command then converts the rest. A second event
 // of the same kind ends the run at once.
 TEST(WindowsBatch, ConsoleEventsStopTheRunAndTheSameCommandTakesItUp) {
-#ifdef _WIN32
-  GTEST_SKIP() << "a second run now waits for the first one's folder lock, which this case does "
-                  "not expect yet";
-#endif
   const struct {
     const char* what;
     std::vector<DWORD> events;
@@ -669,21 +666,23 @@ TEST(WindowsBatch, ConsoleEventsStopTheRunAndTheSameCommandTakesItUp) {
   }
 }
 
-// While a run converts, the journal is its own: a second run of the same
-// command is refused before it touches anything. Killed there, the run
-// leaves the journal free, and the same command converts what is left.
+// While a run converts, the journal is its own: a run of other modules
+// into the same folder, which takes other folders' locks (the same command
+// would wait for the first run's), is refused before it touches anything.
+// Killed there, the run leaves the journal and its locks free: the same
+// command converts what is left, and the other run its module.
 TEST(WindowsBatch, ARunHoldsItsJournalUntilItEndsEvenWhenKilled) {
-#ifdef _WIN32
-  GTEST_SKIP() << "a second run now waits for the folder lock before it reaches the journal, which "
-                  "this case does not expect yet";
-#endif
   StoppedBatch batch;
+  std::filesystem::create_directory(batch.dir / "other");
+  batch.dir.write("other/e.mod", kModule);
+  const std::vector<std::string> other = {"--batch", "list.ini", "--output-dir", "out",
+                                          "other/e.mod"};
   ProcessResult second;
   ProcessResult killed;
   {
     std::vector<std::string> args;
     PipedModule piped([&](DWORD client) {
-      second = run_vandrel(batch.dir, args);
+      second = run_vandrel(batch.dir, other);
       const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, client);
       ASSERT_NE(process, nullptr) << GetLastError();
       EXPECT_TRUE(TerminateProcess(process, 99));
@@ -697,6 +696,7 @@ TEST(WindowsBatch, ARunHoldsItsJournalUntilItEndsEvenWhenKilled) {
   EXPECT_EQ(second.err, "vandrel: another run is using the journal 'out/.vandrel-journal'\n");
   EXPECT_EQ(killed.exit_code, 99);
   batch.expect_outputs({{"A.mod", true}, {"B.mod", true}, {"c.mod", false}, {"d.mod", false}});
+  EXPECT_FALSE(fs::exists(batch.dir / "out/e.mod"));
 
   PipedModule piped;
   const ProcessResult rerun = run_vandrel(batch.dir, batch.args(piped));
@@ -705,6 +705,9 @@ TEST(WindowsBatch, ARunHoldsItsJournalUntilItEndsEvenWhenKilled) {
   EXPECT_NE(rerun.out.find(" - done before: 2\n"), std::string::npos) << rerun.out;
   EXPECT_EQ(rerun.err.find("changed after"), std::string::npos) << rerun.err;
   batch.expect_outputs({{"A.mod", true}, {"B.mod", true}, {"c.mod", true}, {"d.mod", true}});
+  const ProcessResult other_run = run_vandrel(batch.dir, other);
+  EXPECT_EQ(other_run.exit_code, 0) << other_run.err;
+  batch.expect_outputs({{"e.mod", true}});
 }
 
 // Makes `link` a junction to the folder `target` (a full name), as

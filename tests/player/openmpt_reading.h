@@ -1,6 +1,7 @@
 // Modules as the first player (libopenmpt) reads them, for the
-// cross-checks: loading without exceptions escaping, and the comparison of
-// a remapped module's cells with the source's.
+// cross-checks: loading without exceptions escaping, the whole song
+// rendered, and the comparison of a remapped module's cells with the
+// source's.
 #ifndef VANDREL_TESTS_PLAYER_OPENMPT_READING_H_
 #define VANDREL_TESTS_PLAYER_OPENMPT_READING_H_
 
@@ -24,6 +25,19 @@ inline std::unique_ptr<openmpt::module> player_if_it_loads(const tools::Bytes& b
   } catch (const openmpt::exception&) {
     return nullptr;
   }
+}
+
+// The whole song rendered at 48 kHz in stereo, both channels interleaved.
+inline std::vector<float> openmpt_song(const tools::Bytes& bytes) {
+  openmpt::module mod = player(bytes);
+  std::vector<float> song, left(4096), right(4096);
+  for (std::size_t got; (got = mod.read(48000, left.size(), left.data(), right.data())) != 0;) {
+    for (std::size_t i = 0; i < got; ++i) {
+      song.push_back(left[i]);
+      song.push_back(right[i]);
+    }
+  }
+  return song;
 }
 
 // Every command of every cell, as the player reports it: output channel c

@@ -24,19 +24,6 @@ namespace {
 using tools::Bytes;
 using tools::ModuleBuilder;
 
-// The whole song, both channels interleaved.
-std::vector<float> openmpt_song(const Bytes& bytes) {
-  openmpt::module mod = player(bytes);
-  std::vector<float> song, left(4096), right(4096);
-  for (std::size_t got; (got = mod.read(48000, left.size(), left.data(), right.data())) != 0;) {
-    for (std::size_t i = 0; i < got; ++i) {
-      song.push_back(left[i]);
-      song.push_back(right[i]);
-    }
-  }
-  return song;
-}
-
 #if VANDREL_HAVE_LIBXMP
 // The whole song up to its first loop, or nothing when the player refuses
 // the bytes.

@@ -1,13 +1,16 @@
 // What the retuning tests share: random limits and rates, and the
-// comparison of two walks' reports field by field.
+// comparison of two walks' reports and table fits field by field.
 #ifndef VANDREL_TESTS_SUPPORT_RETUNE_CHECKS_H_
 #define VANDREL_TESTS_SUPPORT_RETUNE_CHECKS_H_
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
+#include <utility>
 
 #include "orders/conversion_orders.h"
+#include "transforms/periods_table_fit.h"
 #include "transforms/retune_periods.h"
 
 namespace vandrel {
@@ -30,6 +33,21 @@ inline RateConversion random_rates(std::mt19937& random, bool tame) {
   return rate;
 }
 
+// The rates of the samples named (sample number, rate), every other sample
+// at base_freq, with the given limits and base.
+inline RateConversion rates(std::initializer_list<std::pair<int, int>> sample_rates,
+                            int min_per = 54, int max_per = 1814, int base_freq = 8363) {
+  RateConversion rate;
+  rate.active = true;
+  rate.min_per = min_per;
+  rate.max_per = max_per;
+  rate.base_freq = base_freq;
+  rate.sample_rate.fill(base_freq);
+  for (const auto& [sample, value] : sample_rates)
+    rate.sample_rate[static_cast<std::size_t>(sample - 1)] = value;
+  return rate;
+}
+
 inline void expect_same_report(const RetuneReport& got, const RetuneReport& expected) {
   EXPECT_EQ(got.out_of_limits, expected.out_of_limits);
   for (std::size_t s = 0; s < expected.samples.size(); ++s) {
@@ -42,6 +60,16 @@ inline void expect_same_report(const RetuneReport& got, const RetuneReport& expe
     EXPECT_EQ(g.first_clamp_channel, e.first_clamp_channel) << "sample " << s;
     EXPECT_EQ(g.first_clamp_period, e.first_clamp_period) << "sample " << s;
     EXPECT_EQ(g.first_clamp_retuned, e.first_clamp_retuned) << "sample " << s;
+  }
+}
+
+// The cents within rounding of the logarithm: `expected` may come from
+// another way of working them out.
+inline void expect_same_fit(const TableFit& got, const TableFit& expected) {
+  for (std::size_t s = 0; s < expected.size(); ++s) {
+    EXPECT_EQ(got[s].notes, expected[s].notes) << "sample " << s;
+    EXPECT_EQ(got[s].off_table, expected[s].off_table) << "sample " << s;
+    EXPECT_NEAR(got[s].worst_cents, expected[s].worst_cents, 1e-9) << "sample " << s;
   }
 }
 

@@ -58,6 +58,10 @@ inline const std::string kBatchSynopsis =
 inline const std::string kRepairSynopsis =
     "vandrel --repair [--json] [--receipt FILE] [--only KIND,...] [--also KIND,...] SOURCE OUTPUT";
 inline const std::string kUndoSynopsis = "vandrel --undo RECEIPT FILE [OUTPUT]";
+inline const std::string kBatchRepairSynopsis =
+    "vandrel --batch --repair (--output-dir DIR | --in-place --backup DIR | --in-place "
+    "--no-backup) [--only KIND,...] [--also KIND,...] [--jobs N] [--dry-run] [--again] "
+    "[--report FILE] [--all-files] [-q|--quiet] [--] PATH...";
 
 // A list that asks for no conversion at all.
 inline const std::string kNoConversionList = "[SRCONV]\nactive=0\n[CHCONV]\nactive=0\n";
@@ -126,6 +130,16 @@ inline void keep_state_beside(const ScratchDir& dir, ProcessOptions* options) {
   options->environment.emplace_back("LOCALAPPDATA", dir.state_home().string());
 #else
   options->environment.emplace_back("XDG_STATE_HOME", dir.state_home().string());
+#endif
+}
+
+// The state folder of the runs that keep_state_beside(dir) gives one, as
+// the error stream shows it.
+inline std::string shown_state_folder(const ScratchDir& dir) {
+#ifdef _WIN32
+  return shown_path(dir.state_home() / "vandrel" / "state");
+#else
+  return shown_path(dir.state_home() / "vandrel");
 #endif
 }
 

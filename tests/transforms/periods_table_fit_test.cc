@@ -1,6 +1,7 @@
-// The table fit, counted by period, against the rule replayed note by note
-// in storage order on random grids (taken whole and in random blocks, rows
-// stored together or as pattern pairs): the same counts and the same
+// The table fit, counted by period from the notes each walk hands on,
+// against the rule replayed note by note in storage order on random grids
+// (taken whole and, by every walk this processor runs, in random blocks,
+// rows stored together or as pattern pairs): the same counts and the same
 // furthest error for every sample.
 #include "transforms/periods_table_fit.h"
 
@@ -11,6 +12,8 @@
 
 #include "module/note_walk.h"
 #include "module/period_table.h"
+#include "transforms/kernels/transform_kernels.h"
+#include "transforms/retune_in_blocks.h"
 #include "random_grid.h"
 #include "retune_checks.h"
 
@@ -47,6 +50,33 @@ TableFit note_by_note(const ModuleImage& image, const ModuleLayout& layout,
   return fit;
 }
 
+// The fit of the grid taken whole, and by every walk this processor runs
+// in blocks of `split` patterns, is `expected`.
+void expect_every_fit(const testing::RandomModule& module, const RateConversion& rate,
+                      const std::vector<int>& split, const TableFit& expected) {
+  ModuleImage image;
+  ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &image));
+  TableFit whole;
+  ASSERT_TRUE(periods_table_fit(image, module.layout, rate, &whole));
+  expect_same_fit(whole, expected);
+  for (const TransformKernels& kernels : runnable_kernels()) {
+    SCOPED_TRACE(kernels.name);
+    TableFitTally in_blocks(rate);
+    RetuneReport report;
+    GridBlock block = whole_grid(image, module.layout);
+    for (const int patterns : split) {
+      block.layout.patterns = patterns;
+      const ChannelSamples after = remembered_after(block);
+      retune_block(kernels.retune, block, rate, &report, &in_blocks);
+      block.layout.pattern_data_offset = grid_end(block.layout);
+      block.first_row += row_count(block.layout);
+      block.remembered = after;
+    }
+    expect_same_fit(in_blocks.fit(), expected);
+    ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &image));
+  }
+}
+
 TEST(TableFit, CountsByPeriodMatchTheRuleNoteByNote) {
   std::mt19937 random(20261230);
   int off_table = 0;
@@ -61,29 +91,36 @@ TEST(TableFit, CountsByPeriodMatchTheRuleNoteByNote) {
     ModuleImage image;
     ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &image));
     const TableFit expected = note_by_note(image, module.layout, rate);
-    const TableFit whole = periods_table_fit(image, module.layout, rate);
-    TableFitTally in_blocks(rate);
-    GridBlock block = whole_grid(image, module.layout);
-    for (const int patterns : testing::random_split(random, module.layout.patterns, 2)) {
-      block.layout.patterns = patterns;
-      in_blocks.add(image, block.layout, block.remembered);
-      const ChannelSamples after = remembered_after(block);
-      block.layout.pattern_data_offset = grid_end(block.layout);
-      block.first_row += row_count(block.layout);
-      block.remembered = after;
-    }
-    for (const TableFit& got : {whole, in_blocks.fit()}) {
-      for (int sample = 1; sample <= kMaxSampleNumber; ++sample) {
-        const SampleTableFit& g = got[static_cast<std::size_t>(sample)];
-        const SampleTableFit& e = expected[static_cast<std::size_t>(sample)];
-        EXPECT_EQ(g.notes, e.notes) << "sample " << sample;
-        EXPECT_EQ(g.off_table, e.off_table) << "sample " << sample;
-        EXPECT_NEAR(g.worst_cents, e.worst_cents, 1e-9) << "sample " << sample;
-        off_table += static_cast<int>(e.off_table);
-      }
-    }
+    expect_every_fit(module, rate, testing::random_split(random, module.layout.patterns, 2),
+                     expected);
+    for (const SampleTableFit& e : expected) off_table += static_cast<int>(e.off_table);
   }
   EXPECT_GT(off_table, 1000);
+}
+
+// More notes than the tally's own counts hold, most of one sample at one
+// period: the counts it moved aside on the way are in the fit too.
+TEST(TableFit, CountsPastTheTallysOwnRange) {
+  testing::RandomModule module;
+  module.layout.channels = 32;
+  module.layout.patterns = 128;
+  module.bytes.assign(grid_end(module.layout), 0);
+  const std::int32_t periods[] = {428, 428, 428, 430, 856, 907, 113};
+  std::size_t cell = 0;
+  for (std::size_t at = module.layout.pattern_data_offset; at < module.bytes.size();
+       at += kCellSize, ++cell) {
+    const std::int32_t period = periods[cell % std::size(periods)];
+    module.bytes[at] = static_cast<std::uint8_t>(period >> 8);
+    module.bytes[at + 1] = static_cast<std::uint8_t>(period & 0xFF);
+    module.bytes[at + 2] = cell % 5 == 0 ? 0x20 : 0x10;  // samples 2 and 1
+  }
+  const RateConversion rate = rates({{1, 16726}, {2, 4181}});
+  ModuleImage image;
+  ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &image));
+  const TableFit expected = note_by_note(image, module.layout, rate);
+  ASSERT_GT(expected[1].notes, 3u * 65535);
+  expect_every_fit(module, rate, {module.layout.patterns / 2, module.layout.patterns / 2},
+                   expected);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Every walk this processor runs, taken block by block as the command line
 // takes the grid: blocks of random sizes, each copied into a buffer of its
-// own and retuned there, give the image and report of that walk over the
-// whole grid.
+// own and retuned there, give the image, report and table fit of that walk
+// over the whole grid.
 #include "transforms/retune_in_blocks.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +33,12 @@ TEST_P(RetuneInBlocks, RandomSplitsGiveTheWholeGridsImageAndReport) {
       ModuleImage whole;
       ASSERT_TRUE(ModuleImage::copy_of(module.bytes, &whole));
       RetuneReport expected;
-      walk(whole, module.layout, rate, &expected);
+      TableFitTally expected_fit(rate);
+      walk(whole, module.layout, rate, &expected, &expected_fit);
 
       std::vector<std::uint8_t> result = module.bytes;
       RetuneReport report;
+      TableFitTally fit(rate);
       GridBlock block;
       block.layout = module.layout;
       block.layout.pattern_data_offset = 0;
@@ -48,7 +50,7 @@ TEST_P(RetuneInBlocks, RandomSplitsGiveTheWholeGridsImageAndReport) {
         ASSERT_TRUE(ModuleImage::copy_of(std::span(result).subspan(at, size), &buffer));
         block.image = &buffer;
         const ChannelSamples after = remembered_after(block);
-        retune_block(walk, block, rate, &report);
+        retune_block(walk, block, rate, &report, &fit);
         std::copy(buffer.all().begin(), buffer.all().end(),
                   result.begin() + static_cast<std::ptrdiff_t>(at));
         at += size;
@@ -58,6 +60,7 @@ TEST_P(RetuneInBlocks, RandomSplitsGiveTheWholeGridsImageAndReport) {
       }
       EXPECT_TRUE(std::equal(result.begin(), result.end(), whole.all().begin()));
       expect_same_report(report, expected);
+      expect_same_fit(fit.fit(), expected_fit.fit());
       clamped += expected.out_of_limits;
     }
   }

@@ -6,25 +6,13 @@
 
 #include "module/pattern_grid.h"
 #include "module_builder.h"
+#include "retune_checks.h"
 
 namespace vandrel {
 namespace {
 
 using tools::ModuleBuilder;
 using tools::Note;
-
-RateConversion rates(std::initializer_list<std::pair<int, int>> sample_rates, int min_per = 54,
-                     int max_per = 1814, int base_freq = 8363) {
-  RateConversion rate;
-  rate.active = true;
-  rate.min_per = min_per;
-  rate.max_per = max_per;
-  rate.base_freq = base_freq;
-  rate.sample_rate.fill(base_freq);
-  for (const auto& [sample, value] : sample_rates)
-    rate.sample_rate[static_cast<std::size_t>(sample - 1)] = value;
-  return rate;
-}
 
 struct Retuned {
   tools::Bytes bytes;

@@ -1,6 +1,7 @@
-// The journal's text: a heading line that names the target and the list,
-// then one record a line (see record_text.h): a module's step, or the path
-// of a temporary file about to be made. A line without its line feed (the
+// The journal's text: a heading line that names the target and the list
+// (or the repair), then one record a line (see record_text.h): a module's
+// step, the path of a temporary file about to be made or of its backup, or
+// the receipt of its repair. A line without its line feed (the
 // run was killed while writing it) is passed over.
 #include "cli/batch/batch_journal.h"
 
@@ -18,6 +19,8 @@ constexpr std::string_view kTemporaryWord = "temporary";
 constexpr std::string_view kBackupWord = "backup";
 // The line that says a module's original was put back.
 constexpr std::string_view kRestoredWord = "restored";
+// The line that holds the receipt of a module's repair.
+constexpr std::string_view kReceiptWord = "receipt";
 
 std::string_view target_word(BatchOptions::Target target) {
   switch (target) {
@@ -47,14 +50,17 @@ bool is_heading(std::string_view line) {
          fields[5].size() == 16 && number_field(fields[5], &hash, 16);
 }
 
-// Why a journal whose text does not begin with this run's heading is
-// refused: another run's, damaged, or not a journal at all.
-std::string refusal(std::string_view text) {
+// Why a journal whose text does not begin with the heading of this run
+// (a repair when `repair`) is refused: another run's, damaged, or not a
+// journal at all.
+std::string refusal(std::string_view text, bool repair) {
   const std::size_t end = text.find('\n');
   const std::string_view first = text.substr(0, end);
   if (end != std::string_view::npos && is_heading(first)) {
-    return "belongs to a run with another orders list or another target: finish that run with "
-           "its own arguments, or see \"Starting over\" in vandrel(1)";
+    return std::string(repair ? "belongs to another run (a conversion, a repair of other kinds, "
+                                "or another target)"
+                              : "belongs to a run with another orders list or another target") +
+           ": finish that run with its own arguments, or see \"Starting over\" in vandrel(1)";
   }
   const std::string whole_words = std::string(kHeading) + " ";
   const bool ours = first.starts_with(whole_words) || whole_words.starts_with(first);
@@ -147,7 +153,7 @@ Outcome BatchJournal::open(const std::string& path, const JournalUse& use,
                            : first == expected;
   if (!use.again && !text.empty() && !matches) {
     return Outcome::failure(ExitStatus::InvalidParameterCount,
-                            "the journal '" + path + "' " + refusal(text));
+                            "the journal '" + path + "' " + refusal(text, use.repair));
   }
   BatchJournal opened(path, use.dry_run ? std::nullopt : std::move(file));
   std::string_view rest(text);
@@ -174,14 +180,17 @@ Outcome BatchJournal::open(const std::string& path, const JournalUse& use,
 
 void BatchJournal::take_line(std::string_view line) {
   const std::vector<std::string_view> fields = fields_of(line);
-  if (fields.size() == 3 && (fields[0] == kTemporaryWord || fields[0] == kBackupWord)) {
+  if (fields.size() == 3 &&
+      (fields[0] == kTemporaryWord || fields[0] == kBackupWord || fields[0] == kReceiptWord)) {
     std::optional<std::string> key = unescaped_field(fields[1]);
-    std::optional<std::string> path = unescaped_field(fields[2]);
-    if (!key || !path) return;
+    std::optional<std::string> value = unescaped_field(fields[2]);
+    if (!key || !value) return;
     if (fields[0] == kTemporaryWord) {
-      temporaries_[*key].push_back(std::move(*path));
+      temporaries_[*key].push_back(std::move(*value));
+    } else if (fields[0] == kBackupWord) {
+      backups_[*key] = std::move(*value);
     } else {
-      backups_[*key] = std::move(*path);
+      receipts_[*key] = std::move(*value);
     }
     return;
   }
@@ -189,6 +198,7 @@ void BatchJournal::take_line(std::string_view line) {
     if (std::optional<std::string> key = unescaped_field(fields[1])) {
       last_.erase(*key);
       backups_.erase(*key);
+      receipts_.erase(*key);
     }
     return;
   }
@@ -211,10 +221,10 @@ Outcome BatchJournal::add(const JournalRecord& record, bool flush) {
 }
 
 Outcome BatchJournal::add_line(std::string_view word, const std::string& key,
-                               const std::string* path) {
+                               const std::string* value) {
   if (!file_) return Outcome::success();
   std::string line = std::string(word) + " " + escaped_field(key);
-  if (path != nullptr) line += " " + escaped_field(*path);
+  if (value != nullptr) line += " " + escaped_field(*value);
   return file_->append(line + "\n", false);
 }
 
@@ -228,6 +238,10 @@ Outcome BatchJournal::add_backup(const std::string& key, const std::string& back
 
 Outcome BatchJournal::add_restored(const std::string& key) {
   return add_line(kRestoredWord, key, nullptr);
+}
+
+Outcome BatchJournal::add_receipt(const std::string& key, const std::string& receipt) {
+  return add_line(kReceiptWord, key, &receipt);
 }
 
 }  // namespace vandrel

@@ -1,6 +1,6 @@
 // The journal of a batch: one line per step of each module, appended as the
 // run goes, so that a run that was stopped or killed can be taken up again
-// by the same command, converting exactly what is not done.
+// by the same command, converting (or repairing) exactly what is not done.
 #ifndef VANDREL_CLI_BATCH_BATCH_JOURNAL_H_
 #define VANDREL_CLI_BATCH_BATCH_JOURNAL_H_
 
@@ -45,8 +45,9 @@ struct JournalUse {
   bool dry_run = false;  // read only
   bool again = false;    // earlier runs' records are not taken
   BatchOptions::Target target = BatchOptions::Target::OutputDir;
-  std::uint64_t list_hash = 0;  // of the list's text
+  std::uint64_t list_hash = 0;  // of the list's text; of repair_key_text for a repair
   bool any_list = false;        // a journal of the target made with any list is taken
+  bool repair = false;          // the run repairs the modules
 };
 
 class BatchJournal {
@@ -77,8 +78,13 @@ class BatchJournal {
   Outcome add_backup(const std::string& key, const std::string& backup);
 
   // Appends that the original of the module `key` was put back: the
-  // module has no record and no backup from then on.
+  // module has no record, no backup and no receipt from then on.
   Outcome add_restored(const std::string& key);
+
+  // Appends the receipt of the repair made of the module `key` (one line
+  // of JSON), not flushed: the journal's next flushed line takes it to the
+  // disk. Nothing in a dry run.
+  Outcome add_receipt(const std::string& key, const std::string& receipt);
 
   // The last record of each module of earlier runs, by key.
   const std::unordered_map<std::string, JournalRecord>& records() const { return last_; }
@@ -90,6 +96,13 @@ class BatchJournal {
     return found == backups_.end() ? nullptr : &found->second;
   }
 
+  // The last receipt that earlier runs recorded for the module `key`;
+  // nullptr when none did.
+  const std::string* receipt_of(const std::string& key) const {
+    const auto found = receipts_.find(key);
+    return found == receipts_.end() ? nullptr : &found->second;
+  }
+
   const std::string& path() const { return path_; }
 
  private:
@@ -99,8 +112,8 @@ class BatchJournal {
   // Takes one line of an earlier run's records.
   void take_line(std::string_view line);
 
-  // Appends "WORD KEY" or "WORD KEY PATH".
-  Outcome add_line(std::string_view word, const std::string& key, const std::string* path);
+  // Appends "WORD KEY" or "WORD KEY VALUE" (a path, a receipt).
+  Outcome add_line(std::string_view word, const std::string& key, const std::string* value);
 
   std::string path_;
   std::optional<JournalFile> file_;  // empty in a dry run
@@ -110,6 +123,8 @@ class BatchJournal {
   std::unordered_map<std::string, std::vector<std::string>> temporaries_;
   // By module: where its original is kept.
   std::unordered_map<std::string, std::string> backups_;
+  // By module: the receipt of its last repair.
+  std::unordered_map<std::string, std::string> receipts_;
 };
 
 }  // namespace vandrel

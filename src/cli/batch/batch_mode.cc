@@ -1,6 +1,7 @@
 // The batch's run: the checks before anything is touched, the jobs (threads
 // taking the next module in sorted order), the progress line, the summary
-// and the report.
+// and the report; for a batch repair, the same with the repair's kinds in
+// the place of the list.
 #include "cli/batch/batch_mode.h"
 
 #include <algorithm>
@@ -32,8 +33,10 @@
 #include "cli/os/failure_reason.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/safe_write_target.h"
+#include "cli/os/walk_system.h"
 #include "cli/parallel_jobs.h"
 #include "report/run_text.h"
+#include "words/work_words.h"
 
 namespace vandrel {
 namespace {
@@ -107,7 +110,7 @@ ExitStatus refuse(const Outcome& outcome, Console& console) {
 // "--") says so.
 Outcome check_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    if (identity_of(path)) continue;
+    if (path_exists(path)) continue;
     const std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
     std::string reason = "cannot open " + in_quotes(path) + ": " + error.message();
     if (path.starts_with("--")) {
@@ -156,14 +159,16 @@ void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& ru
 }
 
 // Takes the locks of the modules' folders; in place, then opens the record
-// of what runs in place with this list wrote, both in the state folder,
-// which *state then names.
+// of what runs in place with this list (or repair, whose key text hashes
+// to `list_hash` then) wrote, both in the state folder, which *state then
+// names.
 // Without a state folder, a run with backups goes on with a warning; one
 // without backups is refused, as nothing else would keep it from
 // converting a module twice.
 Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uint64_t list_hash,
                     Console& console, std::vector<StateLock>* locks,
                     std::optional<ConversionRecord>* record, std::string* state) {
+  const bool repair = options.repair.has_value();
   std::string folder;
   if (options.target == BatchOptions::Target::OutputDir) {
     // Read, not replaced: locked where the state folder allows, so that no
@@ -179,14 +184,14 @@ Outcome keep_record(const BatchOptions& options, const BatchPlan& plan, std::uin
   if (kept.ok()) *state = folder;
   if (kept.ok() || options.dry_run) return Outcome::success();
   if (options.target == BatchOptions::Target::InPlace) {
-    kept.reason +=
-        "; --no-backup needs the record of what runs in place wrote, so that no run "
-        "converts a module twice: set XDG_STATE_HOME to a folder that can be written, "
-        "or keep the originals with --backup DIR";
+    kept.reason += "; --no-backup needs the record of what runs in place wrote, so that no run " +
+                   std::string(work_words(repair).verb) + "s a module twice: set " +
+                   std::string(state_folder_variable()) +
+                   " to a folder that can be written, or keep the originals with --backup DIR";
     return kept;
   }
   console.warning(
-      finding_text(finding_about(Subject::kModule, NoConversionRecord{kept.reason}), {}));
+      finding_text(finding_about(Subject::kModule, NoConversionRecord{kept.reason, repair}), {}));
   return Outcome::success();
 }
 
@@ -213,23 +218,34 @@ Outcome write_report(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const GivenOption> given,
-                          bool quiet, DescriptorConsole& console) {
+ExitStatus run_batch_mode(const CommandLine& line, DescriptorConsole& console) {
   if (Outcome available = batch_available(); !available.ok()) {
-    return refuse_command_line(available.reason, CommandLine::Mode::Batch, console);
+    return refuse_command_line(available.reason, line.mode, console);
   }
   std::string problem;
-  std::optional<BatchOptions> options = parse_batch_options(operands, given, &problem);
-  if (!options) return refuse_usage(problem, CommandLine::Mode::Batch, console);
-  options->quiet = quiet;
+  std::optional<RepairRequest> repair;
+  if (line.mode == CommandLine::Mode::BatchRepair) {
+    repair.emplace();
+    if (!add_repair_kinds(line.only, false, &repair->only, &problem) ||
+        !add_repair_kinds(line.also, true, &repair->also, &problem)) {
+      return refuse_usage(problem, line.mode, console);
+    }
+  }
+  std::optional<BatchOptions> options =
+      parse_batch_options(line.operands, line.mode_options, std::move(repair), &problem);
+  if (!options) return refuse_usage(problem, line.mode, console);
+  options->quiet = line.quiet;
   console.set_quiet(options->quiet);
   if (options->restore) return run_restore(*options->restore, console);
   if (Outcome there = check_paths(options->paths); !there.ok()) return refuse(there, console);
 
   std::optional<BatchList> list;
-  if (Outcome read = BatchList::read(options->orders, BatchList::Lookup::AsOrders, console, &list);
-      !read.ok()) {
-    return refuse(read, console);
+  if (!options->repair) {
+    if (Outcome read =
+            BatchList::read(options->orders, BatchList::Lookup::AsOrders, console, &list);
+        !read.ok()) {
+      return refuse(read, console);
+    }
   }
   BatchPlan plan;
   if (Outcome planned = plan_batch(*options, &plan); !planned.ok()) return refuse(planned, console);
@@ -244,7 +260,8 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
   if (!options->dry_run && !options->directory.empty()) {
     if (Outcome made = make_folders(options->directory); !made.ok()) return refuse(made, console);
   }
-  const std::uint64_t list_hash = content_hash(list->text());
+  const std::uint64_t list_hash = options->repair ? content_hash(repair_key_text(*options->repair))
+                                                  : content_hash(list->text());
   std::vector<StateLock> locks;
   std::optional<ConversionRecord> record;
   std::string state;
@@ -258,15 +275,20 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
     return refuse(read, console);
   }
   std::optional<BatchJournal> journal;
-  if (Outcome opened = BatchJournal::open(
-          plan.journal, {options->dry_run, options->again, options->target, list_hash}, &journal);
+  if (Outcome opened = BatchJournal::open(plan.journal,
+                                          {options->dry_run, options->again, options->target,
+                                           list_hash, false, options->repair.has_value()},
+                                          &journal);
       !opened.ok()) {
     return refuse(opened, console);
   }
 
-  const BatchRun run{
-      *options,  *list, *journal, record ? &*record : nullptr, options->report.has_value(),
-      &own_lists};
+  const BatchRun run{*options,
+                     list ? &*list : nullptr,
+                     *journal,
+                     record ? &*record : nullptr,
+                     options->report.has_value(),
+                     &own_lists};
   std::vector<ModuleResult> results(plan.modules.size());
   Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
                     plan.modules.size());
@@ -283,8 +305,8 @@ ExitStatus run_batch_mode(std::span<const std::string> operands, std::span<const
   ExitStatus status = batch_status(results);
   if (options->report) {
     if (Outcome written = write_report(
-            *options->report, batch_report(plan.modules, results, options->orders, earlier_report,
-                                           run_started, options->dry_run));
+            *options->report,
+            batch_report(plan.modules, results, *options, earlier_report, run_started));
         !written.ok()) {
       console.error(written.reason);
       if (status == ExitStatus::Success) status = written.status;

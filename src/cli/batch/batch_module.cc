@@ -1,7 +1,7 @@
 // The steps of one module. In place, the original is never replaced before
-// its backup is on the disk, and a module is never converted twice: a
-// rerun tells a module that an earlier run was stopped on by its journal
-// record and by what the files hold.
+// its backup is on the disk, and a module is never converted (or repaired)
+// twice: a rerun tells a module that an earlier run was stopped on by its
+// journal record and by what the files hold.
 #include "cli/batch/batch_module.h"
 
 #include <algorithm>
@@ -11,17 +11,28 @@
 #include "cli/os/module_walk.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/source_file.h"
+#include "report/repair_run.h"
+#include "words/work_words.h"
 
 namespace vandrel {
 namespace {
 
 using State = JournalRecord::State;
 
-// One module's conversion in memory through the run sequence; its standard
-// output is not shown in a batch.
+// What one module's run makes in memory: its conversion through the run
+// sequence, or for a batch repair its repair, as --repair makes it; the
+// run's standard output is not shown in a batch.
 struct ModuleConversion {
   ConversionRun run;
   Outcome outcome;
+  std::optional<ModuleImage> source;  // a repair's: the module as it was read
+  RepairRun repair;
+
+  // REQUIRES: outcome.ok()
+  // The module as it was read.
+  std::span<const std::uint8_t> original() const {
+    return source ? source->all() : run.source->all();
+  }
 };
 
 void convert_from(const BatchModule& module, const std::string& load_path, const BatchList& list,
@@ -30,12 +41,15 @@ void convert_from(const BatchModule& module, const std::string& load_path, const
   conversion->outcome = run_conversion(inputs, true, &conversion->run);
 }
 
-const ModuleImage& converted_image(const ModuleConversion& conversion) {
-  return *conversion.run.resources.image;
+// REQUIRES: conversion.outcome.ok()
+// What the run made of the module, to be written.
+std::span<const std::uint8_t> output_bytes(const ModuleConversion& conversion) {
+  if (conversion.source) return conversion.repair.result->output;
+  return conversion.run.resources.image->all();
 }
 
-bool same_bytes(const ModuleImage& a, const ModuleImage& b) {
-  return std::ranges::equal(a.all(), b.all());
+bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  return std::ranges::equal(a, b);
 }
 
 // What one module's run comes to, built up step by step.
@@ -45,6 +59,11 @@ class Steps {
 
   ModuleResult& result() { return result_; }
   bool dry_run() const { return run_.options.dry_run; }
+  const WorkWords& work() const { return work_words(run_.options.repair.has_value()); }
+  // A repair that changes no byte, which leaves a module in place as it is.
+  bool leaves_untouched() const {
+    return run_.options.repair && result_.fate == ModuleFate::Unchanged;
+  }
 
   ModuleResult refused(Outcome outcome) {
     result_.fate = ModuleFate::Refused;
@@ -52,8 +71,16 @@ class Steps {
     return std::move(result_);
   }
 
+  // A repair done before is told by the receipt that the journal kept,
+  // not by this run's lines.
   ModuleResult done_before() {
     result_.fate = ModuleFate::DoneBefore;
+    result_.repairs.reset();
+    if (run_.options.repair && result_.receipt.empty()) {
+      if (const std::string* kept = run_.journal.receipt_of(module_.found.key)) {
+        result_.receipt = *kept;
+      }
+    }
     return std::move(result_);
   }
 
@@ -62,23 +89,25 @@ class Steps {
     result_.findings.push_back(finding_about(subject, std::move(values)));
   }
 
-  // Converts the module read from `load_path`; sorts out its warnings and,
-  // on success, what it changed. False when the module was refused.
-  bool convert(const std::string& load_path, ModuleConversion* conversion) {
-    convert_from(module_, load_path, run_.list, conversion);
+  // Converts (or repairs) the module read from `load_path`; sorts out its
+  // warnings and, on success, what it changed. False when the module was
+  // refused.
+  bool make(const std::string& load_path, ModuleConversion* conversion) {
+    if (run_.options.repair) return repair(load_path, conversion);
+    convert_from(module_, load_path, *run_.list, conversion);
     for (const Findings* step : conversion->run.report.finding_steps()) {
       for (const Finding& finding : *step) {
         if (finding.subject != Subject::kList) {
           result_.findings.push_back(finding);
-        } else if (!run_.list.printed_before(finding)) {
+        } else if (!run_.list->printed_before(finding)) {
           result_.list_findings.push_back(finding);
         }
       }
     }
     if (!conversion->outcome.ok()) return false;
-    const ModuleImage& image = converted_image(*conversion);
-    result_.fate =
-        same_bytes(*conversion->run.source, image) ? ModuleFate::Unchanged : ModuleFate::Converted;
+    const ModuleImage& image = *conversion->run.resources.image;
+    result_.fate = same_bytes(conversion->original(), image.all()) ? ModuleFate::Unchanged
+                                                                   : ModuleFate::Converted;
     result_.clamped = conversion->run.converted.retune.out_of_limits;
     if (run_.figures) {
       CheckReport report;
@@ -90,14 +119,35 @@ class Steps {
     return true;
   }
 
-  // Writes `image` to `path` through the safe replacement, creating the
+  // Repairs the module read from `load_path` as --repair repairs it alone,
+  // and journals its receipt, before anything is written. False when the
+  // module was refused.
+  bool repair(const std::string& load_path, ModuleConversion* conversion) {
+    conversion->outcome = load_source_image(load_path, &conversion->source);
+    if (conversion->outcome.ok()) {
+      conversion->outcome = run_repair(*conversion->source, module_.found.path,
+                                       *run_.options.repair, &conversion->repair);
+    }
+    const Findings& found = conversion->repair.report.layout_findings;
+    result_.findings.insert(result_.findings.end(), found.begin(), found.end());
+    if (!conversion->outcome.ok()) return false;
+    result_.fate = same_bytes(conversion->original(), output_bytes(*conversion))
+                       ? ModuleFate::Unchanged
+                       : ModuleFate::Converted;
+    result_.repairs = conversion->repair.result->notes;
+    result_.receipt = conversion->repair.receipt;
+    conversion->outcome = run_.journal.add_receipt(module_.found.key, result_.receipt);
+    return conversion->outcome.ok();
+  }
+
+  // Writes `bytes` to `path` through the safe replacement, creating the
   // folders on the way; each temporary file is journaled before it is made.
-  Outcome write(const std::string& path, const ModuleImage& image) {
+  Outcome write(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (Outcome made = make_folders(path); !made.ok()) return made;
     const TemporaryNotice notice = [&](const std::string& temporary) {
       return run_.journal.add_temporary(module_.found.key, path_key(temporary));
     };
-    return write_output(path, std::as_bytes(image.all()), false, notice);
+    return write_output(path, std::as_bytes(bytes), false, notice);
   }
 
   // In place: what the module holds once written is recorded for every
@@ -159,7 +209,7 @@ class Steps {
 ModuleResult write_output(Steps& steps, const BatchModule& module,
                           const ModuleConversion& conversion,
                           const std::optional<FileIdentity>& source) {
-  if (Outcome written = steps.write(module.output, converted_image(conversion)); !written.ok()) {
+  if (Outcome written = steps.write(module.output, output_bytes(conversion)); !written.ok()) {
     if (!module.backup.empty()) drop_linked_backup(module.output, module.backup);
     return steps.refused(written);
   }
@@ -190,6 +240,7 @@ ModuleResult replace_module(Steps& steps, const BatchModule& module,
 // its output changed since; otherwise it is converted again.
 ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
   Steps steps(module, run);
+  const bool repair = run.options.repair.has_value();
   const std::optional<FileIdentity> source = identity_of(module.found.path);
   if (const JournalRecord* last = run.journal.last(module.found.key)) {
     if (last->state == State::Done) {
@@ -197,14 +248,14 @@ ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
       const bool source_kept = source && last->source.same_state(*source);
       if (source_kept && output && last->output.same_state(*output)) return steps.done_before();
       if (source_kept) {
-        steps.warn(Subject::kOutput, OutputChangedSinceWritten{module.output});
+        steps.warn(Subject::kOutput, OutputChangedSinceWritten{module.output, repair});
       } else {
-        steps.warn(Subject::kModule, ChangedSinceConverted{});
+        steps.warn(Subject::kModule, ChangedSinceConverted{repair});
       }
     }
   }
   ModuleConversion conversion;
-  if (!steps.convert(module.found.path, &conversion)) return steps.refused(conversion.outcome);
+  if (!steps.make(module.found.path, &conversion)) return steps.refused(conversion.outcome);
   if (steps.dry_run()) return std::move(steps.result());
   if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
     return steps.refused(noted);
@@ -215,7 +266,7 @@ ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
 // Makes the module's backup before it is replaced: a second name of the
 // original where one can be made, else a copy of `original`, the bytes
 // that were read, like the file `source` describes.
-Outcome keep_backup(Steps& steps, const BatchModule& module, const ModuleImage& original,
+Outcome keep_backup(Steps& steps, const BatchModule& module, std::span<const std::uint8_t> original,
                     const FileIdentity& source) {
   if (Outcome made = Steps::make_folders(module.backup); !made.ok()) return made;
   bool linked = false;
@@ -234,15 +285,15 @@ Outcome keep_backup(Steps& steps, const BatchModule& module, const ModuleImage& 
 // original, and both are left as they are.
 ModuleResult from_backup(Steps& steps, const BatchModule& module) {
   ModuleConversion conversion;
-  if (!steps.convert(module.backup, &conversion)) return steps.refused(conversion.outcome);
+  if (!steps.make(module.backup, &conversion)) return steps.refused(conversion.outcome);
   std::optional<ModuleImage> current;
   if (Outcome loaded = load_source_image(module.found.path, &current); !loaded.ok()) {
     return steps.refused(loaded);
   }
   const std::optional<FileIdentity> source = identity_of(module.found.path);
-  const std::uint64_t hash = content_hash(converted_image(conversion).all());
-  if (same_bytes(*current, converted_image(conversion)) &&
-      !same_bytes(*current, *conversion.run.source)) {
+  const std::uint64_t hash = content_hash(output_bytes(conversion));
+  if (same_bytes(current->all(), output_bytes(conversion)) &&
+      !same_bytes(current->all(), conversion.original())) {
     if (steps.dry_run()) return steps.done_before();
     if (Outcome noted = steps.record(State::Done, source, source, 0, false); !noted.ok()) {
       return steps.refused(noted);
@@ -250,12 +301,11 @@ ModuleResult from_backup(Steps& steps, const BatchModule& module) {
     if (Outcome noted = steps.record_wrote(hash); !noted.ok()) return steps.refused(noted);
     return steps.done_before();
   }
-  if (!same_bytes(*current, *conversion.run.source)) {
+  if (!same_bytes(current->all(), conversion.original())) {
     return steps.refused(Outcome::failure(
         ExitStatus::OutputCreateFailed,
-        "the backup '" + module.backup +
-            "' exists, and the module holds neither it nor its conversion; both are left as they "
-            "are"));
+        "the backup '" + module.backup + "' exists, and the module holds neither it nor its " +
+            std::string(steps.work().made) + "; both are left as they are"));
   }
   if (steps.dry_run()) return std::move(steps.result());
   // The earlier run may have been killed before the backup was flushed.
@@ -281,10 +331,12 @@ ModuleResult after_interrupted_write(Steps& steps, const BatchModule& module,
     return steps.refused(loaded);
   }
   if (content_hash(current->all()) != last.output_hash) {
+    const WorkWords& work = steps.work();
     return steps.refused(Outcome::failure(
         ExitStatus::OutputCreateFailed,
-        "changed since an earlier run was about to convert it, and it is not that run's "
-        "conversion; not converted, as it may hold a conversion already"));
+        "changed since an earlier run was about to " + std::string(work.verb) +
+            " it, and it is not that run's " + std::string(work.made) + "; not " +
+            std::string(work.done) + ", as it may hold a " + std::string(work.made) + " already"));
   }
   const std::optional<FileIdentity> now = identity_of(module.found.path);
   if (!steps.dry_run()) {
@@ -303,6 +355,7 @@ ModuleResult after_interrupted_write(Steps& steps, const BatchModule& module,
 // it, as the record says; one changed since is not converted again.
 ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
   Steps steps(module, run);
+  const WorkWords& work = steps.work();
   const bool with_backup = run.options.target == BatchOptions::Target::InPlaceBackup;
   const std::optional<FileIdentity> source = identity_of(module.found.path);
   const JournalRecord* last = run.journal.last(module.found.key);
@@ -311,17 +364,17 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
   }
   if (steps.holds_recorded_conversion(source)) return steps.done_before();
   if (last != nullptr && last->state == State::Done) {
-    return steps.refused(Outcome::failure(
-        ExitStatus::OutputCreateFailed,
-        "changed after an earlier run converted it in place; not converted twice"));
+    return steps.refused(Outcome::failure(ExitStatus::OutputCreateFailed,
+                                          "changed after an earlier run " + std::string(work.done) +
+                                              " it in place; not " + std::string(work.done) +
+                                              " twice"));
   }
   if (with_backup && identity_of(module.backup)) {
     if (run.options.again) {
       return steps.refused(Outcome::failure(
           ExitStatus::OutputCreateFailed,
-          "its backup '" + module.backup +
-              "' exists already, from an earlier run; to convert it again, choose another "
-              "backup folder"));
+          "its backup '" + module.backup + "' exists already, from an earlier run; to " +
+              std::string(work.verb) + " it again, choose another backup folder"));
     }
     return from_backup(steps, module);
   }
@@ -329,20 +382,24 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
     return after_interrupted_write(steps, module, *last);
   }
   ModuleConversion conversion;
-  if (!steps.convert(module.found.path, &conversion)) return steps.refused(conversion.outcome);
+  if (!steps.make(module.found.path, &conversion)) return steps.refused(conversion.outcome);
   if (steps.dry_run()) return std::move(steps.result());
   if (!source) {
-    return steps.refused(Outcome::failure(
-        ExitStatus::SourceOpenFailed,
-        in_quotes(module.found.path) + " was removed or renamed while it was converted"));
+    return steps.refused(
+        Outcome::failure(ExitStatus::SourceOpenFailed, in_quotes(module.found.path) +
+                                                           " was removed or renamed while it was " +
+                                                           std::string(work.done)));
   }
-  const std::uint64_t hash = content_hash(converted_image(conversion).all());
+  // Nothing is written, so nothing is journaled: a rerun finds nothing to
+  // change again, and a module changed since is repaired as it is then.
+  if (steps.leaves_untouched()) return std::move(steps.result());
+  const std::uint64_t hash = content_hash(output_bytes(conversion));
   if (with_backup) {
     if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
       return steps.refused(noted);
     }
     if (Outcome noted = steps.record_backup(); !noted.ok()) return steps.refused(noted);
-    if (Outcome kept = keep_backup(steps, module, *conversion.run.source, *source); !kept.ok()) {
+    if (Outcome kept = keep_backup(steps, module, conversion.original(), *source); !kept.ok()) {
       return steps.refused(kept);
     }
   } else {
@@ -371,7 +428,7 @@ ModuleResult convert_module(const BatchModule& module, const BatchRun& run) {
       result.fate = ModuleFate::Refused;
       result.outcome = own.problem;
     } else {
-      const BatchRun by_own{run.options, *own.list,
+      const BatchRun by_own{run.options, &*own.list,
                             run.journal, own.record ? &*own.record : nullptr,
                             run.figures, nullptr};
       result = convert_module(module, by_own);

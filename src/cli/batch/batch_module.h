@@ -1,6 +1,7 @@
 // One module of a batch, from what the journal says of it to its result:
-// converted into the output folder, or in place after its backup, or
-// found done by an earlier run, or refused with its status and reason.
+// converted (or repaired) into the output folder, or in place after its
+// backup, or found done by an earlier run, or refused with its status and
+// reason.
 #ifndef VANDREL_CLI_BATCH_BATCH_MODULE_H_
 #define VANDREL_CLI_BATCH_BATCH_MODULE_H_
 
@@ -16,16 +17,19 @@
 #include "cli/batch/conversion_record.h"
 #include "cli/batch/own_lists.h"
 #include "pipeline/outcome.h"
+#include "repair/repair_note.h"
 #include "report/check_report.h"
 
 namespace vandrel {
 
 enum class ModuleFate {
   NotStarted,  // the run was stopped before it
-  Converted,   // written (in a dry run: would be)
-  Unchanged,   // written, but the conversion changed no byte
+  Converted,   // converted or repaired, and written (in a dry run: would be)
+  // Written, but the conversion changed no byte; a repair that changes
+  // none leaves a module in place untouched
+  Unchanged,
   Refused,     // not converted: `outcome` says why
-  DoneBefore,  // an earlier run converted it
+  DoneBefore,  // an earlier run converted (or repaired) it
 };
 
 struct ModuleResult {
@@ -41,12 +45,18 @@ struct ModuleResult {
   bool recorded_before = false;       // DoneBefore, as the record of runs in place says
   std::string list_name;              // the module's own list; empty for the run's
   std::optional<CheckReport> report;  // when figures are asked for
+  // A repair: what each repair did or left undone (none: nothing to
+  // repair), when this run repaired the module.
+  std::optional<std::vector<RepairNote>> repairs;
+  // A repair: its receipt, one line of JSON, made by this run or kept in
+  // the journal by the run that made it; else empty.
+  std::string receipt;
 };
 
 // What every module of a run shares.
 struct BatchRun {
   const BatchOptions& options;
-  const BatchList& list;
+  const BatchList* list;  // the modules' list; nullptr for a repair
   BatchJournal& journal;
   ConversionRecord* record;  // in place, where it can be kept; else nullptr
   bool figures;              // make the check report of each conversion
@@ -55,10 +65,11 @@ struct BatchRun {
 };
 
 // Converts `module` as `run.options` say, by its own list where it has one
-// (refused when that cannot be used), after what the journal says an
-// earlier run did; in a dry run only checks it. Writes every output
-// through the same safe replacement as a single conversion. May be called
-// from several threads at once, for different modules.
+// (refused when that cannot be used), or repairs it as --repair would for a
+// batch repair, after what the journal says an earlier run did; in a dry
+// run only checks it. Writes every output through the same safe
+// replacement as a single conversion. May be called from several threads
+// at once, for different modules.
 ModuleResult convert_module(const BatchModule& module, const BatchRun& run);
 
 }  // namespace vandrel

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/parallel_jobs.h"
+#include "words/work_words.h"
 
 namespace vandrel {
 namespace {
@@ -18,8 +19,9 @@ struct Seen {
   bool jobs = false;
 };
 
-// The problem with the target options, or "".
-std::string target_problem(const Seen& seen) {
+// The problem with the target options, or "". `work` says what the run
+// does to each module.
+std::string target_problem(const Seen& seen, const WorkWords& work) {
   if (seen.output_dir && seen.in_place) return "--output-dir and --in-place cannot be combined";
   if (!seen.output_dir && !seen.in_place) return "--batch needs --output-dir DIR or --in-place";
   if (seen.output_dir && (seen.backup || seen.no_backup)) {
@@ -29,7 +31,8 @@ std::string target_problem(const Seen& seen) {
     return "--backup and --no-backup cannot be combined";
   }
   if (seen.in_place && !seen.backup && !seen.no_backup) {
-    return "--in-place needs --backup DIR, or --no-backup to convert without a copy";
+    return "--in-place needs --backup DIR, or --no-backup to " + std::string(work.verb) +
+           " without a copy";
   }
   return "";
 }
@@ -38,8 +41,10 @@ std::string target_problem(const Seen& seen) {
 
 std::optional<BatchOptions> parse_batch_options(std::span<const std::string> operands,
                                                 std::span<const GivenOption> options,
+                                                std::optional<RepairRequest> repair,
                                                 std::string* problem) {
   BatchOptions batch;
+  batch.repair = std::move(repair);
   Seen seen;
   bool report = false;
   bool dry_run = false;
@@ -108,11 +113,13 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> ope
     }
     return batch;
   }
-  if (operands.empty()) {
+  if (operands.empty() && !batch.repair) {
     *problem = "--batch needs the orders list (ORDERS)";
     return std::nullopt;
   }
-  if (*problem = target_problem(seen); !problem->empty()) return std::nullopt;
+  if (*problem = target_problem(seen, work_words(batch.repair.has_value())); !problem->empty()) {
+    return std::nullopt;
+  }
   if (seen.output_dir || seen.backup) {
     if (batch.directory.empty()) {
       *problem = (seen.output_dir ? "--output-dir" : "--backup") + std::string(" needs a folder");
@@ -122,13 +129,24 @@ std::optional<BatchOptions> parse_batch_options(std::span<const std::string> ope
   batch.target = seen.output_dir ? BatchOptions::Target::OutputDir
                  : seen.backup   ? BatchOptions::Target::InPlaceBackup
                                  : BatchOptions::Target::InPlace;
-  batch.orders = operands[0];
-  batch.paths.assign(operands.begin() + 1, operands.end());
+  const std::size_t paths_from = batch.repair ? 0 : 1;
+  if (!batch.repair) batch.orders = operands[0];
+  batch.paths.assign(operands.begin() + paths_from, operands.end());
   if (batch.paths.empty()) {
-    *problem = "--batch needs at least one PATH (a module or a folder)";
+    *problem = std::string(batch.repair ? "--batch --repair" : "--batch") +
+               " needs at least one PATH (a module or a folder)";
     return std::nullopt;
   }
   return batch;
+}
+
+std::string repair_key_text(const RepairRequest& repair) {
+  std::string text = "vandrel --batch --repair";
+  for (const RepairKind kind : kEveryRepairKind) {
+    if (repair.only.has(kind)) text += " --only " + std::string(repair_kind_name(kind));
+    if (repair.also.has(kind)) text += " --also " + std::string(repair_kind_name(kind));
+  }
+  return text;
 }
 
 }  // namespace vandrel

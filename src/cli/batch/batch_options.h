@@ -1,5 +1,6 @@
-// The command line of a batch, the words after --batch: the orders list,
-// where the results go, how the run goes, and the paths of the modules.
+// The command line of a batch, the words after --batch: the orders list or
+// the repair, where the results go, how the run goes, and the paths of the
+// modules.
 #ifndef VANDREL_CLI_BATCH_BATCH_OPTIONS_H_
 #define VANDREL_CLI_BATCH_BATCH_OPTIONS_H_
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "repair/repair_plan.h"
 
 namespace vandrel {
 
@@ -19,10 +21,13 @@ struct BatchOptions {
     InPlaceBackup,  // in place, each original first copied to a folder
     InPlace,        // in place without a copy (--no-backup)
   };
-  std::string orders;  // the list's path, as given
+  std::string orders;  // the list's path, as given; empty for a repair
+  // --batch --repair: what each module's repair asks for; the run then
+  // reads no list. Else the modules are converted by `orders`.
+  std::optional<RepairRequest> repair;
   Target target = Target::OutputDir;
   std::string directory;  // the output or backup folder; empty for InPlace
-  unsigned jobs = 0;      // modules converted at once; 0: as many as suit the target
+  unsigned jobs = 0;      // modules worked on at once; 0: as many as suit the target
   bool dry_run = false;
   bool again = false;        // what earlier runs did is not taken
   bool all_files = false;    // every regular file of the folders, not only module names
@@ -36,12 +41,18 @@ struct BatchOptions {
 };
 
 // Reads the batch's command line: `operands`, ORDERS then at least one
-// PATH, and `options`, the batch's own options (each once); or --restore
-// with its folder alone. Returns nullopt
+// PATH (with `repair`, the PATHs alone), and `options`, the batch's own
+// options (each once); or --restore with its folder alone. Returns nullopt
 // and sets *problem to what is wrong when they cannot be used.
 std::optional<BatchOptions> parse_batch_options(std::span<const std::string> operands,
                                                 std::span<const GivenOption> options,
+                                                std::optional<RepairRequest> repair,
                                                 std::string* problem);
+
+// The text that keys a batch repair's journal and its record of runs in
+// place, as the list's text keys a conversion's: the kinds it looks at and
+// makes. No list's text is this text.
+std::string repair_key_text(const RepairRequest& repair);
 
 }  // namespace vandrel
 

@@ -69,7 +69,8 @@ Outcome plan_batch(const BatchOptions& options, BatchPlan* plan) {
   const bool in_place = options.target != BatchOptions::Target::OutputDir;
   plan->journal = options.directory.empty() ? std::string(kJournalName)
                                             : joined(options.directory, std::string(kJournalName));
-  std::set<std::string> own_files = {path_key(options.orders), path_key(plan->journal)};
+  std::set<std::string> own_files = {path_key(plan->journal)};
+  if (!options.repair) own_files.insert(path_key(options.orders));
   if (options.report) own_files.insert(path_key(*options.report));
   const FileChoice choice = options.all_files ? FileChoice::EveryFile : FileChoice::ModuleNames;
   std::vector<FoundFile> files = find_files(options.paths, choice);

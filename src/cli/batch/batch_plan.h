@@ -1,5 +1,6 @@
-// Which modules a batch converts and where each one goes: the output and
-// backup folders mirror each module's path below the PATH it came from.
+// Which modules a batch converts (or repairs) and where each one goes: the
+// output and backup folders mirror each module's path below the PATH it
+// came from.
 #ifndef VANDREL_CLI_BATCH_BATCH_PLAN_H_
 #define VANDREL_CLI_BATCH_BATCH_PLAN_H_
 
@@ -14,7 +15,7 @@ namespace vandrel {
 
 struct BatchModule {
   FoundFile found;     // its path, its path below its PATH, its key
-  std::string output;  // where the conversion goes: under the output folder, or itself
+  std::string output;  // where the result goes: under the output folder, or itself
   std::string backup;  // in place with a backup: where the original is copied first
   // --list-beside: the module's own list, its path and ".ini", when there
   // is one; else empty.

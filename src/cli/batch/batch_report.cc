@@ -10,12 +10,15 @@
 namespace vandrel {
 namespace {
 
-// What became of the module, or in a dry run what would.
-const char* result_word(ModuleFate fate, bool dry_run) {
-  switch (fate) {
+// What became of the module, or in a dry run what would; a repair's words
+// for a batch repair.
+const char* result_word(const ModuleResult& result, bool repair, bool dry_run) {
+  switch (result.fate) {
     case ModuleFate::Converted:
+      if (repair) return dry_run ? "would repair" : "repaired";
       return dry_run ? "would convert" : "converted";
     case ModuleFate::Unchanged:
+      if (repair && result.repairs && result.repairs->empty()) return "nothing to repair";
       return dry_run ? "would be unchanged" : "unchanged";
     case ModuleFate::Refused:
       return "refused";
@@ -39,15 +42,13 @@ std::string line_start(const BatchModule& module) {
 constexpr std::string_view kFiguresStart = ",\"rate_conversion\":";
 constexpr std::string_view kRunStart = ",\"run\":";
 
-std::string module_line(const BatchModule& module, const ModuleResult& result,
-                        const RunNames& names, const EarlierReport& earlier,
-                        std::string_view run_started, bool dry_run) {
-  JsonWriter json;
-  json.begin_object();
+// The members that every line has, path to warnings.
+void write_module_members(const BatchModule& module, const ModuleResult& result,
+                          const RunNames& names, const BatchOptions& options, JsonWriter& json) {
   json.key("path").file_name(module.found.path);
   json.key("output");
   module.output.empty() ? json.null() : json.file_name(module.output);
-  json.key("result").string(result_word(result.fate, dry_run));
+  json.key("result").string(result_word(result, options.repair.has_value(), options.dry_run));
   json.key("status");
   result.fate == ModuleFate::NotStarted ? json.null()
                                         : json.number(static_cast<int>(result.outcome.status));
@@ -59,6 +60,14 @@ std::string module_line(const BatchModule& module, const ModuleResult& result,
   for (const Finding& finding : result.list_findings) json.string(finding_text(finding, names));
   for (const Finding& finding : result.findings) json.string(finding_text(finding, names));
   json.end_array();
+}
+
+std::string module_line(const BatchModule& module, const ModuleResult& result,
+                        const RunNames& names, const BatchOptions& options,
+                        const EarlierReport& earlier, std::string_view run_started) {
+  JsonWriter json;
+  json.begin_object();
+  write_module_members(module, result, names, options, json);
   const bool done_before = result.fate == ModuleFate::DoneBefore;
   const EarlierReport::Figures* kept = done_before ? earlier.find(line_start(module)) : nullptr;
   if (kept != nullptr) {
@@ -69,6 +78,21 @@ std::string module_line(const BatchModule& module, const ModuleResult& result,
     write_check_figures(result.report ? &*result.report : nullptr, json);
     json.key("run");
     result.report && !done_before ? json.string(run_started) : json.null();
+  }
+  json.end_object();
+  return json.text() + "\n";
+}
+
+// A batch repair's line: the module's members, then its receipt.
+std::string repair_line(const BatchModule& module, const ModuleResult& result,
+                        const RunNames& names, const BatchOptions& options) {
+  JsonWriter json;
+  json.begin_object();
+  write_module_members(module, result, names, options, json);
+  if (result.receipt.empty()) {
+    json.key("receipt").null();
+  } else {
+    json.members("\"receipt\":" + result.receipt);
   }
   json.end_object();
   return json.text() + "\n";
@@ -100,13 +124,17 @@ const EarlierReport::Figures* EarlierReport::find(const std::string& start) cons
 }
 
 std::string batch_report(const std::vector<BatchModule>& modules,
-                         const std::vector<ModuleResult>& results, std::string_view orders_name,
-                         const EarlierReport& earlier, std::string_view run_started, bool dry_run) {
+                         const std::vector<ModuleResult>& results, const BatchOptions& options,
+                         const EarlierReport& earlier, std::string_view run_started) {
   std::string text;
   for (std::size_t i = 0; i < modules.size(); ++i) {
-    const RunNames line_names{
-        {}, results[i].list_name.empty() ? orders_name : std::string_view(results[i].list_name)};
-    text += module_line(modules[i], results[i], line_names, earlier, run_started, dry_run);
+    const RunNames line_names{{},
+                              results[i].list_name.empty()
+                                  ? std::string_view(options.orders)
+                                  : std::string_view(results[i].list_name)};
+    text += options.repair
+                ? repair_line(modules[i], results[i], line_names, options)
+                : module_line(modules[i], results[i], line_names, options, earlier, run_started);
   }
   return text;
 }

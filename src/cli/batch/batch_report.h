@@ -1,6 +1,7 @@
 // The report of a batch (--report FILE): JSON Lines, one object per module
 // in the modules' order, with the figures that --check gives, those of a
-// module done before kept from the report of the run that converted it.
+// module done before kept from the report of the run that converted it;
+// for a batch repair, with each module's receipt.
 #ifndef VANDREL_CLI_BATCH_BATCH_REPORT_H_
 #define VANDREL_CLI_BATCH_BATCH_REPORT_H_
 
@@ -46,11 +47,15 @@ class EarlierReport {
 // and run: when the run that made the figures started (`run_started` for
 // this run's, UTC, as 2027-01-02T20:44:19Z). A module done before keeps
 // the figures and run of its line in `earlier`; the figures are null, and
-// so is run, where no conversion ran. Warnings about the list name it
-// `orders_name`.
+// so is run, where no conversion ran. Warnings about the list name it as
+// `options` do.
+// A batch repair's lines hold path to warnings ("repaired", "would
+// repair" and "nothing to repair" among the results), then receipt: the
+// receipt that --repair --json prints, null where no repair ran and none
+// was journaled.
 std::string batch_report(const std::vector<BatchModule>& modules,
-                         const std::vector<ModuleResult>& results, std::string_view orders_name,
-                         const EarlierReport& earlier, std::string_view run_started, bool dry_run);
+                         const std::vector<ModuleResult>& results, const BatchOptions& options,
+                         const EarlierReport& earlier, std::string_view run_started);
 
 }  // namespace vandrel
 

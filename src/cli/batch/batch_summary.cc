@@ -7,8 +7,10 @@
 
 #include "cli/os/batch_system.h"
 #include "report/escaped_text.h"
+#include "report/repair_text.h"
 #include "report/run_text.h"
 #include "words/counted_words.h"
+#include "words/work_words.h"
 #include "words/shell_word.h"
 
 namespace vandrel {
@@ -67,6 +69,7 @@ void print_module_lines(const BatchOptions& options, const std::vector<BatchModu
     for (const Finding& finding : results[i].findings) {
       console.warning(path + ": " + finding_text(finding, {{}, list_of(options, results[i])}));
     }
+    if (results[i].repairs) print_repair_notes(*results[i].repairs, console, path);
     if (results[i].fate == ModuleFate::Refused) {
       console.error(naming_module(path, results[i].outcome.reason));
     }
@@ -114,7 +117,9 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
       refused[static_cast<int>(result.outcome.status)].push_back(&modules[i].found.path);
     }
   }
-  if (const std::size_t unchanged = counts[ModuleFate::Unchanged]; unchanged != 0) {
+  // A repair that changes nothing found nothing to change.
+  if (const std::size_t unchanged = counts[ModuleFate::Unchanged];
+      unchanged != 0 && !options.repair) {
     const auto first = std::find_if(results.begin(), results.end(), [](const ModuleResult& r) {
       return r.fate == ModuleFate::Unchanged;
     });
@@ -129,22 +134,27 @@ void print_batch_summary(const BatchOptions& options, const std::vector<BatchMod
       results.begin(), results.end(), [](const ModuleResult& r) { return r.recorded_before; }));
   if (recorded != 0 && record != nullptr) {
     console.warning(finding_text(
-        finding_about(Subject::kModule, ConvertedInPlaceBefore{recorded, folder_of(*record)}), {}));
+        finding_about(Subject::kModule, ConvertedInPlaceBefore{recorded, folder_of(*record),
+                                                               options.repair.has_value()}),
+        {}));
   }
   const std::size_t not_started = counts[ModuleFate::NotStarted];
   if (stopped_by != 0) {
     console.error("stopped by " + signal_name(stopped_by) + " with " + modules_word(not_started) +
                   " not started; the same command again takes the run up");
   }
+  const std::string by = options.repair ? "--repair" : "'" + shown_name(options.orders) + "'";
   std::string text = (options.dry_run ? "Dry run, nothing written: " : "Batch: ") +
-                     modules_word(modules.size()) + " by '" + shown_name(options.orders) + "', " +
-                     target_text(options) + "\n";
+                     modules_word(modules.size()) + " by " + by + ", " + target_text(options) +
+                     "\n";
   const auto line = [&](const std::string& label, std::size_t count) {
     text += " - " + label + ": " + std::to_string(count) + "\n";
   };
-  line(options.dry_run ? "to convert" : "converted", counts[ModuleFate::Converted]);
+  const WorkWords& work = work_words(options.repair.has_value());
+  line(options.dry_run ? "to " + std::string(work.verb) : std::string(work.done),
+       counts[ModuleFate::Converted]);
   line("unchanged", counts[ModuleFate::Unchanged]);
-  line("with clamped notes", clamped);
+  if (!options.repair) line("with clamped notes", clamped);
   line("with warnings", warned);
   line("refused", counts[ModuleFate::Refused]);
   line("done before", counts[ModuleFate::DoneBefore]);

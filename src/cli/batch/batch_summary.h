@@ -16,13 +16,13 @@ namespace vandrel {
 
 // REQUIRES: one result per module
 // On the error stream: the list's warnings that only some channel counts
-// got, once each; each module's warnings and each refused module's reason,
-// naming the module; a warning when modules came out unchanged, and one
-// when modules were found done by the records of runs in place beside
-// `record` (nullptr when there is none); and what a stop by `stopped_by` (a signal
-// number, or 0) left. On standard output: the counts and the refused
-// modules by status, every name escaped as the error stream escapes it
-// (see escaped_text.h).
+// got, once each; each module's warnings, a repair's lines (see
+// print_repair_notes) and each refused module's reason, naming the module;
+// a warning when modules came out unchanged, and one when modules were
+// found done by the records of runs in place beside `record` (nullptr when
+// there is none); and what a stop by `stopped_by` (a signal number, or 0)
+// left. On standard output: the counts and the refused modules by status,
+// every name escaped as the error stream escapes it (see escaped_text.h).
 void print_batch_summary(const BatchOptions& options, const std::vector<BatchModule>& modules,
                          const std::vector<ModuleResult>& results, int stopped_by,
                          const std::string* record, Console& console);

@@ -1,7 +1,9 @@
-// What runs in place with one list wrote, kept in the user's state folder
-// beside the files rather than beside the shell: a later run in place with
-// the same list, started wherever, whatever its journal or backup folder,
-// then never converts a module a second time.
+// What runs in place with one list (or one repair) wrote, kept in the
+// user's state folder beside the files rather than beside the shell: a
+// later run in place with the same list, started wherever, whatever its
+// journal or backup folder, then never converts a module a second time. A
+// repair's record is keyed by its kinds (repair_key_text), which no list's
+// text is, so that neither kind of run takes the other's for its own.
 #ifndef VANDREL_CLI_BATCH_CONVERSION_RECORD_H_
 #define VANDREL_CLI_BATCH_CONVERSION_RECORD_H_
 
@@ -19,9 +21,9 @@ namespace vandrel {
 
 class ConversionRecord {
  public:
-  // Opens the record of the list whose text hashes to `list_hash` in the
-  // state folder `folder`; read only, and empty when missing, in a dry
-  // run. Fails as JournalFile::open does.
+  // Opens the record of the list whose text hashes to `list_hash` (of the
+  // repair whose key text does) in the state folder `folder`; read only,
+  // and empty when missing, in a dry run. Fails as JournalFile::open does.
   static Outcome open(const std::string& folder, std::uint64_t list_hash, bool dry_run,
                       std::optional<ConversionRecord>* record);
 

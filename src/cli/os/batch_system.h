@@ -169,6 +169,11 @@ bool remove_recorded_temporary(const std::string& path);
 // there is none, it cannot be made, or it cannot be written.
 Outcome state_folder(bool create, std::string* folder);
 
+// The environment variable that places the state folder, for the words
+// that tell the user how to move it: XDG_STATE_HOME, or on Windows
+// LOCALAPPDATA.
+std::string_view state_folder_variable();
+
 // A lock that one process at a time holds on a file of the state folder,
 // until it is destroyed or the process ends, however it ends.
 class StateLock {

@@ -12,8 +12,11 @@
 
 namespace vandrel {
 
-// Installs the dispositions above, once, before the run. A signal that the
-// caller had set to be ignored (nohup, a background job) stays ignored.
+// Installs the dispositions above, once, before the run: SIGPIPE's and
+// SIGXFSZ's at once, the others' when the first temporary file gets a name
+// (before, there is nothing for them to remove, and the signals' own
+// action ends the process as they would). A signal that the caller had set
+// to be ignored (nohup, a background job) stays ignored.
 void install_interrupt_cleanup();
 
 }  // namespace vandrel

@@ -35,6 +35,10 @@ std::string read_folder(const std::string& path, std::vector<FolderEntry>* entri
 // Whether `path` leads to a folder, links followed.
 bool leads_to_folder(const std::string& path);
 
+// Whether `path` leads to anything that can be opened, links followed: a
+// file or a folder, and a pipe or a device too.
+bool path_exists(const std::string& path);
+
 // The name of the entry that `path` names: its last part, in the letter
 // case the file system keeps where it tells names apart without it
 // (Windows); empty when `path` ends in a separator.

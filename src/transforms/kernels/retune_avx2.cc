@@ -17,6 +17,25 @@
 namespace vandrel {
 namespace {
 
+// For each choice of eight lanes: the chosen lanes' numbers, in order, one
+// to a byte, and how many there are; a lane permute with them packs the
+// chosen lanes at the front.
+struct PackOrders {
+  std::array<std::uint64_t, 256> lanes{};
+  std::array<std::uint8_t, 256> count{};
+};
+
+constexpr PackOrders kPackOrders = [] {
+  PackOrders orders;
+  for (std::size_t chosen = 0; chosen < 256; ++chosen) {
+    for (std::uint64_t lane = 0; lane < 8; ++lane) {
+      if ((chosen >> lane & 1) == 0) continue;
+      orders.lanes[chosen] |= lane << (8 * orders.count[chosen]++);
+    }
+  }
+  return orders;
+}();
+
 // The retuning walk's primitives (retune_walk.h) in AVX2.
 struct Avx2 {
   using Ints = __m256i;
@@ -52,6 +71,10 @@ struct Avx2 {
   static VANDREL_AVX2_STEP Ints min(Ints a, Ints b) { return _mm256_min_epi32(a, b); }
   static VANDREL_AVX2_STEP Ints max(Ints a, Ints b) { return _mm256_max_epi32(a, b); }
   template <int kBits>
+  static VANDREL_AVX2_STEP Ints shift_left(Ints v) {
+    return _mm256_slli_epi32(v, kBits);
+  }
+  template <int kBits>
   static VANDREL_AVX2_STEP Ints shift_right(Ints v) {
     return _mm256_srli_epi32(v, kBits);
   }
@@ -74,6 +97,13 @@ struct Avx2 {
   }
   static VANDREL_AVX2_STEP Ints select(Mask m, Ints a, Ints b) {
     return _mm256_blendv_epi8(b, a, m);
+  }
+  static VANDREL_AVX2_STEP int compress(Mask m, Ints v, std::uint32_t* at) {
+    const std::uint32_t chosen = lane_bits(m);
+    const __m256i order =
+        _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kPackOrders.lanes[chosen])));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_permutevar8x32_epi32(v, order));
+    return kPackOrders.count[chosen];
   }
   static VANDREL_AVX2_STEP Ints except(Mask m, Ints v) { return _mm256_andnot_si256(m, v); }
   static VANDREL_AVX2_STEP Ints add_where(Ints a, Mask m, Ints v) {
@@ -190,14 +220,9 @@ VANDREL_AVX2 void retune_row_pairs(ModuleImage& image, const ModuleLayout& layou
 }  // namespace
 
 VANDREL_AVX2 void retune_avx2(ModuleImage& image, const ModuleLayout& layout,
-                              const RateConversion& rate, RetuneReport* report) {
-  Walk walk = retune_walk::start<Avx2>(rate, report);
-  if (layout.channels == 4) {
-    retune_row_pairs(image, layout, walk, report);
-  } else {
-    retune_walk::retune_slots(image, layout, Avx2::row_slots(layout.channels), walk, report);
-  }
-  set_out_of_limits(report);
+                              const RateConversion& rate, RetuneReport* report,
+                              TableFitTally* tally) {
+  retune_walk::retune<Avx2>(image, layout, rate, report, tally, retune_row_pairs);
 }
 
 VANDREL_AVX2 void periods_at_rate_avx2(std::span<const std::int32_t> periods, std::int32_t rate,

@@ -1,10 +1,13 @@
 // The retuning walk with AVX-512: the walk of transforms/kernels/retune_walk.h in
-// one or two slots of sixteen cells (sixteen channels) per row, with mask
-// registers for the lane choices and a two-source permute for the 32-entry
-// rate table. Gives the reference walk's image and report.
+// one or two slots of sixteen cells (sixteen channels) per row, four rows to
+// a slot for four-channel modules, with mask registers for the lane choices
+// and a two-source permute for the 32-entry rate table. Gives the reference
+// walk's image and report.
 #include "transforms/kernels/transform_kernels.h"
 
 #if VANDREL_X86_KERNELS
+
+#include <bit>
 
 #include "transforms/kernels/avx512_slots.h"
 #include "transforms/kernels/retune_lanes.h"
@@ -49,6 +52,10 @@ struct Avx512 {
   static VANDREL_AVX512_STEP Ints min(Ints a, Ints b) { return _mm512_min_epi32(a, b); }
   static VANDREL_AVX512_STEP Ints max(Ints a, Ints b) { return _mm512_max_epi32(a, b); }
   template <int kBits>
+  static VANDREL_AVX512_STEP Ints shift_left(Ints v) {
+    return _mm512_slli_epi32(v, kBits);
+  }
+  template <int kBits>
   static VANDREL_AVX512_STEP Ints shift_right(Ints v) {
     return _mm512_srli_epi32(v, kBits);
   }
@@ -69,6 +76,10 @@ struct Avx512 {
   static VANDREL_AVX512_STEP std::uint32_t lane_bits(Mask m) { return m; }
   static VANDREL_AVX512_STEP Ints select(Mask m, Ints a, Ints b) {
     return _mm512_mask_blend_epi32(m, b, a);
+  }
+  static VANDREL_AVX512_STEP int compress(Mask m, Ints v, std::uint32_t* at) {
+    _mm512_storeu_si512(at, _mm512_maskz_compress_epi32(m, v));
+    return std::popcount(static_cast<unsigned>(m));
   }
   static VANDREL_AVX512_STEP Ints except(Mask m, Ints v) {
     return _mm512_maskz_mov_epi32(static_cast<Mask>(~m), v);
@@ -105,13 +116,63 @@ struct Avx512 {
   }
 };
 
+using Walk = retune_walk::Walk<Avx512>;
+
+// The lanes of the rows before a slot's, in the slot's lanes: the slot
+// shifted up by one row (four lanes) or two, its first rows' lanes taken
+// from the last row before it.
+constexpr int kOneRowBack = 12;
+constexpr int kTwoRowsBack = 8;
+// The lanes of a slot's first row.
+constexpr __mmask16 kFirstRowLanes = 0x000F;
+// The lanes of the last row of a slot, in every row's: its last 128 bits in
+// each 128-bit quarter.
+constexpr int kLastQuarterEverywhere = 0xFF;
+
+// The walk for four channels: rows r to r + 3 fill one slot, four lanes
+// each. A channel that names no sample remembers what the same channel of
+// the row before left, so the slot takes its remembered samples in three
+// steps: the first row's from the rows before; each other row's from its
+// own row or the row before; and where neither names one, from two rows
+// before, which by then remember what they should.
+VANDREL_AVX512 void retune_row_quads(ModuleImage& image, const ModuleLayout& layout, Walk& walk,
+                                     RetuneReport* report) {
+  constexpr std::size_t kRows = 4;
+  constexpr int kRowLanes = 4;
+  constexpr std::size_t kQuadBytes = kRows * kRowLanes * kCellSize;
+  __m512i remembered = Avx512::zero();  // the last row's, in every row's lanes
+  FirstClamps first;
+  for (std::size_t row = 0; row < row_count(layout); row += kRows) {
+    std::uint8_t* cells = image.range(cell_offset(layout, row, 0), kQuadBytes).data();
+    const __m512i before = _mm512_loadu_si512(cells);
+    const __m512i sample = retune_walk::named_sample<Avx512>(before);
+    const __mmask16 unnamed = Avx512::equal(sample, Avx512::zero());
+    const __m512i first_row =
+        Avx512::select(static_cast<__mmask16>(unnamed & kFirstRowLanes), remembered, sample);
+    const __m512i near =
+        Avx512::select(unnamed, _mm512_alignr_epi32(first_row, remembered, kOneRowBack), first_row);
+    const auto neither = static_cast<__mmask16>(unnamed & (unnamed << kRowLanes));
+    const __m512i current =
+        Avx512::select(neither, _mm512_alignr_epi32(near, remembered, kTwoRowsBack), near);
+    const retune_walk::Lanes<Avx512> result =
+        retune_walk::retune_lanes<Avx512>(before, current, walk.k, first.unrecorded());
+    _mm512_storeu_si512(cells, result.cells);
+    retune_walk::tally<Avx512>(result, current, row, 0, kRowLanes, walk, first, report);
+    remembered = _mm512_shuffle_i32x4(current, current, kLastQuarterEverywhere);
+    // One weight per slot and lane.
+    if ((row / kRows + 1) % kRowsBetweenEmptying == 0) {
+      retune_walk::empty<Avx512>(walk.counters, report);
+    }
+  }
+  retune_walk::empty<Avx512>(walk.counters, report);
+}
+
 }  // namespace
 
 VANDREL_AVX512 void retune_avx512(ModuleImage& image, const ModuleLayout& layout,
-                                  const RateConversion& rate, RetuneReport* report) {
-  retune_walk::Walk<Avx512> walk = retune_walk::start<Avx512>(rate, report);
-  retune_walk::retune_slots(image, layout, Avx512::row_slots(layout.channels), walk, report);
-  set_out_of_limits(report);
+                                  const RateConversion& rate, RetuneReport* report,
+                                  TableFitTally* tally) {
+  retune_walk::retune<Avx512>(image, layout, rate, report, tally, retune_row_quads);
 }
 
 VANDREL_AVX512 void periods_at_rate_avx512(std::span<const std::int32_t> periods, std::int32_t rate,

@@ -8,7 +8,7 @@
 namespace vandrel {
 
 void retune_reference(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                      RetuneReport* report) {
+                      RetuneReport* report, TableFitTally* tally) {
   *report = RetuneReport{};
   std::array<int, kMaxChannels> last_sample{};  // 0: the channel named no sample yet
 
@@ -37,6 +37,10 @@ void retune_reference(ModuleImage& image, const ModuleLayout& layout, const Rate
         ++counts.clamped_high;
       }
       ++counts.notes_retuned;
+      if (written == retuned && tally != nullptr) {
+        const std::uint32_t note = note_key(remembered, period);
+        tally->add({&note, 1});
+      }
       if (written != retuned && counts.clamped() == 1) {
         counts.first_clamp_row = row;
         counts.first_clamp_channel = channel;

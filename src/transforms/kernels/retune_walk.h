@@ -14,13 +14,16 @@
 //                              a row's slots, `last` the row's last one
 //   load(at), store(at, v)     kLanes values at an address aligned as Ints
 //   splat, zero, add, sub, mul, bit_and, bit_or, min, max (signed lanes)
-//   shift_right<bits>(v), shift_right_each(v, bits) (32 or more gives 0)
+//   shift_left<bits>(v), shift_right<bits>(v),
+//   shift_right_each(v, bits) (32 or more gives 0)
 //   negative_ones(v)           -1 in the lanes below 0, 0 in the others
 //   equal, greater             lane comparisons, as a Mask
 //   odd(v)                     the lanes whose bit 0 is set
 //   mask_or, mask_and, mask_andnot(a, b) (not a, and b), any(m)
 //   lane_bits(m)               bit l set for each lane l of m
 //   select(m, a, b)            a in m's lanes, b in the others
+//   compress(m, v, at)         stores m's lanes of v at `at`, in lane order,
+//                              and returns how many; writes kLanes values
 //   except(m, v)               v with m's lanes 0
 //   add_where(a, m, v)         a + v in m's lanes, a in the others
 //   quotient_estimate(n, d)    float(n) / float(d) + kEstimateLift, truncated
@@ -48,6 +51,7 @@
 #include "module/pattern_grid.h"
 #include "orders/conversion_orders.h"
 #include "transforms/kernels/retune_lanes.h"
+#include "transforms/periods_table_fit.h"
 #include "transforms/retune_periods.h"
 
 namespace vandrel::retune_walk {
@@ -101,19 +105,33 @@ struct Constants {
   typename Set::Ints twice_base, min_per, max_per;
 };
 
+// The notes retuned without a clamp, gathered for the table fit's tally
+// (none without one) and handed on a buffer at a time.
+template <class Set>
+struct HeldNotes {
+  static constexpr std::size_t kBuffer = 256;
+  TableFitTally* tally = nullptr;
+  std::size_t held = 0;
+  // Room for a whole slot's lanes beyond the buffer's end.
+  alignas(typename Set::Ints) std::array<std::uint32_t, kBuffer + Set::kLanes> keys;
+};
+
 // What a walk keeps from its start to its end.
 template <class Set>
 struct Walk {
   Constants<Set> k;
   SampleCounters<Set> counters;
+  HeldNotes<Set> notes;
 };
 
-// Clears *report and sets up the walk for `rate`.
+// Clears *report and sets up the walk for `rate`, handing notes to `tally`
+// where it is not null.
 template <class Set>
-VANDREL_WALK Walk<Set> start(const RateConversion& rate, RetuneReport* report) {
+VANDREL_WALK void start(const RateConversion& rate, RetuneReport* report, TableFitTally* tally,
+                        Walk<Set>& walk) {
   *report = RetuneReport{};
   const RetuneTables tables = retune_tables(rate);
-  Walk<Set> walk;
+  walk.notes.tally = tally;
   walk.k = {Set::rate_tables(tables), Set::splat(2 * rate.base_freq), Set::splat(rate.min_per),
             Set::splat(rate.max_per)};
   walk.counters.rated = rated_samples(tables);
@@ -121,7 +139,6 @@ VANDREL_WALK Walk<Set> start(const RateConversion& rate, RetuneReport* report) {
     walk.counters.sample[i] = Set::splat(walk.counters.rated.numbers[static_cast<std::size_t>(i)]);
     walk.counters.counter[i] = Set::zero();
   }
-  return walk;
 }
 
 // What retuning a slot's lanes gives.
@@ -204,13 +221,33 @@ VANDREL_WALK void record_first_clamps(const Lanes<Set>& lanes, typename Set::Int
   }
 }
 
-// Counts the retuned lanes of a slot whose lanes remember `remembered` and
-// records their first clamps (lanes placed as in record_first_clamps).
+// Hands the held notes to the tally.
+template <class Set>
+VANDREL_WALK void hand_on_notes(HeldNotes<Set>& notes) {
+  notes.tally->add(std::span(notes.keys).first(notes.held));
+  notes.held = 0;
+}
+
+// Holds the notes of the lanes retuned without a clamp, in lane order.
+template <class Set>
+VANDREL_WALK_STEP void hold_notes(const Lanes<Set>& lanes, typename Set::Ints remembered,
+                                  HeldNotes<Set>& notes) {
+  const auto unclamped = Set::equal(lanes.weight, Set::splat(kNoteWeight));
+  const auto keys =
+      Set::bit_or(Set::template shift_left<kNotePeriodBits>(remembered), lanes.period);
+  notes.held += static_cast<std::size_t>(Set::compress(unclamped, keys, &notes.keys[notes.held]));
+  if (notes.held >= HeldNotes<Set>::kBuffer) hand_on_notes<Set>(notes);
+}
+
+// Counts the retuned lanes of a slot whose lanes remember `remembered`,
+// holds those not clamped for the tally, and records their first clamps
+// (lanes placed as in record_first_clamps).
 template <class Set>
 VANDREL_WALK_STEP void tally(const Lanes<Set>& lanes, typename Set::Ints remembered,
                              std::size_t first_row, int first_channel, int row_lanes,
                              Walk<Set>& walk, FirstClamps& first, RetuneReport* report) {
   count<Set>(lanes, remembered, walk.counters);
+  if (walk.notes.tally != nullptr) hold_notes<Set>(lanes, remembered, walk.notes);
   if (Set::any(lanes.first_clamps)) {
     record_first_clamps<Set>(lanes, remembered, first_row, first_channel, row_lanes, first, report);
   }
@@ -247,6 +284,14 @@ VANDREL_WALK void retune_rows(ModuleImage& image, const ModuleLayout& layout,
   empty<Set>(walk.counters, report);
 }
 
+// Ends the walk: the notes still held go to the tally, and the report
+// tells whether any note was clamped.
+template <class Set>
+VANDREL_WALK void finish(Walk<Set>& walk, RetuneReport* report) {
+  if (walk.notes.tally != nullptr) hand_on_notes<Set>(walk.notes);
+  set_out_of_limits(report);
+}
+
 // Runs retune_rows for the slot count of the layout's rows, kSlots or more.
 template <class Set, int kSlots = 1>
 VANDREL_WALK_STEP void retune_slots(ModuleImage& image, const ModuleLayout& layout,
@@ -258,6 +303,23 @@ VANDREL_WALK_STEP void retune_slots(ModuleImage& image, const ModuleLayout& layo
     }
   }
   retune_rows<Set, kSlots>(image, layout, slots, walk, report);
+}
+
+// The whole walk: four-channel rows by `four_channels`, which takes several
+// rows to a slot, others by retune_slots.
+template <class Set>
+VANDREL_WALK void retune(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
+                         RetuneReport* report, TableFitTally* tally,
+                         void (*four_channels)(ModuleImage&, const ModuleLayout&, Walk<Set>&,
+                                               RetuneReport*)) {
+  Walk<Set> walk;
+  start<Set>(rate, report, tally, walk);
+  if (layout.channels == 4) {
+    four_channels(image, layout, walk, report);
+  } else {
+    retune_slots<Set>(image, layout, Set::row_slots(layout.channels), walk, report);
+  }
+  finish<Set>(walk, report);
 }
 
 // The retuned period before clamping of each note, kLanes at a time.

@@ -41,8 +41,9 @@ namespace {
 // finds every cell on its own.
 template <RetuneWalk kVectorWalk>
 void retune_rows(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                 RetuneReport* report) {
-  (rows_are_contiguous(layout) ? kVectorWalk : retune_reference)(image, layout, rate, report);
+                 RetuneReport* report, TableFitTally* tally) {
+  (rows_are_contiguous(layout) ? kVectorWalk : retune_reference)(image, layout, rate, report,
+                                                                 tally);
 }
 
 template <RemapWalk kVectorWalk>
@@ -50,14 +51,6 @@ void remap_rows(ModuleImage& image, const ModuleLayout& layout, const ChannelCon
   (rows_are_contiguous(layout) ? kVectorWalk : remap_reference)(image, layout, channel);
 }
 
-// A four-channel row fills 4 of AVX-512's 16 lanes, while the AVX2 walk
-// takes such rows two at a time (four times as fast); every processor with
-// AVX-512 has AVX2.
-void retune_avx512_rows(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                        RetuneReport* report) {
-  (layout.channels == 4 ? retune_rows<retune_avx2> : retune_rows<retune_avx512>)(image, layout,
-                                                                                 rate, report);
-}
 #endif
 
 constexpr TransformKernels kReference = {"reference", &retune_reference, &periods_at_rate_reference,
@@ -66,8 +59,8 @@ constexpr TransformKernels kReference = {"reference", &retune_reference, &period
 #if VANDREL_X86_KERNELS
 constexpr TransformKernels kAvx2 = {"avx2", &retune_rows<retune_avx2>, &periods_at_rate_avx2,
                                     &remap_rows<remap_avx2>};
-constexpr TransformKernels kAvx512 = {"avx512", &retune_avx512_rows, &periods_at_rate_avx512,
-                                      &remap_rows<remap_avx512>};
+constexpr TransformKernels kAvx512 = {"avx512", &retune_rows<retune_avx512>,
+                                      &periods_at_rate_avx512, &remap_rows<remap_avx512>};
 
 struct X86Features {
   bool avx2 = false;

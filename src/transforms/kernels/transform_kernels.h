@@ -11,6 +11,7 @@
 #include "module/module_image.h"
 #include "module/module_layout.h"
 #include "orders/conversion_orders.h"
+#include "transforms/periods_table_fit.h"
 #include "transforms/retune_periods.h"
 
 // The vector walks need x86-64 and a compiler that can compile single
@@ -24,8 +25,10 @@
 
 namespace vandrel {
 
-using RetuneWalk = void (*)(ModuleImage&, const ModuleLayout&, const RateConversion&,
-                            RetuneReport*);
+// A retuning walk fills *report from scratch and, where `tally` is not
+// null, hands it every note it retunes without a clamp.
+using RetuneWalk = void (*)(ModuleImage&, const ModuleLayout&, const RateConversion&, RetuneReport*,
+                            TableFitTally* tally);
 using RemapWalk = void (*)(ModuleImage&, const ModuleLayout&, const ChannelConversion&);
 // REQUIRES: periods.size() == out.size(), every period 1..4095,
 //           500 <= rate <= 50000, 8000 <= base_freq <= 9000
@@ -53,7 +56,7 @@ const TransformKernels& chosen_kernels();
 
 // The walks of each set, for the table above.
 void retune_reference(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                      RetuneReport* report);
+                      RetuneReport* report, TableFitTally* tally);
 void periods_at_rate_reference(std::span<const std::int32_t> periods, std::int32_t rate,
                                std::int32_t base_freq, std::span<std::int32_t> out);
 void remap_reference(ModuleImage& image, const ModuleLayout& layout,
@@ -61,12 +64,12 @@ void remap_reference(ModuleImage& image, const ModuleLayout& layout,
 #if VANDREL_X86_KERNELS
 // The vector walks themselves, for layouts whose rows are contiguous.
 void retune_avx2(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                 RetuneReport* report);
+                 RetuneReport* report, TableFitTally* tally);
 void periods_at_rate_avx2(std::span<const std::int32_t> periods, std::int32_t rate,
                           std::int32_t base_freq, std::span<std::int32_t> out);
 void remap_avx2(ModuleImage& image, const ModuleLayout& layout, const ChannelConversion& channel);
 void retune_avx512(ModuleImage& image, const ModuleLayout& layout, const RateConversion& rate,
-                   RetuneReport* report);
+                   RetuneReport* report, TableFitTally* tally);
 void periods_at_rate_avx512(std::span<const std::int32_t> periods, std::int32_t rate,
                             std::int32_t base_freq, std::span<std::int32_t> out);
 void remap_avx512(ModuleImage& image, const ModuleLayout& layout, const ChannelConversion& channel);

@@ -112,15 +112,24 @@ ModuleImage image_of(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Runs the kernel's walk and the reference walk on copies of the grid and
-// compares images and reports; returns the reference's report.
+// compares images, reports and the table fits of the notes they hand on;
+// returns the reference's report.
 RetuneReport expect_retuned_alike(const TransformKernels& kernels, const Grid& grid,
                                   const RateConversion& rate) {
   ModuleImage got = image_of(grid.bytes), expected = image_of(grid.bytes);
   RetuneReport got_report, expected_report;
-  kernels.retune(got, grid.layout, rate, &got_report);
-  retune_reference(expected, grid.layout, rate, &expected_report);
+  TableFitTally got_fit(rate), expected_fit(rate);
+  kernels.retune(got, grid.layout, rate, &got_report, &got_fit);
+  retune_reference(expected, grid.layout, rate, &expected_report, &expected_fit);
   EXPECT_TRUE(std::equal(got.all().begin(), got.all().end(), expected.all().begin()));
   expect_same_report(got_report, expected_report);
+  expect_same_fit(got_fit.fit(), expected_fit.fit());
+  // Without a tally, the same image and report.
+  ModuleImage untallied = image_of(grid.bytes);
+  RetuneReport untallied_report;
+  kernels.retune(untallied, grid.layout, rate, &untallied_report, nullptr);
+  EXPECT_TRUE(std::equal(untallied.all().begin(), untallied.all().end(), expected.all().begin()));
+  expect_same_report(untallied_report, expected_report);
   return expected_report;
 }
 
@@ -167,13 +176,7 @@ TEST_P(KernelTest, RetuningCountsEveryClampOfTheLargestGrids) {
         grid.bytes[at + 1] = static_cast<std::uint8_t>(period & 0xFF);
         grid.bytes[at + 2] = 0x10;  // sample 1
       }
-      RateConversion rate;
-      rate.active = true;
-      rate.min_per = 108;
-      rate.max_per = 907;
-      rate.base_freq = 9000;
-      rate.sample_rate.fill(9000);
-      rate.sample_rate[0] = period == 1 ? 50000 : 500;
+      const RateConversion rate = rates({{1, period == 1 ? 50000 : 500}}, 108, 907, 9000);
       const RetuneReport report = expect_retuned_alike(GetParam(), grid, rate);
       EXPECT_EQ(report.samples[1].clamped(), static_cast<std::uint32_t>(channels) * 256 * 64);
     }

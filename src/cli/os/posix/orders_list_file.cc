@@ -14,18 +14,29 @@
 namespace vandrel {
 namespace {
 
-// Reads the whole of an open file; false with errno set when reading fails.
-bool read_all(int fd, std::size_t size_hint, std::vector<char>* text) {
-  text->reserve(size_hint);
-  char buffer[65536];
+// What a read asks for past the size the file had when opened.
+constexpr std::size_t kReadPiece = 65536;
+
+// Reads the whole of an open file that held `size` bytes when asked;
+// false with errno set when reading fails. A read that fills less than it
+// asked for, once that many bytes are in, found the end: a regular file
+// gives fewer bytes only there.
+bool read_all(int fd, std::size_t size, std::vector<char>* text) {
+  // One byte more than `size`, so that a file of that size ends the first
+  // read short.
+  std::size_t asked = size + 1;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return true;
+    const std::size_t at = text->size();
+    text->resize(at + asked);
+    const ssize_t got = ::read(fd, text->data() + at, asked);
     if (got < 0) {
+      text->resize(at);
       if (errno == EINTR) continue;
       return false;
     }
-    text->insert(text->end(), buffer, buffer + got);
+    text->resize(at + static_cast<std::size_t>(got));
+    if (got == 0 || (static_cast<std::size_t>(got) < asked && text->size() >= size)) return true;
+    asked = kReadPiece;
   }
 }
 

@@ -55,7 +55,8 @@ class OutputFile {
 
   // REQUIRES: open succeeded, !direct(), the new file holds the whole content
   // Gives it its attributes, flushes a replacement, and renames it over the
-  // target.
+  // target; a new output's unnamed file takes the target's name itself,
+  // unless a notice is told of each temporary name.
   Outcome commit();
 
   // REQUIRES: open succeeded, direct()
@@ -65,6 +66,10 @@ class OutputFile {
  private:
   // Makes the named new file, where no unnamed one can be had or named.
   Outcome make_named_file();
+  // Gives a new output's unnamed file the target's name, where that name is
+  // still free and no notice is told of temporary names; false, nothing
+  // changed, where it is not.
+  bool link_as_new();
   // Takes standard output as the target, where it is free.
   Outcome through_standard_output(bool standard_output_free);
 

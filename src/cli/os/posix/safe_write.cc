@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -156,15 +158,35 @@ void carry_over_attributes(int from, int to, const struct stat& status) {
   copy_extended_attributes(from, to);
 }
 
-// The mode a plain creation of a file would get. The mask is read once,
-// while the program starts: reading it means setting it for a moment, and
-// files that other threads create meanwhile would get that mask.
-mode_t read_creation_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The process's file mode creation mask, as /proc tells it (Linux 4.7 and
+// later), without changing it.
+std::optional<mode_t> mask_from_proc() {
+  const UniqueFd status(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (!status.held()) return std::nullopt;
+  char text[4096];
+  const ssize_t got = read(status.get(), text, sizeof text - 1);
+  if (got <= 0) return std::nullopt;
+  text[got] = '\0';
+  const char* line = std::strstr(text, "\nUmask:");
+  if (line == nullptr) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long mask = std::strtoul(line + std::strlen("\nUmask:"), &end, 8);
+  if (end == line + std::strlen("\nUmask:")) return std::nullopt;
+  return static_cast<mode_t>(mask & 0777);
 }
-const mode_t kCreatedFileMode = read_creation_mode();
+
+// The mode a plain creation of a file would get, for a new output that
+// was written under a temporary name; asked once, when first needed. Where
+// /proc cannot tell the mask, reading it means setting it for a moment.
+mode_t creation_mode() {
+  static const mode_t mode = [] {
+    if (const std::optional<mode_t> mask = mask_from_proc()) return 0666 & ~*mask;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+  }();
+  return mode;
+}
 
 // Gives the new file `fd`, which holds the whole content, its final
 // attributes; an existing file's replacement is then flushed to the disk,
@@ -176,7 +198,7 @@ Outcome settle(int fd, const OutputTarget& target, bool mode_set, const std::str
     carry_over_attributes(target.file.get(), fd, target.status);
     if (fsync(fd) != 0) return refused("cannot flush " + in_quotes(path) + " to the disk", errno);
   } else if (!mode_set) {
-    fchmod(fd, kCreatedFileMode);
+    fchmod(fd, creation_mode());
   }
   return Outcome::success();
 }
@@ -275,9 +297,29 @@ Outcome OutputFile::write_direct(Bytes bytes) {
   return write_through(target_, path_, bytes);
 }
 
+// A new output's unnamed file takes the output's name at once: linking
+// never replaces an entry, so where one has appeared since the output was
+// opened, the file goes through a temporary name as a replacement does. A
+// caller told of each temporary name (a batch, whose journal records every
+// one) has the file go through one as well, for the record to tell of it.
+// Returns whether it was named so.
+bool OutputFile::link_as_new() {
+  if (!unnamed_ || target_.kind != OutputTarget::Kind::Create) return false;
+  if (notice_ != nullptr && *notice_) return false;
+  const int directory = target_.directory.get();
+  return link_unnamed(file_.get(), directory, target_.name.c_str()) == 0;
+}
+
 Outcome OutputFile::commit() {
   if (Outcome settled = settle(file_.get(), target_, unnamed_, path_); !settled.ok())
     return settled;
+  if (link_as_new()) {
+    if (file_.close_checked()) return Outcome::success();
+    // What the file holds may not be what was written: it goes again.
+    const int error = errno;
+    unlinkat(target_.directory.get(), target_.name.c_str(), 0);
+    return write_failure(error);
+  }
   const int linked = unnamed_ ? temporary_->make([&](const char* name) {
     return link_unnamed(file_.get(), target_.directory.get(), name);
   })

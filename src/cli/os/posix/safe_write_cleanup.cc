@@ -31,6 +31,9 @@ NotedTemporary noted_temporary;
 // Set before any thread starts, read by every writer: whether temporaries
 // are noted for the handler at all.
 bool noting_temporaries = true;
+// Whether the handler that removes them is installed: from the first
+// temporary name on, as before it there is nothing for it to remove.
+bool removal_installed = false;
 // Set by the handler in whichever thread takes the signal, read by all.
 std::atomic<int> recorded_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a handler may only use lock-free atomics");
@@ -77,8 +80,6 @@ void install_interrupt_cleanup() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
-
-  handle_interrupts(remove_and_reraise, SA_RESETHAND | SA_NODEFER);
 }
 
 InterruptsHeld::InterruptsHeld() {
@@ -90,6 +91,10 @@ InterruptsHeld::~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr
 
 void note_temporary(int dir_fd, const char* name) {
   if (!noting_temporaries) return;
+  if (!removal_installed) {
+    handle_interrupts(remove_and_reraise, SA_RESETHAND | SA_NODEFER);
+    removal_installed = true;
+  }
   noted_temporary.dir_fd = dir_fd;
   std::strncpy(noted_temporary.name, name, sizeof noted_temporary.name - 1);
   noted_temporary.noted = 1;

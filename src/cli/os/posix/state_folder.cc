@@ -28,6 +28,8 @@ int make_private_folders(const std::string& path) {
 
 }  // namespace
 
+std::string_view state_folder_variable() { return "XDG_STATE_HOME"; }
+
 Outcome state_folder(bool create, std::string* folder) {
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");

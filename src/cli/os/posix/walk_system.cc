@@ -41,6 +41,11 @@ bool leads_to_folder(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
+bool path_exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
 std::string entry_name(const std::string& path) { return fs::path(path).filename().string(); }
 
 std::string path_key(const std::string& path) {

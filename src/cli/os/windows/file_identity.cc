@@ -12,10 +12,7 @@
 namespace vandrel {
 
 std::optional<FileIdentity> identity_of(const std::string& path) {
-  // A folder opens with FILE_FLAG_BACKUP_SEMANTICS alone; links are followed.
-  const UniqueHandle file(CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueHandle file = open_for_attributes(wide_path(path));
   BY_HANDLE_FILE_INFORMATION information;
   if (!file.held() || GetFileType(file.get()) != FILE_TYPE_DISK ||
       !GetFileInformationByHandle(file.get(), &information)) {

@@ -16,6 +16,8 @@
 
 namespace vandrel {
 
+std::string_view state_folder_variable() { return "LOCALAPPDATA"; }
+
 Outcome state_folder(bool create, std::string* folder) {
   folder->clear();
   const wchar_t* local = _wgetenv(L"LOCALAPPDATA");

@@ -72,9 +72,7 @@ std::vector<std::wstring> parts_of(std::wstring_view full) {
 // The final name of what `name` leads to, without the "\\?\" form; empty
 // when it cannot be opened or named.
 std::wstring resolved(const std::wstring& name) {
-  const UniqueHandle file(CreateFileW(long_path_form(name).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueHandle file = open_for_attributes(long_path_form(name));
   if (!file.held()) return {};
   return without_long_prefix(final_name(file.get()));
 }
@@ -104,6 +102,8 @@ std::string read_folder(const std::string& path, std::vector<FolderEntry>* entri
 }
 
 bool leads_to_folder(const std::string& path) { return names_folder(utf16_from_utf8(path)); }
+
+bool path_exists(const std::string& path) { return open_for_attributes(wide_path(path)).held(); }
 
 std::string entry_name(const std::string& path) {
   std::size_t start = path.find_last_of("/\\");

@@ -57,6 +57,13 @@ std::size_t root_length(std::wstring_view full) {
   return share == std::wstring_view::npos ? full.size() : share + 1;
 }
 
+UniqueHandle open_for_attributes(const std::wstring& name) {
+  // A folder opens with FILE_FLAG_BACKUP_SEMANTICS alone.
+  return UniqueHandle(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 std::wstring final_name(HANDLE file) {
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   const DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, flags);

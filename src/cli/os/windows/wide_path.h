@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/os/windows/unique_handle.h"
+
 namespace vandrel {
 
 // The name to open `path` by: the path itself while its full form is short
@@ -37,6 +39,12 @@ std::wstring without_long_prefix(std::wstring_view name);
 // "\\server\share\x"): "C:\", or "\\server\share\" (the whole of
 // "\\server\share"); 0 for a name of another form (a device's "\\.\").
 std::size_t root_length(std::wstring_view full);
+
+// What `name` (a name for the wide calls, as long_path_form() gives) leads
+// to, links followed, opened for its attributes alone and shared every way:
+// a folder as well as a file, a pipe or a device. Holds nothing when it
+// cannot be opened.
+UniqueHandle open_for_attributes(const std::wstring& name);
 
 // The name of the open file `file` behind every link, in the "\\?\" form;
 // empty when the file system cannot tell.
