@@ -11,7 +11,9 @@
 // The modules are joined without a bundler: each becomes a function that
 // returns its exports, called in dependency order. That holds for the
 // import and export forms these modules use, which are checked for here:
-// any other form fails the build rather than the page.
+// any other form fails the build rather than the page. A module the page
+// loads when first asked for is joined too, and asking for it gives it at
+// once.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -58,15 +60,20 @@ function moduleSource(name) {
 }
 
 const kImport = /^import\s+(\{[^}]*\}|[\w$]+)\s+from\s+'([^']+)';?[ \t]*$/gm;
+// A module loaded when first asked for: joined too, it is there already.
+const kImportWhenAsked = /\bimport\('([^']+)'\)/g;
 const kExport = /^export\s+((?:async\s+)?(?:function\*?|class|const|let)\s+([\w$]+))/gm;
 const kDefaultExport = /^export\s+default\s+([\w$]+);?[ \t]*$/gm;
+
+// The module that module `name` imports as `specifier`.
+const imported = (name, specifier) => path.posix.join(path.posix.dirname(name), specifier);
 
 // A module as a function body: its imports taken from the modules before
 // it, its exports returned.
 function wrapModule(name, text, variableOf) {
   const imports = [];
   let body = text.replace(kImport, (_, what, specifier) => {
-    const from = variableOf(path.posix.join(path.posix.dirname(name), specifier));
+    const from = variableOf(imported(name, specifier));
     imports.push(what.startsWith('{')
       ? `const ${what.replace(/\s+as\s+/g, ': ')} = ${from};`
       : `const ${what} = ${from}.default;`);
@@ -81,7 +88,11 @@ function wrapModule(name, text, variableOf) {
     exports.push(`default: ${exported}`);
     return '';
   });
-  if (/^\s*(import|export)\b/m.test(body)) fail(`${name}: an import or export of a form not handled`);
+  body = body.replace(kImportWhenAsked,
+                      (_, specifier) => `Promise.resolve(${variableOf(imported(name, specifier))})`);
+  if (/^\s*(import|export)\b|\bimport\s*\(/m.test(body)) {
+    fail(`${name}: an import or export of a form not handled`);
+  }
   return `(() => {\n${imports.join('\n')}\n${body}\nreturn { ${exports.join(', ')} };\n})()`;
 }
 
@@ -93,9 +104,8 @@ function joinModules(entry) {
     if (seen.has(name)) return;
     seen.add(name);
     const text = moduleSource(name);
-    for (const [, , specifier] of text.matchAll(kImport)) {
-      visit(path.posix.join(path.posix.dirname(name), specifier));
-    }
+    for (const [, , specifier] of text.matchAll(kImport)) visit(imported(name, specifier));
+    for (const [, specifier] of text.matchAll(kImportWhenAsked)) visit(imported(name, specifier));
     order.push({ name, text });
   };
   visit(entry);
