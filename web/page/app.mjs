@@ -3,7 +3,7 @@
 // and as text, the conversion with its console and report, the downloads,
 // playback and the pattern view.
 import { el } from './dom.mjs';
-import { vandrelOptions } from './embedded.mjs';
+import { repairOptions, vandrelOptions } from './embedded.mjs';
 import { bytesOfText, loadVandrel } from './vandrel.mjs';
 import {
   commonRates, convertedName, defaultOrders, ordersFromFields, ordersListText, repairedName,
@@ -16,6 +16,9 @@ const $ = (id) => document.getElementById(id);
 
 const state = {
   vandrel: null,
+  // The repair's WebAssembly (a promise of it), loaded the first time a
+  // module is repaired
+  repairWasm: null,
   // { name, bytes, info, list, repair }: the modules that will be
   // converted, each by its own orders list; `repair` shows what its last
   // repair did and offers its files
@@ -146,20 +149,11 @@ function healthList(module) {
       ? el('ul', {}, ...[...kinds].map(([kind, problems]) =>
         el('li', {}, el('details', {}, el('summary', {}, `${kind} (${problems.length})`),
           el('ul', {}, ...problems.map((problem) => el('li', {}, placeLink(module, problem)))),
-          repairedWhenAsked(kind) ? alsoChoice(kind) : ''))))
+          state.vandrel.alsoKinds.includes(kind) ? alsoChoice(kind) : ''))))
       : el('p', {}, 'No problems found.'));
   button.addEventListener('click', () => repairModule(module,
     [...section.querySelectorAll('input:checked')].map((input) => input.value)));
   return section;
-}
-
-// The exit status of options the library refuses: a repair's kinds.
-const kOptionsRefused = 1;
-
-// Whether `also` may name `kind`. The library refuses any other kind as an
-// option, which it looks at before the module: an empty module tells.
-function repairedWhenAsked(kind) {
-  return state.vandrel.repair(new Uint8Array(0), [kind]).status !== kOptionsRefused;
 }
 
 // The choice, among the problems of `kind`, to ask for their repair too.
@@ -171,14 +165,30 @@ function alsoChoice(kind) {
 // The name the receipt of a repair of `name` goes by.
 const receiptName = (name) => `${name}.receipt.json`;
 
+// The repair, loaded when first asked for; asked again after it failed to load.
+function repairer() {
+  state.repairWasm ??= import('./repair/repair.mjs')
+    .then(({ loadRepair }) => loadRepair(repairOptions))
+    .catch((error) => {
+      state.repairWasm = null;
+      throw error;
+    });
+  return state.repairWasm;
+}
+
 // Repairs `module` as `vandrel --repair --also KINDS` would: the command
 // and what it says, and, where the repair changed the module, the repaired
 // module and the receipt to download, as the command writes them.
-function repairModule(module, also) {
-  for (const link of module.repair.querySelectorAll('a')) URL.revokeObjectURL(link.href);
+async function repairModule(module, also) {
   const { name } = module;
-  const run = state.vandrel.repair(module.bytes, also);
+  const repair = await repairer().catch(() => null);
+  for (const link of module.repair.querySelectorAll('a')) URL.revokeObjectURL(link.href);
   module.repair.replaceChildren();
+  if (!repair) {
+    alert(module.repair, `${name} was not repaired: the repair could not be loaded`);
+    return;
+  }
+  const run = repair.repair(module.bytes, also);
   if (run.status !== 0) {
     alert(module.repair, `${name} was not repaired: ${run.reason}`);
     return;

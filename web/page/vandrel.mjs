@@ -1,23 +1,17 @@
 // The library compiled to WebAssembly, as JavaScript calls on byte arrays:
-// converting a module, describing it, repairing it, comparing a pattern
-// before and after, finding its samples, and reading and writing an orders
-// list as the command-line tool does. Used by the page and by the test
-// suites.
+// converting a module, describing it, comparing a pattern before and after,
+// finding its samples, and reading and writing an orders list as the
+// command-line tool does. Used by the page and by the test suites; the
+// repair is a module of its own (repair.mjs).
+
+import { instantiate, WasmModule } from './wasm_module.mjs';
 
 // Resolves to a Vandrel once the WebAssembly is instantiated: from
 // `options.wasmBinary` (its bytes) when given, as Node and the single file
 // give it, else from vandrel_web.wasm beside this module.
 export async function loadVandrel(options = {}) {
-  const bytes = options.wasmBinary ??
-    await (await fetch(new URL('vandrel_web.wasm', import.meta.url))).arrayBuffer();
-  const { instance } = await WebAssembly.instantiate(bytes, {
-    // The library ends the program only when it cannot go on (no memory).
-    wasi_snapshot_preview1: { proc_exit: (code) => { throw new Error(`vandrel_web exited with ${code}`); } },
-    // Views of the memory are made afresh at each use, so growing it needs nothing.
-    env: { emscripten_notify_memory_growth() {} },
-  });
-  instance.exports._initialize();
-  return new Vandrel(instance.exports);
+  return new Vandrel(
+    await instantiate('vandrel_web', new URL('vandrel_web.wasm', import.meta.url), options.wasmBinary));
 }
 
 const kUtf8 = new TextEncoder();
@@ -29,14 +23,16 @@ export function bytesOfText(text) {
   return kUtf8.encode(text);
 }
 
-class Vandrel {
+class Vandrel extends WasmModule {
   constructor(wasm) {
-    this.wasm = wasm;
+    super(wasm);
     // The keys of a list, shaped as readOrders's object: each { low, high }
     // (its values' range) and `fallback` (a number's value when its text is
     // none), `keys` (the last numbered key) or `words` (the first the
     // default).
     this.ordersSchema = this.takeJson(wasm.vandrel_orders_schema());
+    // The kinds of repair that `also` may name (see repair.mjs).
+    this.alsoKinds = this.takeJson(wasm.vandrel_also_kinds());
   }
 
   // Converts `module` by the orders list `orders` (both Uint8Array), the
@@ -61,29 +57,6 @@ class Vandrel {
         };
       } finally {
         w.vandrel_run_free(run);
-      }
-    });
-  }
-
-  // Repairs `module` as `vandrel --repair --also KIND,...` would, `also`
-  // naming the kinds. Returns { status, reason, notes, output, receipt }:
-  // status the command's exit status; reason and each note text, what the
-  // command prints after "vandrel: " ("repair: KIND: PLACE: ..." or
-  // "nothing to repair"); output the repaired module and receipt the JSON
-  // that --json prints, without its line feed, as Uint8Array (both empty
-  // unless status is 0).
-  repair(module, also = []) {
-    const w = this.wasm;
-    return this.withCopies([module, bytesOfText(also.join(','))], ([m, a]) => {
-      const run = w.vandrel_repair(m.at, m.size, a.at, a.size);
-      try {
-        const [reason, output, receipt, ...notes] =
-          this.listAt(run, w.vandrel_repair_view_count, w.vandrel_repair_view);
-        const text = (bytes) => kUtf8Decoder.decode(bytes);
-        return { status: w.vandrel_repair_status(run), reason: text(reason), notes: notes.map(text),
-                 output, receipt };
-      } finally {
-        w.vandrel_repair_free(run);
       }
     });
   }
@@ -154,39 +127,5 @@ class Vandrel {
     } finally {
       w.vandrel_text_free(text);
     }
-  }
-
-  // Copies each byte array into WebAssembly memory, calls `use` with their
-  // places ({ at, size }) and frees them again.
-  withCopies(arrays, use) {
-    const w = this.wasm;
-    const places = arrays.map((bytes) => {
-      const at = w.malloc(Math.max(bytes.length, 1));
-      this.heap().set(bytes, at);
-      return { at, size: bytes.length };
-    });
-    try {
-      return use(places);
-    } finally {
-      for (const place of places) w.free(place.at);
-    }
-  }
-
-  // Copies of the byte strings that `result` lends: `count(result)` of
-  // them, each the ByteView at `view(result, index)`.
-  listAt(result, count, view) {
-    return Array.from({ length: count(result) }, (_, i) => this.bytesAt(view(result, i)));
-  }
-
-  // A copy of the bytes that the ByteView at `view` lends.
-  bytesAt(view) {
-    const heap = this.heap();
-    const words = new Uint32Array(heap.buffer, view, 2);
-    return heap.slice(words[0], words[0] + words[1]);
-  }
-
-  // The WebAssembly's memory as it is now (growing it replaces its buffer).
-  heap() {
-    return new Uint8Array(this.wasm.memory.buffer);
   }
 }

@@ -1,9 +1,10 @@
 // Makes the page into one HTML file that works opened straight from disk,
 // offline: the style sheet inline, the page's modules joined into one
-// inline module script, the WebAssembly as base64 and the player's worklet
-// as text, each in a script element of its own that the page reads back.
+// inline module script, the WebAssembly modules (the library's and its
+// repair's) as base64 and the player's worklet as text, each in a script
+// element of its own that the page reads back.
 // Usage: node make_single_file.mjs SITE EMBEDDED OUTPUT
-//   SITE      the built site (index.html, its modules, player/)
+//   SITE      the built site (index.html, its modules, player/, repair/)
 //   EMBEDDED  the single file's embedded.mjs, which takes the place of the
 //             site's own
 //   OUTPUT    the HTML file to write
@@ -141,9 +142,10 @@ let page = read('index.html');
 const css = read('style.css');
 if (/<\/style/i.test(css)) fail('style.css holds "</style"');
 page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n${css}</style>`, 'index.html');
-const wasm = fs.readFileSync(path.join(site, 'vandrel_web.wasm')).toString('base64');
+const base64 = (name) => fs.readFileSync(path.join(site, name)).toString('base64');
 page = replaceOnce(page, '<script type="module" src="app.mjs"></script>',
-  `<script type="application/octet-stream" id="vandrel-wasm">${wasm}</script>\n` +
+  `<script type="application/octet-stream" id="vandrel-wasm">${base64('vandrel_web.wasm')}</script>\n` +
+  `<script type="application/octet-stream" id="repair-wasm">${base64('repair/vandrel_repair.wasm')}</script>\n` +
   `<script type="text/plain" id="player-worklet">${scriptText(playerWorklet(), 'the worklet')}</script>\n` +
   `<script type="module">\n${scriptText(joinModules('app.mjs'), 'the page modules')}\n</script>`,
   'index.html');

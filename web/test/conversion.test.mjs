@@ -4,7 +4,9 @@
 // console bytes, warnings and reason, the same output bytes and the same
 // --check report; each module the same --info description, and repaired
 // by default and with the kinds made only when asked, the same status,
-// lines, repaired bytes and receipt as `vandrel --repair --json`.
+// lines, repaired bytes and receipt as `vandrel --repair --json` (the
+// repair's own WebAssembly), the kinds it may be asked for those --also
+// takes.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -17,6 +19,8 @@ import {
 
 const { loadVandrel } = await import(path.join(kSite, 'vandrel.mjs'));
 const vandrel = await loadVandrel({ wasmBinary: fs.readFileSync(path.join(kSite, 'vandrel_web.wasm')) });
+const { loadRepair } = await import(path.join(kSite, 'repair', 'repair.mjs'));
+const repair = await loadRepair({ wasmBinary: fs.readFileSync(path.join(kSite, 'repair', 'vandrel_repair.wasm')) });
 
 function filesIn(directory, extension) {
   return fs.readdirSync(directory).filter((f) => f.endsWith(extension)).sort()
@@ -52,7 +56,7 @@ for (const suite of suites) {
         test(`${path.basename(modulePath)} is repaired as --repair --json${asked} repairs it`, () => {
           const module = fs.readFileSync(modulePath);
           const native = nativeRepair(module, also);
-          const web = vandrel.repair(module, also);
+          const web = repair.repair(module, also);
           repairs.add(native.status !== 0 ? native.status : native.output.equals(module) ? 'kept' : 'changed');
           assert.equal(web.status, native.status, 'status');
           assert.deepEqual(web.status === 0 ? web.notes : [web.reason], native.notes, 'lines');
@@ -88,3 +92,14 @@ for (const suite of suites) {
     });
   });
 }
+
+// The page offers to ask for the kinds that --also takes, of every kind the
+// tool names, without loading the repair.
+test('the kinds a repair may be asked for are those --also takes', () => {
+  const [refusal] = nativeRepair(Buffer.alloc(0), ['none']).notes;
+  const kinds = refusal.match(/\(the kinds: (.*)\)$/)[1].split(', ');
+  assert.ok(kinds.includes('trailing_data'), refusal);
+  const taken = kinds.filter((kind) => nativeRepair(Buffer.alloc(0), [kind]).status !== 1);
+  assert.ok(taken.length < kinds.length, 'some kinds are never repaired');
+  assert.deepEqual(vandrel.alsoKinds, taken);
+});

@@ -3,7 +3,9 @@
 // the tool says it, and its repaired module and receipt are the files that
 // `vandrel --repair --json` writes, the receipt undoing the repair with the
 // tool; the kinds made only when asked are offered where the module has
-// them, and asked for, repair as --also repairs them.
+// them, and asked for, repair as --also repairs them. The repair's files
+// (repair/) are loaded by the first Repair, not before, and once; a repair
+// that could not be loaded says so, and is loaded at the next Repair.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -23,10 +25,14 @@ const modules = {
   'trailing.mod': fs.readFileSync(path.join(cases, 'trailing.mod')),  // 4 bytes after the samples
 };
 
-let server, browser, page;
+let server, browser, page, requests;
+
+// The repair's files the page has asked for, in the order asked.
+const repairFiles = () => requests.filter((file) => file.startsWith('/repair/'));
+const kRepairFiles = ['/repair/repair.mjs', '/repair/vandrel_repair.wasm'];
 
 before(async () => {
-  ({ server, browser, page } = await openSite());
+  ({ server, browser, page, requests } = await openSite());
 });
 
 after(async () => {
@@ -66,9 +72,12 @@ async function assertDownloadsAreTheTools(name, native) {
 
 test('a healthy module has nothing to repair, and no file to download', async () => {
   await dropFiles(page, [{ name: 'demo.mod', bytes: modules['demo.mod'] }]);
+  await health('demo.mod').waitFor();
+  assert.deepEqual(repairFiles(), [], 'the page opened and showed a module without the repair');
   const native = nativeRepair(modules['demo.mod']);
   assert.deepEqual(native.notes, ['nothing to repair']);
   assert.deepEqual(await repair('demo.mod'), expectedLog('demo.mod', native));
+  assert.deepEqual(repairFiles(), kRepairFiles, 'the first Repair loaded the repair');
   assert.equal(await health('demo.mod').getByRole('link').count(), 0);
 });
 
@@ -102,4 +111,33 @@ test('the kinds made only when asked are offered where the module has them, and 
   const native = nativeRepair(module, ['trailing_data']);
   assert.deepEqual(await repair('trailing.mod'), expectedLog('trailing.mod', native, ' --also trailing_data'));
   await assertDownloadsAreTheTools('trailing.mod', native);
+});
+
+test('the repair is loaded once, by the first Repair', () => {
+  assert.deepEqual(repairFiles(), kRepairFiles);
+});
+
+test('a repair that could not be loaded says so, and is loaded at the next Repair', async () => {
+  const context = await browser.newContext();
+  const other = await context.newPage();
+  other.setDefaultTimeout(20000);
+  try {
+    // The repair's WebAssembly, or its module, cannot be had at first.
+    for (const file of kRepairFiles) {
+      await other.route(`**${file}`, (route) => route.abort());
+      await other.goto(page.url());
+      await other.locator('body[data-ready="true"]').waitFor();
+      await dropFiles(other, [{ name: 'demo.mod', bytes: modules['demo.mod'] }]);
+      const section = other.locator('section.health');
+      await section.getByRole('button', { name: 'Repair', exact: true }).click();
+      await section.getByRole('alert')
+        .filter({ hasText: 'demo.mod was not repaired: the repair could not be loaded' }).waitFor();
+      await other.unroute(`**${file}`);
+      await section.getByRole('button', { name: 'Repair', exact: true }).click();
+      await other.getByRole('log', { name: 'Repair of demo.mod' }).waitFor();
+      assert.equal(await section.getByRole('alert').count(), 0, file);
+    }
+  } finally {
+    await context.close();
+  }
 });
