@@ -17,8 +17,10 @@ fi
 
 cmake --preset web
 cmake --build --preset web --parallel 4
-echo "Site: build/web/site ($(stat -c %s build/web/site/vandrel_web.wasm) bytes of wasm);" \
+echo "Site: build/web/site ($(stat -c %s build/web/site/vandrel_web.wasm) bytes of wasm," \
+     "$(stat -c %s build/web/site/repair/vandrel_repair.wasm) of the repair's);" \
      "one file: build/web/vandrel.html ($(stat -c %s build/web/vandrel.html) bytes)"
 
 cd web
-node --test test/conversion.test.mjs test/orders_form.test.mjs test/pattern_view.test.mjs test/page.test.mjs test/modules.test.mjs
+node --test test/conversion.test.mjs test/orders_form.test.mjs test/pattern_view.test.mjs test/page.test.mjs test/modules.test.mjs \
+  test/repair.test.mjs test/size.test.mjs

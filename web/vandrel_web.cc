@@ -1,39 +1,24 @@
 // The library's entry points for the browser page, as plain C functions that
-// JavaScript calls on bytes it has copied into the WebAssembly memory.
-// Every text leaves as bytes (a pointer and a length), never as a C string,
-// so a console line holding a NUL or a byte above 0x7F arrives whole.
+// JavaScript calls on bytes it has copied into the WebAssembly memory: all
+// but the repair, which the page loads on demand (vandrel_repair_web.cc).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "byte_view.h"
 #include "library/key_settings.h"
 #include "orders/names.h"
 #include "orders/orders_schema.h"
+#include "repair/repair_kind.h"
 #include "json/json_writer.h"
 #include "vandrel/vandrel.h"
 
 namespace {
-
-// A byte string lent to JavaScript, which reads it as two 32-bit words at
-// the view's address: where the bytes begin and how many there are.
-struct ByteView {
-  const void* data;
-  std::uint32_t size;
-};
-static_assert(sizeof(void*) == 4 && sizeof(ByteView) == 8, "wasm32 words");
-
-ByteView view_of(const std::string& text) {
-  return {text.data(), static_cast<std::uint32_t>(text.size())};
-}
-ByteView view_of(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.data(), static_cast<std::uint32_t>(bytes.size())};
-}
-
-std::string_view text_at(const char* data, std::size_t size) { return {data, size}; }
 
 void setting_json(const vandrel::OrdersSetting& setting, vandrel::JsonWriter& json) {
   using State = vandrel::OrdersSetting::State;
@@ -139,6 +124,17 @@ struct WebText {
   ByteView view;
 };
 
+namespace {
+
+// `text`, held for JavaScript.
+WebText* web_text(std::string text) {
+  auto* web = new WebText{std::move(text), {}};
+  web->view = view_of(web->text);
+  return web;
+}
+
+}  // namespace
+
 // One conversion's results, held until vandrel_run_free.
 struct WebRun {
   vandrel::Conversion run;
@@ -192,10 +188,7 @@ EMSCRIPTEN_KEEPALIVE void vandrel_run_free(WebRun* web) { delete web; }
 EMSCRIPTEN_KEEPALIVE WebText* vandrel_module_info(const std::uint8_t* module,
                                                   std::size_t module_size, const char* name,
                                                   std::size_t name_size) {
-  auto* web = new WebText;
-  web->text = vandrel::inspect({module, module_size}, text_at(name, name_size)).json;
-  web->view = view_of(web->text);
-  return web;
+  return web_text(vandrel::inspect({module, module_size}, text_at(name, name_size)).json);
 }
 EMSCRIPTEN_KEEPALIVE const ByteView* vandrel_text_view(const WebText* web) { return &web->view; }
 EMSCRIPTEN_KEEPALIVE void vandrel_text_free(WebText* web) { delete web; }
@@ -213,11 +206,8 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_compare_pattern(const std::uint8_t* module
                                                       std::size_t module_size, const char* orders,
                                                       std::size_t orders_size, const char* name,
                                                       std::size_t name_size, int pattern) {
-  auto* web = new WebText;
-  web->text = comparison_json(vandrel::compare_pattern(
-      {module, module_size}, text_at(orders, orders_size), text_at(name, name_size), pattern));
-  web->view = view_of(web->text);
-  return web;
+  return web_text(comparison_json(vandrel::compare_pattern(
+      {module, module_size}, text_at(orders, orders_size), text_at(name, name_size), pattern)));
 }
 
 // Where each instrument's sample data lies in the module: a JSON object
@@ -233,10 +223,7 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_sample_data(const std::uint8_t* module,
   for (const std::span<const std::uint8_t> sample : data.samples) {
     json.begin_array().number(sample.data() - module).number(sample.size()).end_array();
   }
-  auto* web = new WebText;
-  web->text = json.end_array().end_object().text();
-  web->view = view_of(web->text);
-  return web;
+  return web_text(json.end_array().end_object().text());
 }
 
 // The orders list's settings as a conversion reads them, for the page's
@@ -246,10 +233,7 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_sample_data(const std::uint8_t* module,
 // caller frees the result.
 EMSCRIPTEN_KEEPALIVE WebText* vandrel_read_orders(const char* orders, std::size_t orders_size) {
   const vandrel::OrdersSettings settings = vandrel::read_orders(text_at(orders, orders_size));
-  auto* web = new WebText;
-  web->text = orders_json(settings);
-  web->view = view_of(web->text);
-  return web;
+  return web_text(orders_json(settings));
 }
 
 // The keys of an orders list as the library's table has them, in the shape
@@ -258,11 +242,20 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_read_orders(const char* orders, std::size_
 // with "fallback" (what a switch or number whose text is no number is taken
 // as), "keys" (the highest key of numbered keys) or "words" (a word's, the
 // first the default). The caller frees the result.
-EMSCRIPTEN_KEEPALIVE WebText* vandrel_orders_schema() {
-  auto* web = new WebText;
-  web->text = schema_json();
-  web->view = view_of(web->text);
-  return web;
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_orders_schema() { return web_text(schema_json()); }
+
+// The kinds of repair that a repair's `also` may name, those it ever makes,
+// as a JSON array of their names: the page offers them without loading the
+// repair. The caller frees the result.
+EMSCRIPTEN_KEEPALIVE WebText* vandrel_also_kinds() {
+  vandrel::JsonWriter json;
+  json.begin_array();
+  for (const vandrel::RepairKind kind : vandrel::kEveryRepairKind) {
+    if (vandrel::repair_when(kind) != vandrel::RepairWhen::kNever) {
+      json.string(vandrel::repair_kind_name(kind));
+    }
+  }
+  return web_text(json.end_array().text());
 }
 
 // The orders list that write_orders writes, as a JSON string (empty when no
@@ -287,10 +280,7 @@ EMSCRIPTEN_KEEPALIVE WebText* vandrel_write_orders(const std::int32_t* settings,
     }
   }
   vandrel::JsonWriter json;
-  auto* web = new WebText;
-  web->text = json.string(vandrel::write_orders(orders).text).text();
-  web->view = view_of(web->text);
-  return web;
+  return web_text(json.string(vandrel::write_orders(orders).text).text());
 }
 
 }  // extern "C"

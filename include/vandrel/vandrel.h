@@ -225,7 +225,8 @@ struct Repair {
 // these bytes: each repair made where it keeps the music as libopenmpt plays
 // the module, or where `options` asks for it. A module the command would
 // refuse ends in kModuleInvalid; options that name no kind, or `also` with
-// a kind never made, in kOptionsInvalid.
+// a kind never made, in kOptionsInvalid, whatever the module: the options
+// are looked at first.
 Repair repair(std::span<const std::uint8_t> module, const RepairOptions& options);
 
 // The outcome of undo().

@@ -5,6 +5,7 @@
 // Usage: node minify_module.mjs INPUT.mjs OUTPUT.mjs
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import path from 'node:path';
 
 const require = createRequire(import.meta.url);
 const { minify } = require('terser');
@@ -15,4 +16,5 @@ const result = await minify(fs.readFileSync(input, 'utf8'), {
   compress: true,
   mangle: true,
 });
+fs.mkdirSync(path.dirname(output), { recursive: true });
 fs.writeFileSync(output, result.code);

@@ -1,12 +1,12 @@
-// The page: modules picked or dropped, their inspection and health, each
-// module's orders list in the form with each sample's strip and as text,
-// the conversion with its console and report, the downloads, playback and
-// the pattern view.
+// The page: modules picked or dropped, their inspection, health and
+// repair, each module's orders list in the form with each sample's strip
+// and as text, the conversion with its console and report, the downloads,
+// playback and the pattern view.
 import { el } from './dom.mjs';
-import { vandrelOptions } from './embedded.mjs';
+import { repairOptions, vandrelOptions } from './embedded.mjs';
 import { bytesOfText, loadVandrel } from './vandrel.mjs';
 import {
-  commonRates, convertedName, defaultOrders, ordersFromFields, ordersListText,
+  commonRates, convertedName, defaultOrders, ordersFromFields, ordersListText, repairedName,
 } from './orders_form.mjs';
 import { PatternView } from './pattern_view.mjs';
 import { ModulePlayer } from './player.mjs';
@@ -16,8 +16,12 @@ const $ = (id) => document.getElementById(id);
 
 const state = {
   vandrel: null,
-  // { name, bytes, info, list }: the modules that will be converted, each
-  // by its own orders list
+  // The repair's WebAssembly (a promise of it), loaded the first time a
+  // module is repaired
+  repairWasm: null,
+  // { name, bytes, info, list, repair }: the modules that will be
+  // converted, each by its own orders list; `repair` shows what its last
+  // repair did and offers its files
   modules: [],
   edited: null,      // the module whose list the form shows
   // The list the form shows: { orders (the form's settings), bytes (the
@@ -78,7 +82,8 @@ async function addModules(files) {
     // It starts from a copy of the list the form shows.
     const { bytes: list, file: listFile } = state.list;
     state.modules.push({ name: file.name, bytes, info,
-                         list: { orders: readList(list, info.channels), bytes: list, file: listFile } });
+                         list: { orders: readList(list, info.channels), bytes: list, file: listFile },
+                         repair: el('div', {}) });
   }
   renderModules();
   $('convert').disabled = state.modules.length === 0;
@@ -131,17 +136,72 @@ function instrumentTable(info) {
 
 // The module's health problems (as --info reports them), by kind, each
 // that has a place a link to it: the pattern in the pattern view, or the
-// sample's strip. Room is left after the heading for actions on them.
+// sample's strip. After the heading, "Repair" repairs the module, each kind
+// that a repair makes when asked (--also) choosing whether to ask for it.
 function healthList(module) {
   const { health } = module.info;
   const kinds = new Map();
   for (const problem of health) kinds.set(problem.kind, [...kinds.get(problem.kind) ?? [], problem]);
-  return el('section', { class: 'health' }, el('h4', {}, `Health of ${module.name}`),
+  const button = el('button', { type: 'button' }, 'Repair');
+  const section = el('section', { class: 'health' }, el('h4', {}, `Health of ${module.name}`),
+    el('p', {}, button), module.repair,
     health.length
       ? el('ul', {}, ...[...kinds].map(([kind, problems]) =>
         el('li', {}, el('details', {}, el('summary', {}, `${kind} (${problems.length})`),
-          el('ul', {}, ...problems.map((problem) => el('li', {}, placeLink(module, problem))))))))
+          el('ul', {}, ...problems.map((problem) => el('li', {}, placeLink(module, problem)))),
+          state.vandrel.alsoKinds.includes(kind) ? alsoChoice(kind) : ''))))
       : el('p', {}, 'No problems found.'));
+  button.addEventListener('click', () => repairModule(module,
+    [...section.querySelectorAll('input:checked')].map((input) => input.value)));
+  return section;
+}
+
+// The choice, among the problems of `kind`, to ask for their repair too.
+function alsoChoice(kind) {
+  return el('label', {}, el('input', { type: 'checkbox', value: kind, 'aria-label': `Also repair ${kind}` }),
+            ' Also repair these where the default repair leaves them');
+}
+
+// The name the receipt of a repair of `name` goes by.
+const receiptName = (name) => `${name}.receipt.json`;
+
+// The repair, loaded when first asked for; asked again after it failed to load.
+function repairer() {
+  state.repairWasm ??= import('./repair/repair.mjs')
+    .then(({ loadRepair }) => loadRepair(repairOptions))
+    .catch((error) => {
+      state.repairWasm = null;
+      throw error;
+    });
+  return state.repairWasm;
+}
+
+// Repairs `module` as `vandrel --repair --also KINDS` would: the command
+// and what it says, and, where the repair changed the module, the repaired
+// module and the receipt to download, as the command writes them.
+async function repairModule(module, also) {
+  const { name } = module;
+  const repair = await repairer().catch(() => null);
+  for (const link of module.repair.querySelectorAll('a')) URL.revokeObjectURL(link.href);
+  module.repair.replaceChildren();
+  if (!repair) {
+    alert(module.repair, `${name} was not repaired: the repair could not be loaded`);
+    return;
+  }
+  const run = repair.repair(module.bytes, also);
+  if (run.status !== 0) {
+    alert(module.repair, `${name} was not repaired: ${run.reason}`);
+    return;
+  }
+  const asked = also.length ? ` --also ${also.join(',')}` : '';
+  const command = `$ vandrel --repair${asked} --receipt ${receiptName(name)} ${name} ${repairedName(name)}`;
+  module.repair.append(el('pre', { role: 'log', 'aria-label': `Repair of ${name}` },
+    [command, ...run.notes.map((note) => `vandrel: ${note}`)].join('\n')));
+  if (JSON.parse(new TextDecoder().decode(run.receipt)).changes.length === 0) return;
+  for (const [parts, file] of [[[run.output], repairedName(name)], [[run.receipt, '\n'], receiptName(name)]]) {
+    const url = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));
+    module.repair.append(el('p', {}, el('a', { href: url, download: file }, `Download ${file}`)));
+  }
 }
 
 // A problem's message, a link to its place when it has one.

@@ -88,8 +88,15 @@ export function ordersFromFields(schema, fields, channels) {
   return orders;
 }
 
-// The name of the converted file: "song.mod" gives "song-converted.mod".
-export function convertedName(name) {
+// The name of a file made from the module `name`, `made` saying how:
+// "song.mod" converted gives "song-converted.mod".
+function madeName(name, made) {
   const dot = name.lastIndexOf('.');
-  return dot > 0 ? `${name.slice(0, dot)}-converted${name.slice(dot)}` : `${name}-converted.mod`;
+  return dot > 0 ? `${name.slice(0, dot)}-${made}${name.slice(dot)}` : `${name}-${made}.mod`;
 }
+
+// The name of the converted file: "song.mod" gives "song-converted.mod".
+export const convertedName = (name) => madeName(name, 'converted');
+
+// The name of the repaired file: "song.mod" gives "song-repaired.mod".
+export const repairedName = (name) => madeName(name, 'repaired');

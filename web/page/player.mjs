@@ -1,7 +1,7 @@
 // Playback of a module in the page, through the bundled module player
-// (libopenmpt in an AudioWorklet). The audio context is made, or resumed,
-// by the click that starts playback, as browsers require.
-import { ChiptuneJsPlayer } from './player/chiptune3.js';
+// (libopenmpt in an AudioWorklet), which is loaded when first played. The
+// audio context is made, or resumed, by the click that starts playback, as
+// browsers require: made before the player is loaded.
 
 export class ModulePlayer {
   // `report` receives { state: 'playing' | 'stopped' | 'ended' | 'error',
@@ -20,7 +20,7 @@ export class ModulePlayer {
   // Plays `bytes` (Uint8Array) once, ending what played: from the start, or
   // from `from` ({ order, row }) when given.
   async play(bytes, from = null) {
-    if (!this.player) this.ready = this.makePlayer();
+    this.ready ??= this.makePlayer();
     await this.ready;
     await this.player.context.resume();
     this.playing = true;
@@ -39,9 +39,13 @@ export class ModulePlayer {
     this.report({ state: 'stopped', length: this.length ?? 0, position: 0 });
   }
 
-  makePlayer() {
+  async makePlayer() {
+    const context = new AudioContext();
+    const { ChiptuneJsPlayer } = await import('./player/chiptune3.js');
     return new Promise((resolve) => {
-      const player = new ChiptuneJsPlayer({ repeatCount: 0 });
+      const player = new ChiptuneJsPlayer({ repeatCount: 0, context });
+      // Given its context, the player leaves its output to be connected.
+      player.gain.connect(context.destination);
       player.onInitialized(() => resolve());
       player.onMetadata((meta) => {
         if (!this.playing) return;

@@ -1,22 +1,17 @@
 // The library compiled to WebAssembly, as JavaScript calls on byte arrays:
 // converting a module, describing it, comparing a pattern before and after,
 // finding its samples, and reading and writing an orders list as the
-// command-line tool does. Used by the page and by the test suites.
+// command-line tool does. Used by the page and by the test suites; the
+// repair is a module of its own (repair.mjs).
+
+import { instantiate, WasmModule } from './wasm_module.mjs';
 
 // Resolves to a Vandrel once the WebAssembly is instantiated: from
 // `options.wasmBinary` (its bytes) when given, as Node and the single file
 // give it, else from vandrel_web.wasm beside this module.
 export async function loadVandrel(options = {}) {
-  const bytes = options.wasmBinary ??
-    await (await fetch(new URL('vandrel_web.wasm', import.meta.url))).arrayBuffer();
-  const { instance } = await WebAssembly.instantiate(bytes, {
-    // The library ends the program only when it cannot go on (no memory).
-    wasi_snapshot_preview1: { proc_exit: (code) => { throw new Error(`vandrel_web exited with ${code}`); } },
-    // Views of the memory are made afresh at each use, so growing it needs nothing.
-    env: { emscripten_notify_memory_growth() {} },
-  });
-  instance.exports._initialize();
-  return new Vandrel(instance.exports);
+  return new Vandrel(
+    await instantiate('vandrel_web', new URL('vandrel_web.wasm', import.meta.url), options.wasmBinary));
 }
 
 const kUtf8 = new TextEncoder();
@@ -28,14 +23,16 @@ export function bytesOfText(text) {
   return kUtf8.encode(text);
 }
 
-class Vandrel {
+class Vandrel extends WasmModule {
   constructor(wasm) {
-    this.wasm = wasm;
+    super(wasm);
     // The keys of a list, shaped as readOrders's object: each { low, high }
     // (its values' range) and `fallback` (a number's value when its text is
     // none), `keys` (the last numbered key) or `words` (the first the
     // default).
     this.ordersSchema = this.takeJson(wasm.vandrel_orders_schema());
+    // The kinds of repair that `also` may name (see repair.mjs).
+    this.alsoKinds = this.takeJson(wasm.vandrel_also_kinds());
   }
 
   // Converts `module` by the orders list `orders` (both Uint8Array), the
@@ -49,16 +46,12 @@ class Vandrel {
     return this.withCopies([module, orders, bytesOfText(ordersName)], ([m, o, n]) => {
       const run = w.vandrel_convert(m.at, m.size, o.at, o.size, n.at, n.size);
       try {
-        const warnings = [];
-        for (let i = 0; i < w.vandrel_run_warning_count(run); ++i) {
-          warnings.push(this.bytesAt(w.vandrel_run_warning(run, i)));
-        }
         const check = this.bytesAt(w.vandrel_run_check_json(run));
         return {
           status: w.vandrel_run_status(run),
           console: this.bytesAt(w.vandrel_run_console(run)),
           reason: this.bytesAt(w.vandrel_run_reason(run)),
-          warnings,
+          warnings: this.listAt(run, w.vandrel_run_warning_count, w.vandrel_run_warning),
           output: this.bytesAt(w.vandrel_run_output(run)),
           check: check.length ? JSON.parse(kUtf8Decoder.decode(check)) : null,
         };
@@ -134,33 +127,5 @@ class Vandrel {
     } finally {
       w.vandrel_text_free(text);
     }
-  }
-
-  // Copies each byte array into WebAssembly memory, calls `use` with their
-  // places ({ at, size }) and frees them again.
-  withCopies(arrays, use) {
-    const w = this.wasm;
-    const places = arrays.map((bytes) => {
-      const at = w.malloc(Math.max(bytes.length, 1));
-      this.heap().set(bytes, at);
-      return { at, size: bytes.length };
-    });
-    try {
-      return use(places);
-    } finally {
-      for (const place of places) w.free(place.at);
-    }
-  }
-
-  // A copy of the bytes that the ByteView at `view` lends.
-  bytesAt(view) {
-    const heap = this.heap();
-    const words = new Uint32Array(heap.buffer, view, 2);
-    return heap.slice(words[0], words[0] + words[1]);
-  }
-
-  // The WebAssembly's memory as it is now (growing it replaces its buffer).
-  heap() {
-    return new Uint8Array(this.wasm.memory.buffer);
   }
 }

@@ -1,9 +1,10 @@
 // Makes the page into one HTML file that works opened straight from disk,
 // offline: the style sheet inline, the page's modules joined into one
-// inline module script, the WebAssembly as base64 and the player's worklet
-// as text, each in a script element of its own that the page reads back.
+// inline module script, the WebAssembly modules (the library's and its
+// repair's) as base64 and the player's worklet as text, each in a script
+// element of its own that the page reads back.
 // Usage: node make_single_file.mjs SITE EMBEDDED OUTPUT
-//   SITE      the built site (index.html, its modules, player/)
+//   SITE      the built site (index.html, its modules, player/, repair/)
 //   EMBEDDED  the single file's embedded.mjs, which takes the place of the
 //             site's own
 //   OUTPUT    the HTML file to write
@@ -11,7 +12,9 @@
 // The modules are joined without a bundler: each becomes a function that
 // returns its exports, called in dependency order. That holds for the
 // import and export forms these modules use, which are checked for here:
-// any other form fails the build rather than the page.
+// any other form fails the build rather than the page. A module the page
+// loads when first asked for is joined too, and asking for it gives it at
+// once.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -58,15 +61,20 @@ function moduleSource(name) {
 }
 
 const kImport = /^import\s+(\{[^}]*\}|[\w$]+)\s+from\s+'([^']+)';?[ \t]*$/gm;
+// A module loaded when first asked for: joined too, it is there already.
+const kImportWhenAsked = /\bimport\('([^']+)'\)/g;
 const kExport = /^export\s+((?:async\s+)?(?:function\*?|class|const|let)\s+([\w$]+))/gm;
 const kDefaultExport = /^export\s+default\s+([\w$]+);?[ \t]*$/gm;
+
+// The module that module `name` imports as `specifier`.
+const imported = (name, specifier) => path.posix.join(path.posix.dirname(name), specifier);
 
 // A module as a function body: its imports taken from the modules before
 // it, its exports returned.
 function wrapModule(name, text, variableOf) {
   const imports = [];
   let body = text.replace(kImport, (_, what, specifier) => {
-    const from = variableOf(path.posix.join(path.posix.dirname(name), specifier));
+    const from = variableOf(imported(name, specifier));
     imports.push(what.startsWith('{')
       ? `const ${what.replace(/\s+as\s+/g, ': ')} = ${from};`
       : `const ${what} = ${from}.default;`);
@@ -81,7 +89,11 @@ function wrapModule(name, text, variableOf) {
     exports.push(`default: ${exported}`);
     return '';
   });
-  if (/^\s*(import|export)\b/m.test(body)) fail(`${name}: an import or export of a form not handled`);
+  body = body.replace(kImportWhenAsked,
+                      (_, specifier) => `Promise.resolve(${variableOf(imported(name, specifier))})`);
+  if (/^\s*(import|export)\b|\bimport\s*\(/m.test(body)) {
+    fail(`${name}: an import or export of a form not handled`);
+  }
   return `(() => {\n${imports.join('\n')}\n${body}\nreturn { ${exports.join(', ')} };\n})()`;
 }
 
@@ -93,9 +105,8 @@ function joinModules(entry) {
     if (seen.has(name)) return;
     seen.add(name);
     const text = moduleSource(name);
-    for (const [, , specifier] of text.matchAll(kImport)) {
-      visit(path.posix.join(path.posix.dirname(name), specifier));
-    }
+    for (const [, , specifier] of text.matchAll(kImport)) visit(imported(name, specifier));
+    for (const [, specifier] of text.matchAll(kImportWhenAsked)) visit(imported(name, specifier));
     order.push({ name, text });
   };
   visit(entry);
@@ -131,9 +142,10 @@ let page = read('index.html');
 const css = read('style.css');
 if (/<\/style/i.test(css)) fail('style.css holds "</style"');
 page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n${css}</style>`, 'index.html');
-const wasm = fs.readFileSync(path.join(site, 'vandrel_web.wasm')).toString('base64');
+const base64 = (name) => fs.readFileSync(path.join(site, name)).toString('base64');
 page = replaceOnce(page, '<script type="module" src="app.mjs"></script>',
-  `<script type="application/octet-stream" id="vandrel-wasm">${wasm}</script>\n` +
+  `<script type="application/octet-stream" id="vandrel-wasm">${base64('vandrel_web.wasm')}</script>\n` +
+  `<script type="application/octet-stream" id="repair-wasm">${base64('repair/vandrel_repair.wasm')}</script>\n` +
   `<script type="text/plain" id="player-worklet">${scriptText(playerWorklet(), 'the worklet')}</script>\n` +
   `<script type="module">\n${scriptText(joinModules('app.mjs'), 'the page modules')}\n</script>`,
   'index.html');

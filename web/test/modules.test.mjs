@@ -9,9 +9,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
 
-import { download, dropFiles, kLaunch, serveSite } from './browser.mjs';
+import { download, dropFiles, openSite } from './browser.mjs';
 import { kCaseMaker, kExamples, nativeInfo, runNative, scratchDirectory } from './native.mjs';
 
 const cases = scratchDirectory();
@@ -36,13 +35,7 @@ function damagedDemo() {
 let server, browser, page;
 
 before(async () => {
-  server = await serveSite();
-  browser = await chromium.launch(kLaunch);
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 900 } });
-  page = await context.newPage();
-  page.setDefaultTimeout(20000);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.locator('body[data-ready="true"]').waitFor();
+  ({ server, browser, page } = await openSite({ viewport: { width: 1400, height: 900 } }));
 });
 
 after(async () => {

@@ -104,6 +104,35 @@ export function nativeCheck(module, orders, ordersName) {
   });
 }
 
+// `vandrel --repair --json [--also KINDS] source.mod output.mod`: { status,
+// output (a Buffer, empty when no file was written), receipt (standard
+// output: the receipt and its line feed), notes (the text after
+// "vandrel: " of each such line of the error stream, the source's name
+// left out) }.
+export function nativeRepair(module, also = []) {
+  const args = ['--repair', '--json', ...(also.length ? ['--also', also.join(',')] : []),
+                'source.mod', 'output.mod'];
+  return runInDirectory({ 'source.mod': module }, args, (directory, run) => {
+    const outputPath = path.join(directory, 'output.mod');
+    return {
+      status: run.status,
+      output: fs.existsSync(outputPath) ? fs.readFileSync(outputPath) : Buffer.alloc(0),
+      receipt: run.stdout,
+      notes: splitLines(run.stderr).filter((l) => startsWith(l, kError))
+        .map((l) => withoutSourceName(l.subarray(kError.length).toString('latin1'))),
+    };
+  });
+}
+
+// `vandrel --undo receipt.json repaired.mod restored.mod`: { status, output }.
+export function nativeUndo(receipt, file) {
+  const args = ['--undo', 'receipt.json', 'repaired.mod', 'restored.mod'];
+  return runInDirectory({ 'receipt.json': receipt, 'repaired.mod': file }, args, (directory, run) => {
+    const outputPath = path.join(directory, 'restored.mod');
+    return { status: run.status, output: fs.existsSync(outputPath) ? fs.readFileSync(outputPath) : null };
+  });
+}
+
 function splitLines(bytes) {
   const lines = [];
   let start = 0;

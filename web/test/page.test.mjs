@@ -6,7 +6,8 @@
 // note marked and listed, moved about with the keyboard, following the
 // player; a damaged file's reason; playback reporting the module's length;
 // and no request to any other host. Then the single file, opened from disk
-// with the network off, converting and playing as the served page does.
+// with the network off, converting, repairing and playing as the served
+// page does.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -17,7 +18,7 @@ import { chromium } from 'playwright-core';
 
 import { download, dropFiles, kLaunch, serveSite } from './browser.mjs';
 import {
-  kCaseMaker, kExamples, kSingleFile, kSite, nativeCheck, runNative, scratchDirectory,
+  kCaseMaker, kExamples, kSingleFile, kSite, nativeCheck, nativeRepair, runNative, scratchDirectory,
 } from './native.mjs';
 
 const { convertedName } = await import(path.join(kSite, 'orders_form.mjs'));
@@ -347,7 +348,8 @@ test('no request left 127.0.0.1', () => {
   assert.deepEqual(elsewhere, []);
 });
 
-test('the single file opens from disk with the network off, converts as the tool does and plays', async () => {
+test('the single file opens from disk with the network off, converts and repairs as the tool does, and plays',
+     async () => {
   const context = await browser.newContext(kContext);
   await context.setOffline(true);
   const asked = [];
@@ -375,6 +377,18 @@ test('the single file opens from disk with the network off, converts as the tool
     await single.getByRole('status').filter({ hasText: playing }).waitFor();
     await single.waitForFunction(() => Number(document.getElementById('pattern-grids').dataset.playingRow) > 0);
     await single.getByRole('button', { name: 'Stop', exact: true }).click();
+
+    // The repair, inside the file too, is loaded by its first use.
+    const cut = demo.subarray(0, demo.length - 100);
+    const repaired = nativeRepair(cut);
+    assert.ok(repaired.status === 0 && !repaired.output.equals(cut), 'the tool repairs the cut module');
+    await single.getByLabel('Modules', { exact: true }).setInputFiles(
+      [{ name: 'cut.mod', mimeType: 'application/octet-stream', buffer: cut }]);
+    const health = single.locator('section.health')
+      .filter({ has: single.getByRole('heading', { name: 'Health of cut.mod' }) });
+    await health.getByRole('button', { name: 'Repair', exact: true }).click();
+    const repair = await download(health.getByRole('link', { name: 'Download cut-repaired.mod' }));
+    assert.ok(repair.bytes.equals(repaired.output), 'the single file repairs byte for byte as the tool does');
   } finally {
     await context.close();
   }

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  kCaseMaker, kExamples, kSingleFile, kSite, nativeCheck, nativeInfo, runNative, scratchDirectory,
+  kCaseMaker, kExamples, kSite, nativeCheck, nativeInfo, runNative, scratchDirectory,
 } from './native.mjs';
 import { playerReading } from './player_reading.mjs';
 
@@ -217,17 +217,3 @@ for (const suite of suites) {
     }
   });
 }
-
-describe('the page as it is served and as one file', () => {
-  // The page stays small; the player is the bulk of the single file.
-  const sizeOf = (file) => fs.statSync(file).size;
-  const pageFiles = fs.readdirSync(kSite).filter((f) => fs.statSync(path.join(kSite, f)).isFile());
-  test('the site without the player is under 200 KB', () => {
-    const bytes = pageFiles.reduce((sum, f) => sum + sizeOf(path.join(kSite, f)), 0);
-    assert.ok(bytes < 200_000, `${bytes} bytes`);
-  });
-  test('the single file, player inside, is under 2.5 MB', () => {
-    const bytes = sizeOf(kSingleFile);
-    assert.ok(bytes < 2_500_000, `${bytes} bytes`);
-  });
-});
