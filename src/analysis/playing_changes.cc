@@ -17,15 +17,6 @@ void add(Findings& findings, auto values) {
   findings.push_back(finding_about(Subject::kOutput, std::move(values)));
 }
 
-bool all_periods_within_xmp_range(const ModuleImage& image, const ModuleLayout& layout) {
-  for (std::size_t row = 0; row < row_count(layout); ++row) {
-    for (int channel = 0; channel < layout.channels; ++channel) {
-      if (!xmp_period_in_range(cell_period(cell_bytes(image, layout, row, channel)))) return false;
-    }
-  }
-  return true;
-}
-
 void find_tracker_changes(const ModuleImage& source, const ModuleImage& output,
                           const ModuleLayout& layout, const RateConversion& rate,
                           Findings& findings) {
@@ -33,7 +24,7 @@ void find_tracker_changes(const ModuleImage& source, const ModuleImage& output,
   const std::optional<std::string> xmp_after = xmp_tracker(output, layout);
   if (xmp_before != xmp_after && xmp_before && xmp_after) {
     // Retuned periods within 108..907 leave the periods' test as it was.
-    const bool limits_keep_it = rate.active && all_periods_within_xmp_range(source, layout);
+    const bool limits_keep_it = rate.active && xmp_periods_in_range(source, layout);
     TrackerChanged changed;
     changed.source = *xmp_before;
     changed.output = *xmp_after;

@@ -73,6 +73,26 @@ inline std::span<const std::uint8_t, 4> cell_bytes(const ModuleImage& image,
   return image.range(cell_offset(layout, row, channel), kCellSize).first<4>();
 }
 
+// REQUIRES: image_holds_grid(image, layout), pattern < layout.patterns
+// The bytes of a stored pattern's cells, both halves of it in pattern
+// pairs: every cell of the pattern once, though not in row order there.
+inline std::span<const std::uint8_t> pattern_cells(const ModuleImage& image,
+                                                   const ModuleLayout& layout, int pattern) {
+  const std::size_t bytes = kRowsPerPattern * row_size(layout);
+  return image.range(layout.pattern_data_offset + static_cast<std::size_t>(pattern) * bytes, bytes);
+}
+
+// REQUIRES: cells.size() is a multiple of kCellSize
+// True when test(cell_bytes) holds for one of the cells, tried in storage
+// order up to the first that passes it.
+template <typename Test>
+bool any_cell(std::span<const std::uint8_t> cells, Test&& test) {
+  for (std::size_t at = 0; at < cells.size(); at += kCellSize) {
+    if (test(cells.subspan(at).first<kCellSize>())) return true;
+  }
+  return false;
+}
+
 // The place of the cell of grid row `row` and channel `channel`.
 inline CellPlace cell_place(std::size_t row, int channel) {
   return CellPlace{row / kRowsPerPattern, static_cast<int>(row % kRowsPerPattern), channel};
