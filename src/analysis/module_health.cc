@@ -218,6 +218,11 @@ std::string_view health_kind_name(HealthKind kind) {
   return "";
 }
 
+bool is_damage(HealthKind kind) {
+  return kind == HealthKind::SampleNumberAboveInstruments || kind == HealthKind::LoopPastEnd ||
+         kind == HealthKind::TruncatedSampleData || kind == HealthKind::RestartPastSongEnd;
+}
+
 void find_health_problems(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo* info) {
   find_notes_on_empty_samples(info);
   find_sample_numbers_above_instruments(layout, info);
@@ -231,6 +236,13 @@ void find_health_problems(const ModuleImage& image, const ModuleLayout& layout, 
                         outside_classic_text, info);
   find_restart_past_song_end(image, layout, info);
   find_duplicate_patterns(image, layout, info);
+}
+
+void find_damage_problems(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo* info) {
+  find_sample_numbers_above_instruments(layout, info);
+  find_loops_past_end(info);
+  find_truncated_samples(image, layout, info);
+  find_restart_past_song_end(image, layout, info);
 }
 
 }  // namespace vandrel

@@ -1,14 +1,13 @@
 // The source set against the output: their bytes, the players' readings of
-// their tracker, their rows' global effects and their health reports.
+// their tracker, their rows' global effects and their damage.
 #include "analysis/playing_changes.h"
 
 #include <algorithm>
 #include <array>
 
-#include "analysis/module_health.h"
-#include "analysis/module_info.h"
-#include "module/tracker_identification.h"
+#include "analysis/module_damage.h"
 #include "module/pattern_grid.h"
+#include "module/tracker_identification.h"
 
 namespace vandrel {
 namespace {
@@ -88,29 +87,20 @@ void find_reordered_effects(const ModuleImage& source, const ModuleImage& output
   if (found.rows != 0) add(findings, std::move(found));
 }
 
-// The kinds of health problem that are damage to the file, rather than
-// what a module may well hold on purpose (unplayed or duplicate patterns,
-// periods off the table or outside the Amiga's range, notes of empty
-// samples, bytes after it).
-bool is_damage(HealthKind kind) {
-  return kind == HealthKind::SampleNumberAboveInstruments || kind == HealthKind::LoopPastEnd ||
-         kind == HealthKind::TruncatedSampleData || kind == HealthKind::RestartPastSongEnd;
-}
-
-void find_carried_damage(const ModuleImage& source, const ModuleImage& output,
-                         const ModuleLayout& layout, Findings& findings) {
-  const ModuleInfo before = analyse_module(source, layout);
-  const ModuleInfo after = analyse_module(output, layout);
+// Each kind of the source's damage that the output's damage has too, in
+// the order of the source's report.
+void find_carried_damage(const std::vector<HealthProblem>& before,
+                         const std::vector<HealthProblem>& after, Findings& findings) {
   // By kind, the last being DuplicatePatterns.
   std::array<bool, static_cast<std::size_t>(HealthKind::DuplicatePatterns) + 1> kept{};
-  for (const HealthProblem& problem : after.health) {
+  for (const HealthProblem& problem : after) {
     kept[static_cast<std::size_t>(problem.kind)] = true;
   }
-  for (std::size_t i = 0; i < before.health.size();) {
-    const HealthProblem& first = before.health[i];
+  for (std::size_t i = 0; i < before.size();) {
+    const HealthProblem& first = before[i];
     std::size_t count = 0;
-    while (i < before.health.size() && before.health[i].kind == first.kind) ++count, ++i;
-    if (is_damage(first.kind) && kept[static_cast<std::size_t>(first.kind)]) {
+    while (i < before.size() && before[i].kind == first.kind) ++count, ++i;
+    if (kept[static_cast<std::size_t>(first.kind)]) {
       add(findings, CarriedDamage{std::string(health_kind_name(first.kind)), first.message, count});
     }
   }
@@ -124,7 +114,8 @@ Findings playing_changes(const ModuleImage& source, const ModuleImage& output,
   const std::size_t end = grid_end(layout);
   const std::span<const std::uint8_t> before = source.range(0, end);
   const std::span<const std::uint8_t> after = output.range(0, end);
-  if (std::equal(before.begin(), before.end(), after.begin())) {
+  const bool unchanged = std::equal(before.begin(), before.end(), after.begin());
+  if (unchanged) {
     add(findings, UnchangedCopy{});
   } else {
     find_tracker_changes(source, output, layout, orders.rate_conversion, findings);
@@ -132,7 +123,11 @@ Findings playing_changes(const ModuleImage& source, const ModuleImage& output,
       find_reordered_effects(source, output, layout, findings);
     }
   }
-  find_carried_damage(source, output, layout, findings);
+  const std::vector<HealthProblem> damage = module_damage(source, layout);
+  if (!damage.empty()) {
+    // A copy carries all of it.
+    find_carried_damage(damage, unchanged ? damage : module_damage(output, layout), findings);
+  }
   return findings;
 }
 
