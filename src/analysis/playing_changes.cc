@@ -1,11 +1,13 @@
 // The source set against the output: their bytes, the players' readings of
-// their tracker, their rows' global effects and their damage.
+// their tracker, their rows' global effects and their damage, each read
+// only as far as the finding needs.
 #include "analysis/playing_changes.h"
 
 #include <algorithm>
 #include <array>
 
 #include "analysis/module_damage.h"
+#include "analysis/reordered_effects.h"
 #include "module/pattern_grid.h"
 #include "module/tracker_identification.h"
 
@@ -41,52 +43,6 @@ void find_tracker_changes(const ModuleImage& source, const ModuleImage& output,
   }
 }
 
-// The row's global effects in channel order, as 0xCPP (E6x and EEx whole).
-std::vector<int> global_effects(const ModuleImage& image, const ModuleLayout& layout,
-                                std::size_t row) {
-  std::vector<int> effects;
-  for (int channel = 0; channel < layout.channels; ++channel) {
-    const std::span<const std::uint8_t, 4> cell = cell_bytes(image, layout, row, channel);
-    const int effect = cell_effect(cell);
-    const int parameter = cell_parameter(cell);
-    const bool global = effect == 0xB || effect == 0xD || effect == 0xF ||
-                        (effect == 0xE && ((parameter >> 4) == 0x6 || (parameter >> 4) == 0xE));
-    if (global) effects.push_back(effect << 8 | parameter);
-  }
-  return effects;
-}
-
-// The same effects in any order.
-bool same_effects(std::vector<int> a, std::vector<int> b) {
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  return a == b;
-}
-
-// Rows whose global effects the output holds in another order, the same
-// effects otherwise: a remap that drops or duplicates one is said apart.
-void find_reordered_effects(const ModuleImage& source, const ModuleImage& output,
-                            const ModuleLayout& layout, Findings& findings) {
-  GlobalEffectsReordered found;
-  for (std::size_t row = 0; row < row_count(layout); ++row) {
-    std::vector<int> before = global_effects(source, layout, row);
-    if (before.size() < 2) continue;
-    std::vector<int> after = global_effects(output, layout, row);
-    if (after == before || !same_effects(before, after)) continue;
-    if (found.rows < found.first.size()) {
-      GlobalEffectsReordered::Row& named = found.first[found.rows];
-      const CellPlace place = cell_place(row, 0);
-      named.pattern = place.pattern;
-      named.row = place.row;
-      named.effects = before.size();
-      std::copy(before.begin(), before.end(), named.before.begin());
-      std::copy(after.begin(), after.end(), named.after.begin());
-    }
-    ++found.rows;
-  }
-  if (found.rows != 0) add(findings, std::move(found));
-}
-
 // Each kind of the source's damage that the output's damage has too, in
 // the order of the source's report.
 void find_carried_damage(const std::vector<HealthProblem>& before,
@@ -120,7 +76,10 @@ Findings playing_changes(const ModuleImage& source, const ModuleImage& output,
   } else {
     find_tracker_changes(source, output, layout, orders.rate_conversion, findings);
     if (orders.channel_conversion.active) {
-      find_reordered_effects(source, output, layout, findings);
+      if (std::optional<GlobalEffectsReordered> found =
+              reordered_effects(source, output, layout, orders.channel_conversion)) {
+        add(findings, std::move(*found));
+      }
     }
   }
   const std::vector<HealthProblem> damage = module_damage(source, layout);
