@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "module/pattern_grid.h"
 
@@ -30,12 +31,11 @@ struct RowEffects {
   std::span<const int> all() const { return std::span(effects).first(count); }
 };
 
-// Those of channels first..last of the grid row `row`.
-RowEffects row_effects(const ModuleImage& image, const ModuleLayout& layout, std::size_t row,
-                       int first, int last) {
+// Those of channels first..last of a row.
+RowEffects row_effects(const RowCells& cells, int first, int last) {
   RowEffects found;
   for (int channel = first; channel <= last; ++channel) {
-    const int effect = global_effect(cell_bytes(image, layout, row, channel));
+    const int effect = global_effect(cells[channel]);
     if (effect != kNoGlobalEffect) found.effects[found.count++] = effect;
   }
   return found;
@@ -68,29 +68,46 @@ MovedChannels moved_channels(const ChannelConversion& remap, int channels) {
   return moved;
 }
 
+// True when two runs of cells' global effects (kNoGlobalEffect where a
+// cell has none) hold the same effects in the same order.
+bool same_in_order(std::span<const int> a, std::span<const int> b) {
+  const auto is_effect = [](int effect) { return effect != kNoGlobalEffect; };
+  return std::ranges::equal(a | std::views::filter(is_effect), b | std::views::filter(is_effect));
+}
+
 // False when the output holds the row's global effects as the source does.
 // Only the moved channels can hold other ones, and where those of a run of
 // neighbouring channels changed, the source's and the output's effects of
 // the run are compared: when every run gives the same, so does the row.
-bool may_differ(const ModuleImage& source, const ModuleImage& output, const ModuleLayout& layout,
-                std::size_t row, const MovedChannels& moved) {
-  const auto changed = [&](int i) {
-    const int channel = moved.channels[static_cast<std::size_t>(i)];
-    return global_effect(cell_bytes(source, layout, row, channel)) !=
-           global_effect(cell_bytes(output, layout, row, channel));
-  };
+bool may_differ(const RowCells& source, const RowCells& output, const MovedChannels& moved) {
+  std::array<int, kMaxChannels> before, after;  // by moved channel, the first moved.count
   for (int i = 0; i < moved.count; ++i) {
-    if (!changed(i)) continue;
-    const int first = moved.channels[static_cast<std::size_t>(i)];
-    int last = first;
-    while (i + 1 < moved.count && moved.channels[static_cast<std::size_t>(i + 1)] == last + 1 &&
-           changed(i + 1)) {
-      last = moved.channels[static_cast<std::size_t>(++i)];
+    const int channel = moved.channels[static_cast<std::size_t>(i)];
+    before[static_cast<std::size_t>(i)] = global_effect(source[channel]);
+    after[static_cast<std::size_t>(i)] = global_effect(output[channel]);
+  }
+  const auto changed = [&](int i) {
+    return before[static_cast<std::size_t>(i)] != after[static_cast<std::size_t>(i)];
+  };
+  for (int i = 0; i < moved.count;) {
+    if (!changed(i)) {
+      ++i;
+      continue;
     }
-    if (!same_order(row_effects(source, layout, row, first, last),
-                    row_effects(output, layout, row, first, last))) {
+    int end = i + 1;  // of the run
+    while (end < moved.count &&
+           moved.channels[static_cast<std::size_t>(end)] ==
+               moved.channels[static_cast<std::size_t>(end - 1)] + 1 &&
+           changed(end)) {
+      ++end;
+    }
+    const std::size_t first = static_cast<std::size_t>(i),
+                      count = static_cast<std::size_t>(end - i);
+    if (!same_in_order(std::span(before).subspan(first, count),
+                       std::span(after).subspan(first, count))) {
       return true;
     }
+    i = end;
   }
   return false;
 }
@@ -102,11 +119,14 @@ std::optional<GlobalEffectsReordered> reordered_effects(const ModuleImage& sourc
                                                         const ModuleLayout& layout,
                                                         const ChannelConversion& remap) {
   const MovedChannels moved = moved_channels(remap, layout.channels);
+  const ChannelOffsets channels = channel_offsets(layout);
   GlobalEffectsReordered found;
   for (std::size_t row = 0; row < row_count(layout) && moved.count != 0; ++row) {
-    if (!may_differ(source, output, layout, row, moved)) continue;
-    const RowEffects before = row_effects(source, layout, row, 0, layout.channels - 1);
-    const RowEffects after = row_effects(output, layout, row, 0, layout.channels - 1);
+    const RowCells source_cells(source, layout, channels, row);
+    const RowCells output_cells(output, layout, channels, row);
+    if (!may_differ(source_cells, output_cells, moved)) continue;
+    const RowEffects before = row_effects(source_cells, 0, layout.channels - 1);
+    const RowEffects after = row_effects(output_cells, 0, layout.channels - 1);
     if (before.count < 2 || same_order(before, after) || !same_effects(before, after)) continue;
     if (found.rows < found.first.size()) {
       GlobalEffectsReordered::Row& named = found.first[found.rows];
