@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ranges>
 
 #include "module/pattern_grid.h"
 
@@ -71,8 +70,13 @@ MovedChannels moved_channels(const ChannelConversion& remap, int channels) {
 // True when two runs of cells' global effects (kNoGlobalEffect where a
 // cell has none) hold the same effects in the same order.
 bool same_in_order(std::span<const int> a, std::span<const int> b) {
-  const auto is_effect = [](int effect) { return effect != kNoGlobalEffect; };
-  return std::ranges::equal(a | std::views::filter(is_effect), b | std::views::filter(is_effect));
+  std::size_t i = 0, j = 0;
+  while (true) {
+    while (i < a.size() && a[i] == kNoGlobalEffect) ++i;
+    while (j < b.size() && b[j] == kNoGlobalEffect) ++j;
+    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+    if (a[i++] != b[j++]) return false;
+  }
 }
 
 // False when the output holds the row's global effects as the source does.
