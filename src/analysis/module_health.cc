@@ -136,31 +136,21 @@ void find_restart_past_song_end(const ModuleImage& image, const ModuleLayout& la
                               text(info->song_length) + " orders"});
 }
 
-// FNV-1a over a stored pattern's cells in row order.
-std::uint64_t pattern_hash(const ModuleImage& image, const ModuleLayout& layout, int pattern) {
-  std::uint64_t hash = 14695981039346656037u;
-  const std::size_t first = static_cast<std::size_t>(pattern) * kRowsPerPattern;
-  for (std::size_t row = first; row < first + kRowsPerPattern; ++row) {
-    for (int channel = 0; channel < layout.channels; ++channel) {
-      for (const std::uint8_t byte : cell_bytes(image, layout, row, channel)) {
-        hash = (hash ^ byte) * 1099511628211u;
-      }
-    }
-  }
-  return hash;
+// Eight bytes as one little-endian word.
+std::uint64_t word_of(std::span<const std::uint8_t, 8> b) {
+  return std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
+         std::uint64_t{b[3]} << 24 | std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40 |
+         std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
 }
 
-bool same_pattern(const ModuleImage& image, const ModuleLayout& layout, int a, int b) {
-  const std::size_t a_first = static_cast<std::size_t>(a) * kRowsPerPattern;
-  const std::size_t b_first = static_cast<std::size_t>(b) * kRowsPerPattern;
-  for (std::size_t row = 0; row < kRowsPerPattern; ++row) {
-    for (int channel = 0; channel < layout.channels; ++channel) {
-      const auto one = cell_bytes(image, layout, a_first + row, channel);
-      const auto other = cell_bytes(image, layout, b_first + row, channel);
-      if (!std::equal(one.begin(), one.end(), other.begin())) return false;
-    }
+// FNV-1a over a stored pattern's bytes, a word of eight at a time (a
+// pattern is a whole number of them).
+std::uint64_t pattern_hash(std::span<const std::uint8_t> cells) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (std::size_t at = 0; at < cells.size(); at += 8) {
+    hash = (hash ^ word_of(cells.subspan(at).first<8>())) * 1099511628211u;
   }
-  return true;
+  return hash;
 }
 
 void find_duplicate_patterns(const ModuleImage& image, const ModuleLayout& layout,
@@ -184,17 +174,19 @@ void find_duplicate_patterns(const ModuleImage& image, const ModuleLayout& layou
 std::vector<int> first_same_patterns(const ModuleImage& image, const ModuleLayout& layout) {
   struct Original {
     std::uint64_t hash;
+    std::span<const std::uint8_t> cells;
     int pattern;
   };
   std::vector<Original> originals;
   std::vector<int> firsts;
   for (int pattern = 0; pattern < layout.patterns; ++pattern) {
-    const std::uint64_t hash = pattern_hash(image, layout, pattern);
+    const std::span<const std::uint8_t> cells = pattern_cells(image, layout, pattern);
+    const std::uint64_t hash = pattern_hash(cells);
     const auto original = std::find_if(originals.begin(), originals.end(), [&](const Original& o) {
-      return o.hash == hash && same_pattern(image, layout, o.pattern, pattern);
+      return o.hash == hash && std::ranges::equal(o.cells, cells);
     });
     firsts.push_back(original == originals.end() ? pattern : original->pattern);
-    if (original == originals.end()) originals.push_back({hash, pattern});
+    if (original == originals.end()) originals.push_back({hash, cells, pattern});
   }
   return firsts;
 }
@@ -225,6 +217,11 @@ std::string_view health_kind_name(HealthKind kind) {
   return "";
 }
 
+bool is_damage(HealthKind kind) {
+  return kind == HealthKind::SampleNumberAboveInstruments || kind == HealthKind::LoopPastEnd ||
+         kind == HealthKind::TruncatedSampleData || kind == HealthKind::RestartPastSongEnd;
+}
+
 void find_health_problems(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo* info) {
   find_notes_on_empty_samples(info);
   find_sample_numbers_above_instruments(layout, info);
@@ -238,6 +235,13 @@ void find_health_problems(const ModuleImage& image, const ModuleLayout& layout, 
                         outside_classic_text, info);
   find_restart_past_song_end(image, layout, info);
   find_duplicate_patterns(image, layout, info);
+}
+
+void find_damage_problems(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo* info) {
+  find_sample_numbers_above_instruments(layout, info);
+  find_loops_past_end(info);
+  find_truncated_samples(image, layout, info);
+  find_restart_past_song_end(image, layout, info);
 }
 
 }  // namespace vandrel

@@ -38,6 +38,11 @@ std::string_view health_kind_name(HealthKind kind);
 // itself, unless an earlier pattern does (a duplicate of that one).
 std::vector<int> first_same_patterns(const ModuleImage& image, const ModuleLayout& layout);
 
+// True for the kinds that are damage to the file (sample numbers past the
+// records, loops past their sample's end, sample data cut short, a restart
+// byte past the song), rather than what a module may well hold on purpose.
+bool is_damage(HealthKind kind);
+
 struct HealthProblem {
   HealthKind kind;
   std::optional<int> sample;   // the sample number, where the problem has one
@@ -50,6 +55,13 @@ struct HealthProblem {
 // Appends the module's problems to info->health, kind by kind, each kind in
 // rising sample or pattern order.
 void find_health_problems(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo* info);
+
+// REQUIRES: info holds the module's instrument records, its song length
+//           and, for each sample number above its instruments, the cells
+//           that name it (naming_cells), as analyse_module gives them
+// Appends the module's problems of the damage kinds alone to info->health,
+// as find_health_problems gives them.
+void find_damage_problems(const ModuleImage& image, const ModuleLayout& layout, ModuleInfo* info);
 
 }  // namespace vandrel
 

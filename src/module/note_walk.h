@@ -23,9 +23,11 @@ namespace vandrel {
 template <typename Visit>
 void walk_rows_with_samples(const ModuleImage& image, const ModuleLayout& layout,
                             std::size_t first_row, ChannelSamples last_sample, Visit&& visit) {
+  const ChannelOffsets channels = channel_offsets(layout);
   for (std::size_t row = 0; row < row_count(layout); ++row) {
+    const RowCells cells(image, layout, channels, row);
     for (int channel = 0; channel < layout.channels; ++channel) {
-      const std::span<const std::uint8_t, 4> bytes = cell_bytes(image, layout, row, channel);
+      const std::span<const std::uint8_t, 4> bytes = cells[channel];
       int& remembered = last_sample[static_cast<std::size_t>(channel)];
       if (const int named = cell_sample(bytes); named != 0) remembered = named;
       visit(first_row + row, channel, bytes, remembered);

@@ -28,25 +28,20 @@ struct RowExit {
   int row = 0;
 };
 
-// What a row's effects make of the song: Bxx jumps to position xx, Dxx
-// breaks to row x*10+y (0 past 63) of the next position, or of Bxx's when
-// both are there; the last channel's of each kind counts.
-template <typename CellOf>
-RowExit row_exit(std::size_t position, int channels, CellOf&& cell_of) {
-  RowExit exit{false, position + 1, 0};
-  for (int channel = 0; channel < channels; ++channel) {
-    const std::span<const std::uint8_t, 4> bytes = cell_of(channel);
-    const int parameter = cell_parameter(bytes);
-    if (cell_effect(bytes) == 0xB) {
-      exit.leaves = true;
-      exit.position = static_cast<std::size_t>(parameter);
-    } else if (cell_effect(bytes) == 0xD) {
-      exit.leaves = true;
-      const int row = (parameter >> 4) * 10 + (parameter & 0x0F);
-      exit.row = row < kRowsPerPattern ? row : 0;
-    }
+// What a row's effects make of the song, taken into *exit (which starts as
+// {false, position + 1, 0}) cell by cell in channel order: Bxx jumps to
+// position xx, Dxx breaks to row x*10+y (0 past 63) of the next position,
+// or of Bxx's when both are there; the last channel's of each kind counts.
+inline void take_row_exit(std::span<const std::uint8_t, 4> bytes, RowExit* exit) {
+  const int parameter = cell_parameter(bytes);
+  if (cell_effect(bytes) == 0xB) {
+    exit->leaves = true;
+    exit->position = static_cast<std::size_t>(parameter);
+  } else if (cell_effect(bytes) == 0xD) {
+    exit->leaves = true;
+    const int row = (parameter >> 4) * 10 + (parameter & 0x0F);
+    exit->row = row < kRowsPerPattern ? row : 0;
   }
-  return exit;
 }
 
 // REQUIRES: `grid` holds the rows `layout` describes; every entry of
@@ -61,6 +56,7 @@ template <typename Visit>
 void walk_song(const ModuleImage& grid, const ModuleLayout& layout, std::span<const int> positions,
                Visit&& visit) {
   std::vector<bool> played(positions.size(), false);
+  const ChannelOffsets channels = channel_offsets(layout);
   ChannelSamples carried{};
   std::size_t position = 0;
   int first_row = 0;
@@ -71,14 +67,14 @@ void walk_song(const ModuleImage& grid, const ModuleLayout& layout, std::span<co
     for (int row = first_row; pattern < layout.patterns && row < kRowsPerPattern; ++row) {
       const std::size_t grid_row =
           static_cast<std::size_t>(pattern) * kRowsPerPattern + static_cast<std::size_t>(row);
-      const auto cell_of = [&](int channel) { return cell_bytes(grid, layout, grid_row, channel); };
+      const RowCells cells(grid, layout, channels, grid_row);
       for (int channel = 0; channel < layout.channels; ++channel) {
-        const std::span<const std::uint8_t, 4> bytes = cell_of(channel);
+        const std::span<const std::uint8_t, 4> bytes = cells[channel];
         int& sample = carried[static_cast<std::size_t>(channel)];
         if (const int named = cell_sample(bytes); named != 0) sample = named;
         visit(grid_row, channel, bytes, sample);
+        take_row_exit(bytes, &exit);
       }
-      exit = row_exit(position, layout.channels, cell_of);
       if (exit.leaves) break;
     }
     position = exit.position;

@@ -165,7 +165,33 @@ std::string_view tag_of(const ModuleLayout& layout) {
   return {reinterpret_cast<const char*>(layout.tag.data()), layout.tag.size()};
 }
 
+bool outside_xmp_range(std::span<const std::uint8_t, 4> cell) {
+  return !xmp_period_in_range(cell_period(cell));
+}
+
+// Effects that Noisetracker has not: a module libxmp takes for one of its
+// probably stops being one at the first.
+bool unlike_noisetracker(std::span<const std::uint8_t, 4> cell) {
+  const int effect = cell_effect(cell);
+  return (effect > 6 && effect < 10) || (effect == 0xE && cell_parameter(cell) > 1);
+}
+
+// True when the patterns' pass can still change `tracker`: once none of
+// its rules applies, the later patterns are not read.
+bool pass_may_change(Xmp tracker, int restart) {
+  return tracker == Xmp::kProtracker || tracker == Xmp::kNoisetracker ||
+         tracker == Xmp::kProbablyNoisetracker || tracker == Xmp::kSoundtracker ||
+         (tracker == Xmp::kUnknown && restart == 0x7F);
+}
+
 }  // namespace
+
+bool xmp_periods_in_range(const ModuleImage& image, const ModuleLayout& layout) {
+  for (int pattern = 0; pattern < layout.patterns; ++pattern) {
+    if (any_cell(pattern_cells(image, layout, pattern), outside_xmp_range)) return false;
+  }
+  return true;
+}
 
 bool openmpt_amiga_period(int period) {
   if (period == 0 || period == 4095) return true;
@@ -232,19 +258,12 @@ std::optional<std::string> xmp_tracker(const ModuleImage& image, const ModuleLay
   // ProTracker-like module an unknown one, and an unknown one with restart
   // byte 127 a Scream Tracker one from the next pattern on.
   bool out_of_range = false;
-  for (int pattern = 0; pattern < layout.patterns; ++pattern) {
-    for (int row = 0; row < kRowsPerPattern; ++row) {
-      const std::size_t grid_row = static_cast<std::size_t>(pattern * kRowsPerPattern + row);
-      for (int channel = 0; channel < layout.channels; ++channel) {
-        const std::span<const std::uint8_t, 4> cell = cell_bytes(image, layout, grid_row, channel);
-        out_of_range = out_of_range || !xmp_period_in_range(cell_period(cell));
-        const int effect = cell_effect(cell);
-        if (tracker == Xmp::kProbablyNoisetracker &&
-            ((effect > 6 && effect < 10) || (effect == 0xE && cell_parameter(cell) > 1))) {
-          tracker = Xmp::kUnknown;
-        }
-      }
+  for (int pattern = 0; pattern < layout.patterns && pass_may_change(tracker, restart); ++pattern) {
+    const std::span<const std::uint8_t> cells = pattern_cells(image, layout, pattern);
+    if (tracker == Xmp::kProbablyNoisetracker && any_cell(cells, unlike_noisetracker)) {
+      tracker = Xmp::kUnknown;
     }
+    out_of_range = out_of_range || any_cell(cells, outside_xmp_range);
     if (!out_of_range) continue;
     if (tracker == Xmp::kUnknown && restart == 0x7F) tracker = Xmp::kScreamTracker3;
     if (tracker == Xmp::kProtracker || tracker == Xmp::kNoisetracker ||
@@ -264,19 +283,20 @@ std::optional<OpenmptReading> openmpt_reading(const ModuleImage& image,
       (magic != "M.K." && magic != "M!K!" && magic != "PATT")) {
     return std::nullopt;
   }
-  bool only_amiga_notes = true;
-  for (std::size_t row = 0; row < row_count(layout) && only_amiga_notes; ++row) {
-    for (int channel = 0; channel < layout.channels; ++channel) {
-      only_amiga_notes = only_amiga_notes &&
-                         openmpt_amiga_period(cell_period(cell_bytes(image, layout, row, channel)));
-    }
-  }
   const int restart = image.byte(header_field_at(layout, restart_byte_at(kTaggedInstruments)));
-  if (only_amiga_notes && limited_like_protracker(image, layout)) {
-    return OpenmptReading::kProTrackerLimits;
+  const bool limited = limited_like_protracker(image, layout);
+  const bool scream_tracker_header = restart == 0x7F && magic == "M.K.";
+  // The notes choose between two readings only where the header allows one.
+  if (!limited && !scream_tracker_header) return OpenmptReading::kGeneric;
+  bool only_amiga_notes = true;
+  for (int pattern = 0; pattern < layout.patterns && only_amiga_notes; ++pattern) {
+    only_amiga_notes =
+        !any_cell(pattern_cells(image, layout, pattern), [](std::span<const std::uint8_t, 4> cell) {
+          return !openmpt_amiga_period(cell_period(cell));
+        });
   }
-  if (!only_amiga_notes && restart == 0x7F && magic == "M.K.")
-    return OpenmptReading::kScreamTracker;
+  if (only_amiga_notes && limited) return OpenmptReading::kProTrackerLimits;
+  if (!only_amiga_notes && scream_tracker_header) return OpenmptReading::kScreamTracker;
   return OpenmptReading::kGeneric;
 }
 

@@ -21,6 +21,10 @@ inline bool xmp_period_in_range(int period) {
   return period == 0 || (period >= 108 && period <= 907);
 }
 
+// REQUIRES: image_holds_grid(image, layout)
+// True when every period of the grid passes xmp_period_in_range.
+bool xmp_periods_in_range(const ModuleImage& image, const ModuleLayout& layout);
+
 // REQUIRES: image_holds_grid(image, layout), held whole up to its grid end
 // libxmp's name for the module's kind, as its module type reads ("Protracker
 // M.K.", "Scream Tracker M.K.", ...); nullopt for a module that its loader

@@ -222,6 +222,18 @@ Outcome keep_head(RunInputs& inputs, const ModuleImage& image, std::size_t count
   return Outcome::success();
 }
 
+// *before: the header and grid of the module that `image` holds before its
+// conversion, for the output to be set against; left empty when the list
+// converts nothing, so that the output is the source itself.
+Outcome keep_source_grid(RunInputs& inputs, const ModuleImage& image,
+                         const ConvertedModule& converted, std::optional<ModuleImage>* before) {
+  const ConversionOrders& orders = converted.orders;
+  if (!orders.rate_conversion.active && !orders.channel_conversion.active) {
+    return Outcome::success();
+  }
+  return keep_head(inputs, image, grid_end(converted.layout), &before->emplace());
+}
+
 // Adds to *report what the conversion changed in how players play the
 // module, `source` being the header and grid before it.
 void add_playing_changes(const ModuleImage& source, const ModuleImage& output,
@@ -283,8 +295,9 @@ Outcome stream_conversions(RunInputs& inputs, ModuleStream& stream, ModuleImage*
                            RunReport* report, ConvertedModule* converted) {
   const ModuleLayout& layout = converted->layout;
   if (Outcome held = hold_first(inputs, stream, grid_end(layout), head); !held.ok()) return held;
-  ModuleImage source;
-  if (Outcome kept = keep_head(inputs, *head, grid_end(layout), &source); !kept.ok()) return kept;
+  std::optional<ModuleImage> before;
+  if (Outcome kept = keep_source_grid(inputs, *head, *converted, &before); !kept.ok()) return kept;
+  const ModuleImage& source = before ? *before : *head;
   GridConversion conversion(*head, layout, converted->orders);
   if (conversion.follows_song()) conversion.follow_song(source, layout);
   std::size_t copied_from = layout.pattern_data_offset;
@@ -373,12 +386,10 @@ Outcome convert_loaded(RunInputs& inputs, bool keep_source, ConversionRun* run) 
     }
     if (Outcome kept = keep_copy(inputs, run); !kept.ok()) return kept;
   }
-  ModuleImage before;
-  if (Outcome kept = keep_head(inputs, image, grid_end(converted.layout), &before); !kept.ok()) {
-    return kept;
-  }
+  std::optional<ModuleImage> before;
+  if (Outcome kept = keep_source_grid(inputs, image, converted, &before); !kept.ok()) return kept;
   apply_conversions(image, converted.layout, converted.orders, &run->report, &converted.retune);
-  add_playing_changes(before, image, converted, &run->report);
+  add_playing_changes(before ? *before : image, image, converted, &run->report);
   return Outcome::success();
 }
 

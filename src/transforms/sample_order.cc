@@ -25,11 +25,14 @@ void count_place(std::uint32_t* count, std::array<Place, SampleOrderNotes::kPlac
 
 SampleChoice::SampleChoice(const ModuleImage& grid, const ModuleLayout& layout,
                            std::span<const int> positions, const RateConversion& rate)
-    : rate_(rate),
-      channels_(layout.channels),
-      played_(row_count(layout) * static_cast<std::size_t>(layout.channels), kNeverPlayed),
-      names_none_(played_.size(), false) {
+    : channels_(layout.channels),
+      played_(row_count(layout) * static_cast<std::size_t>(layout.channels), kNeverPlayed) {
   notes_.by_song = rate.sample_order == SampleOrder::Song;
+  // Each number's rate: a number above 31, or none, has base_freq.
+  for (int sample = 0; sample < static_cast<int>(tunings_.size()); ++sample) {
+    tunings_[static_cast<std::size_t>(sample)] =
+        sample >= 1 && sample <= kMaxSampleNumber ? rate.rate_of(sample) : rate.base_freq;
+  }
   walk_song(
       grid, layout, positions,
       [this](std::size_t row, int channel, std::span<const std::uint8_t, 4> bytes, int sample) {
@@ -45,9 +48,11 @@ SampleChoice::SampleChoice(const ModuleImage& grid, const ModuleLayout& layout,
   walk_cells_with_samples(
       grid, layout,
       [this](std::size_t row, int channel, std::span<const std::uint8_t, 4> bytes, int stored) {
-        if (!names_no_sample(bytes)) return;
-        names_none_[cell_index(row, channel)] = true;
-        const std::uint16_t played = played_[cell_index(row, channel)];
+        std::uint16_t& played = played_[cell_index(row, channel)];
+        if (!names_no_sample(bytes)) {
+          played = kNotLent;
+          return;
+        }
         const CellPlace place = cell_place(row, channel);
         if (played == kPlayedWithSeveral) {
           count_place(&notes_.several, &notes_.several_places, place);
@@ -59,10 +64,6 @@ SampleChoice::SampleChoice(const ModuleImage& grid, const ModuleLayout& layout,
           count_place(&notes_.differing, &notes_.places, SongSamplePlace{place, played, stored});
         }
       });
-}
-
-std::int32_t SampleChoice::tuning(int sample) const {
-  return sample >= 1 && sample <= kMaxSampleNumber ? rate_.rate_of(sample) : rate_.base_freq;
 }
 
 int SampleChoice::retuned_by(std::size_t row, int channel, int stored) const {
@@ -82,7 +83,7 @@ Findings SampleChoice::findings() const {
 void SampleChoice::lend(const GridBlock& block) const {
   walk_block_with_samples(
       block, [&](std::size_t row, int channel, std::span<const std::uint8_t, 4>, int stored) {
-        if (!names_none_[cell_index(row, channel)]) return;
+        if (played_[cell_index(row, channel)] == kNotLent) return;
         const int sample = retuned_by(row, channel, stored);
         cell_at(*block.image, block.layout, row - block.first_row, channel)
             .set_sample(sample == 0 ? kNoRateSample : sample);
@@ -92,7 +93,7 @@ void SampleChoice::lend(const GridBlock& block) const {
 void SampleChoice::take_back(const GridBlock& block) const {
   for (std::size_t row = 0; row < row_count(block.layout); ++row) {
     for (int channel = 0; channel < block.layout.channels; ++channel) {
-      if (!names_none_[cell_index(block.first_row + row, channel)]) continue;
+      if (played_[cell_index(block.first_row + row, channel)] == kNotLent) continue;
       cell_at(*block.image, block.layout, row, channel).set_sample(0);
     }
   }

@@ -5,6 +5,7 @@
 #ifndef VANDREL_TRANSFORMS_SAMPLE_ORDER_H_
 #define VANDREL_TRANSFORMS_SAMPLE_ORDER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -51,20 +52,23 @@ class SampleChoice {
   void take_back(const GridBlock& block) const;
 
  private:
-  bool differs(int a, int b) const { return tuning(a) != tuning(b); }
-  std::int32_t tuning(int sample) const;
+  bool differs(int a, int b) const {
+    return tunings_[static_cast<std::size_t>(a)] != tunings_[static_cast<std::size_t>(b)];
+  }
   std::size_t cell_index(std::size_t row, int channel) const {
     return row * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
   }
 
-  RateConversion rate_;
   int channels_ = 0;
-  // By cell: the sample the song plays it with (0..255), kNeverPlayed, or
-  // kPlayedWithSeveral when with two samples of different rates.
+  std::array<std::int32_t, 256> tunings_{};  // by sample number, its rate
+  // By cell: for a note that names no sample, the sample the song plays it
+  // with (0..255), kNeverPlayed, or kPlayedWithSeveral when with two samples
+  // of different rates; kNotLent for a cell that names its sample or holds
+  // no note, which lend() leaves as it is.
   static constexpr std::uint16_t kNeverPlayed = 256;
   static constexpr std::uint16_t kPlayedWithSeveral = 257;
+  static constexpr std::uint16_t kNotLent = 258;
   std::vector<std::uint16_t> played_;
-  std::vector<bool> names_none_;  // by cell: it holds a note and names no sample
   SampleOrderNotes notes_;
 };
 
