@@ -183,7 +183,8 @@ std::vector<int> first_same_patterns(const ModuleImage& image, const ModuleLayou
     const std::span<const std::uint8_t> cells = pattern_cells(image, layout, pattern);
     const std::uint64_t hash = pattern_hash(cells);
     const auto original = std::find_if(originals.begin(), originals.end(), [&](const Original& o) {
-      return o.hash == hash && std::ranges::equal(o.cells, cells);
+      return o.hash == hash &&
+             std::equal(o.cells.begin(), o.cells.end(), cells.begin(), cells.end());
     });
     firsts.push_back(original == originals.end() ? pattern : original->pattern);
     if (original == originals.end()) originals.push_back({hash, cells, pattern});

@@ -41,7 +41,9 @@ RowEffects row_effects(const RowCells& cells, int first, int last) {
 }
 
 bool same_order(const RowEffects& a, const RowEffects& b) {
-  return std::ranges::equal(a.all(), b.all());
+  const auto one = a.all();
+  const auto other = b.all();
+  return std::equal(one.begin(), one.end(), other.begin(), other.end());
 }
 
 // The same effects in any order.
