@@ -69,6 +69,11 @@ Outcome ConversionRecord::writing(const std::string& key, std::uint64_t hash) {
       std::string(kWriting) + " " + hex_field(hash) + " " + escaped_field(key) + "\n", true);
 }
 
+Outcome ConversionRecord::flush() {
+  if (!file_) return Outcome::success();
+  return file_->flush();
+}
+
 Outcome ConversionRecord::wrote(const std::string& key, const FileIdentity& identity,
                                 std::uint64_t hash) {
   if (!file_) return Outcome::success();

@@ -38,6 +38,10 @@ class ConversionRecord {
   // called from several threads at once, as may wrote().
   Outcome writing(const std::string& key, std::uint64_t hash);
 
+  // Returns once every line recorded so far is on the disk. May be called
+  // from several threads at once.
+  Outcome flush();
+
   // Records that the module `key`, now the file `identity`, holds the
   // content hashing to `hash` that a run wrote.
   Outcome wrote(const std::string& key, const FileIdentity& identity, std::uint64_t hash);

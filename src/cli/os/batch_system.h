@@ -125,6 +125,11 @@ class JournalFile {
   // serves every line written before it started.
   Outcome append(std::string_view line, bool flush);
 
+  // REQUIRES: opened for Append
+  // Returns once every line appended so far is on the disk; as append()
+  // does, one flush serves the threads that ask at once.
+  Outcome flush();
+
   const std::string& path() const { return path_; }
 
  private:
