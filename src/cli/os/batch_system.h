@@ -2,10 +2,11 @@
 // conversion does: the identity of a file's state, the folders its results
 // go to, the backups of modules converted in place, the journal's file,
 // the user's state folder and the locks kept there, the removal of the
-// temporary files that a killed run recorded, the count of processors, and
-// interrupts recorded instead of ending the run. Each system gives it all:
-// posix/ (backup_file.cc, batch_folders.cc, file_identity.cc,
-// journal_file.cc, processors.cc, recorded_temporary.cc,
+// temporary files that a killed run recorded, the count of processors and
+// of open files, and interrupts recorded instead of ending the run; the
+// flush of a group of files in place is flush_group.h's. Each system gives
+// it all: posix/ (backup_file.cc, batch_folders.cc, file_identity.cc,
+// journal_file.cc, open_files.cc, processors.cc, recorded_temporary.cc,
 // safe_write_cleanup.cc, state_folder.cc, state_lock.cc) and windows/ (the
 // same, the interrupts being console events there); batch_available.cc and
 // journal_appends.cc are shared.
@@ -13,6 +14,7 @@
 #define VANDREL_CLI_OS_BATCH_SYSTEM_H_
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -199,6 +201,11 @@ class StateLock {
 // mask, as nproc counts them: taskset, a container), so that it starts no
 // more jobs than it has cores. At least 1.
 unsigned usable_processors();
+
+// How many files the process may have open at once. On POSIX systems the
+// soft limit is first raised to the hard one (RLIMIT_NOFILE), as far as
+// the system lets it; on Windows the count of handles a process may hold.
+std::size_t open_files_allowed();
 
 // REQUIRES: install_interrupt_cleanup() has run; no other thread yet
 // From here on the first SIGINT, SIGTERM or SIGHUP is only recorded, in any

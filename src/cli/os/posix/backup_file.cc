@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/backup_steps.h"
 #include "cli/os/posix/unique_fd.h"
 #include "cli/os/walk_system.h"
 
@@ -66,10 +67,8 @@ void drop_linked_backup(const std::string& original, const std::string& backup) 
   }
 }
 
-Outcome settle_backup(const std::string& path, const FileIdentity& original) {
-  UniqueFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.held()) return not_flushed(in_quotes(path), errno);
-  fchmod(file.get(), static_cast<mode_t>(original.mode));
+void give_original_attributes(int fd, const FileIdentity& original) {
+  fchmod(fd, static_cast<mode_t>(original.mode));
   constexpr std::int64_t kNanoseconds = 1000000000;
   std::int64_t seconds = original.modified_ns / kNanoseconds;
   std::int64_t rest = original.modified_ns % kNanoseconds;
@@ -79,7 +78,13 @@ Outcome settle_backup(const std::string& path, const FileIdentity& original) {
   }
   const struct timespec times[2] = {{0, UTIME_OMIT},
                                     {static_cast<time_t>(seconds), static_cast<long>(rest)}};
-  futimens(file.get(), times);
+  futimens(fd, times);
+}
+
+Outcome settle_backup(const std::string& path, const FileIdentity& original) {
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.held()) return not_flushed(in_quotes(path), errno);
+  give_original_attributes(file.get(), original);
   return flush_with_folder(file.get(), path, false);
 }
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/windows/backup_steps.h"
 #include "cli/os/windows/file_times.h"
 #include "cli/os/windows/unique_handle.h"
 #include "cli/os/windows/wide_path.h"
@@ -43,14 +44,6 @@ constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The file at `name` itself (a link not followed), open for its flush:
-// FlushFileBuffers needs the right to write.
-UniqueHandle open_for_flush(const std::wstring& name) {
-  return UniqueHandle(CreateFileW(name.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-}
-
 // Takes the read-only attribute off the file at `name`: a copy that an
 // earlier run settled, writable again while it is flushed, and read-only
 // again once its attributes are set. False when it was not read-only.
@@ -61,6 +54,20 @@ bool made_writable(const std::wstring& name) {
 }
 
 }  // namespace
+
+UniqueHandle open_for_flush(const std::wstring& name) {
+  return UniqueHandle(CreateFileW(name.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+void give_original_attributes(HANDLE file, const FileIdentity& original) {
+  FILE_BASIC_INFO basic = {};  // zero times are left as they are
+  basic.LastWriteTime = file_time_of(original.modified_ns);
+  basic.FileAttributes = original.mode & kCopiedAttributes;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
 
 Outcome link_backup(const std::string& original, const std::string& backup,
                     const FileIdentity& read, bool* linked) {
@@ -112,11 +119,7 @@ Outcome settle_backup(const std::string& path, const FileIdentity& original) {
     error = file.held() ? 0 : GetLastError();
   }
   if (!file.held()) return not_flushed(path, error);
-  FILE_BASIC_INFO basic = {};  // zero times are left as they are
-  basic.LastWriteTime = file_time_of(original.modified_ns);
-  basic.FileAttributes = original.mode & kCopiedAttributes;
-  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
+  give_original_attributes(file.get(), original);
   if (!FlushFileBuffers(file.get())) return not_flushed(path, GetLastError());
   return Outcome::success();
 }
