@@ -1412,6 +1412,9 @@ struct Interruption {
   int when;
   int signal;
   bool leaves_temporary = false;  // killed with a temporary file named
+  // `when` counts from the first of `calls` made after the last rename of
+  // a module, as a traced run of the same tree finds it.
+  bool after_renames = false;
 };
 
 std::vector<std::string> pinned(const Interruption& c) {
@@ -1429,37 +1432,108 @@ std::vector<std::string> pinned(const Interruption& c) {
 
 const std::string kRenames = "rename,renameat,renameat2";
 
-// With one job, modules go one by one. In place with a backup beside it,
-// each links its backup, flushes its data (fdatasync) and its folder, then
-// its line in the record (fdatasync), then the module, and renames the
-// module; with a backup elsewhere, the backup is a copy that is
-// renamed into place too. Without a backup, a flushed journal line, then
-// the module's flush and rename. Into a folder, one rename each. In place,
-// the record in the state folder gets a flushed line before each rename.
+// strace writing the calls `calls` of a run, and of the processes it
+// starts, to `log`, each string argument whole.
+std::vector<std::string> traced(const std::string& calls, const fs::path& log) {
+  return {"strace", "-f", "-qq", "-s", "4096", "-o", log.string(), "-e", "trace=" + calls};
+}
+
+// One system call as strace logged it.
+struct TracedCall {
+  std::string name;
+  std::string arguments;  // as strace shows them, between the parentheses
+  long long result = 0;
+};
+
+// The calls in `log`, as strace -f writes it, in the order they ended: a
+// call cut into "<unfinished ...>" and "<... resumed>" (by another
+// thread's call meanwhile) is whole where it resumed.
+std::vector<TracedCall> traced_calls(const fs::path& log) {
+  const std::regex whole(R"(^(\d+) +(\w+)\((.*)\) += (-?\d+).*$)");
+  const std::regex begun(R"(^(\d+) +(\w+)\((.*) <unfinished \.\.\.>$)");
+  const std::regex resumed(R"(^(\d+) +<\.\.\. (\w+) resumed>(.*)\) += (-?\d+).*$)");
+  std::map<std::string, std::string> begun_by_process;
+  std::vector<TracedCall> calls;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, whole)) {
+      calls.push_back({match[2], match[3], std::stoll(match[4])});
+    } else if (std::regex_match(line, match, begun)) {
+      begun_by_process[match[1]] = match[3];
+    } else if (std::regex_match(line, match, resumed)) {
+      calls.push_back(
+          {match[2], begun_by_process[match[1]] + match[3].str(), std::stoll(match[4])});
+    }
+  }
+  return calls;
+}
+
+// True when `call` is one of the comma-separated `names`.
+bool is_one_of(const TracedCall& call, const std::string& names) {
+  return ("," + names + ",").find("," + call.name + ",") != std::string::npos;
+}
+
+// The number of the first call of `name` after the last rename among
+// `calls`, counting the calls of `name`, as strace's "when" counts each
+// call apart; 0 when there is none.
+int first_after_last_rename(const std::vector<TracedCall>& calls, const std::string& name) {
+  std::size_t last_rename = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (is_one_of(calls[i], kRenames)) last_rename = i;
+  }
+  int counted = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name != name) continue;
+    ++counted;
+    if (i > last_rename) return counted;
+  }
+  return 0;
+}
+
+// How many modules of the tree keep a backup in place: those that convert,
+// the read-only one among them, whose replacement alone fails.
+int tree_backups() {
+  return static_cast<int>(
+      std::count_if(tree_modules().begin(), tree_modules().end(), [](const TreeModule& module) {
+        return !module.bytes.empty() && module.out_dir_status == 0;
+      }));
+}
+
+// With one job, the modules of the tree make one group. In place, each
+// module in turn gets its journal lines, its backup (a link beside it, or
+// a copy elsewhere, made under a temporary name), its line in the record,
+// and its new content under a temporary name (two links a module beside
+// it: the backup, then the new file's name). Then the group is flushed
+// (syncfs, else fsync of each file and fdatasync of each link), then the
+// journal (fdatasync) and the record; then the copies are renamed to their
+// names, then the modules, each set of folders flushed after its renames;
+// then the journal's lines that the modules are done. Into a folder, one
+// rename each. strace counts each call of a set apart.
 const Interruption kInterruptions[] = {
     {"SIGINT at the rename of the first output", Target::OutputDir, kRenames, 1, SIGINT},
     {"SIGTERM at the rename of the fourth output", Target::OutputDir, kRenames, 4, SIGTERM},
     {"SIGKILL at the rename of the second output", Target::OutputDir, kRenames, 2, SIGKILL, true},
     {"SIGTERM at the rename of the first module", Target::Backup, kRenames, 1, SIGTERM},
     {"SIGINT at the rename of the third module", Target::Backup, kRenames, 3, SIGINT},
-    {"SIGTERM while the third backup is flushed", Target::Backup, "fdatasync", 5, SIGTERM},
-    // Two links a module: its backup, then the new file's name.
-    {"SIGKILL at the link of the third backup", Target::Backup, "link,linkat", 5, SIGKILL},
+    // The first fdatasync flushes a link, or after syncfs, the journal.
+    {"SIGTERM while the group is flushed", Target::Backup, "fdatasync", 1, SIGTERM},
+    {"SIGKILL while the group is flushed", Target::Backup, "fdatasync", 1, SIGKILL, true},
+    {"SIGKILL at the link of the third backup", Target::Backup, "link,linkat", 5, SIGKILL, true},
     {"SIGKILL at the rename of the second module after its backup", Target::Backup, kRenames, 2,
      SIGKILL, true},
-    {"SIGINT at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGINT},
-    {"SIGKILL at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGKILL,
+    {"SIGINT at the rename of the second backup", Target::CopiedBackup, kRenames, 2, SIGINT},
+    {"SIGKILL at the rename of the second backup", Target::CopiedBackup, kRenames, 2, SIGKILL,
      true},
     {"SIGKILL at the rename of the second module after its backup", Target::CopiedBackup, kRenames,
-     4, SIGKILL, true},
-    // Two flushes a module: its journal line, then its line in the record.
-    {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 3, SIGINT},
+     tree_backups() + 2, SIGKILL, true},
+    // After the group's flush, the journal's, then the record's.
+    {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 1, SIGINT},
     {"SIGTERM at the rename of the third module", Target::NoBackup, kRenames, 3, SIGTERM},
     {"SIGKILL at the rename of the second module", Target::NoBackup, kRenames, 2, SIGKILL, true},
-    // The journal's heading and line, the record's line, the module's data
-    // and its temporary's journal line come first; then its rename, then
-    // the journal's line that it is done.
-    {"SIGKILL before the first module is recorded as done", Target::NoBackup, "write", 6, SIGKILL},
+    // Every module renamed over, none journaled as done.
+    {"SIGKILL before the first module is recorded as done", Target::NoBackup, "write", 1, SIGKILL,
+     false, true},
 };
 
 class BatchInterrupted : public ::testing::TestWithParam<Interruption> {};
@@ -1472,7 +1546,17 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
   if (const std::string why = tree.why_not(c.target); !why.empty()) GTEST_SKIP() << why;
   std::vector<std::string> args = tree.args(c.target);
   args.insert(args.end(), {"--jobs", "1", "modules"});
-  const ProcessResult stopped = tree.batch(args, pinned(c));
+  Interruption at = c;
+  if (c.after_renames) {
+    // The same run over a tree of its own, traced to find the call.
+    Tree traced_tree;
+    const fs::path log = traced_tree / "calls.log";
+    ASSERT_EQ(traced_tree.batch(args, traced(c.calls + "," + kRenames, log)).exit_code, 7);
+    const int first = first_after_last_rename(traced_calls(log), c.calls);
+    ASSERT_GT(first, 0) << "no call of " << c.calls << " after the renames";
+    at.when = first + c.when - 1;
+  }
+  const ProcessResult stopped = tree.batch(args, pinned(at));
   EXPECT_EQ(stopped.term_signal, c.signal)
       << "exit code " << stopped.exit_code << ", " << stopped.err;
   if (c.signal != SIGKILL) {

@@ -73,14 +73,14 @@ Outcome make_folders(const std::string& folder);
 
 // REQUIRES: nothing exists at `backup`; its folder does
 // Makes `backup` a second name of the file that `original` leads to, so
-// that nothing is copied and every attribute is kept, and flushes the file
-// and the folder entry to the disk. The original's replacement then leaves
-// the backup holding the original. Sets *linked to false, and succeeds,
-// when no link can be made there (another file system, one without links,
-// the kernel's link protections), for the caller to copy instead. Fails
-// with SourceOpenFailed, removing the link, when the file is no longer the
-// one `read` describes, and with OutputCreateFailed when the link cannot be
-// made for another reason or a flush fails.
+// that nothing is copied and every attribute is kept; the caller flushes
+// it to the disk (FlushGroup::add_link). The original's replacement then
+// leaves the backup holding the original. Sets *linked to false, and
+// succeeds, when no link can be made there (another file system, one
+// without links, the kernel's link protections), for the caller to copy
+// instead. Fails with SourceOpenFailed, removing the link, when the file
+// is no longer the one `read` describes, and with OutputCreateFailed when
+// the link cannot be made for another reason.
 Outcome link_backup(const std::string& original, const std::string& backup,
                     const FileIdentity& read, bool* linked);
 

@@ -1,9 +1,10 @@
 // A batch's backups on Windows: CreateHardLinkW on the module's volume,
 // else the copy's attributes and time (SetFileInformationByHandle); then
 // FlushFileBuffers, which writes the file's data and its record, the new
-// name among it. Windows has no call that flushes a folder for a program
-// without privileges: a copy's name is written through by the safe write's
-// rename (MOVEFILE_WRITE_THROUGH), a link's by the file's own flush.
+// name among it (a link's with the group of its module, flush_group.cc).
+// Windows has no call that flushes a folder for a program without
+// privileges: a copy's name is written through by the safe write's rename
+// (MOVEFILE_WRITE_THROUGH), a link's by the file's own flush.
 #include "cli/os/batch_system.h"
 
 #include <windows.h>
@@ -99,8 +100,6 @@ Outcome link_backup(const std::string& original, const std::string& backup,
                             in_quotes(original) + " changed while it was converted");
   }
   *linked = true;
-  const UniqueHandle file = open_for_flush(name);
-  if (!file.held() || !FlushFileBuffers(file.get())) return not_flushed(backup, GetLastError());
   return Outcome::success();
 }
 
