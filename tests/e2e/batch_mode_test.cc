@@ -20,9 +20,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
+#include <span>
 
 #include "environment_checks.h"
 #ifdef _WIN32
@@ -1088,6 +1090,21 @@ class Collection {
     return all;
   }
   std::size_t size() const { return names_.size(); }
+  const std::vector<std::string>& names() const { return names_; }
+
+  // Every module as it was made again, and nothing that runs left: what
+  // one/ and two/ hold, and the state folder.
+  void reset() const {
+    for (const std::string& name : names_) dir_.write("songs/" + name, song(name));
+    for (const char* folder : {"one", "two"}) {
+      fs::remove_all(dir_ / folder);
+      fs::create_directories(dir_ / folder);
+    }
+    fs::remove_all(dir_.state_home());
+    for (const std::string& path : leftover_temporaries(dir_ / "songs")) {
+      fs::remove(dir_ / ("songs/" + path));
+    }
+  }
 
  private:
   ScratchDir dir_;
@@ -1629,6 +1646,277 @@ TEST(BatchTemporaries, ARerunRemovesOnlyWhatTheKilledRunRecorded) {
       if (std::find(planted.begin(), planted.end(), path) == planted.end()) left.push_back(path);
     }
     EXPECT_EQ(left, std::vector<std::string>{});
+  }
+}
+
+// The calls of a group's steps, a kill at any one of which the groups
+// below are tried with: the journal's lines and the new files' bytes, the
+// links, the flushes and the renames.
+const char* const kGroupCalls[] = {"write", "linkat", "syncfs", "fsync", "fdatasync", "renameat"};
+
+std::string joined(std::span<const char* const> names) {
+  std::string text;
+  for (const char* name : names) text += (text.empty() ? "" : ",") + std::string(name);
+  return text;
+}
+
+// The journal of a run of `target` started from one/, and the record of
+// runs in place in the state folder.
+fs::path journal_of(const Collection& songs, Target target) {
+  return songs.dir() /
+         (target == Target::Backup ? "one/backup/.vandrel-journal" : "one/.vandrel-journal");
+}
+fs::path record_of(const Collection& songs) {
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(songs.dir().state_home() / "vandrel")) {
+    if (entry.path().filename().string().starts_with("in-place-")) return entry.path();
+  }
+  return {};
+}
+
+// Runs in place over 96 modules from one/ (two groups with one job),
+// killed in a group and run again.
+class BatchGroups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  }
+
+  // The arguments of a run of `target` with `jobs` jobs.
+  static std::vector<std::string> args(Target target, const char* jobs) {
+    std::vector<std::string> all = target_args(target);
+    all.insert(all.end(), {"--jobs", jobs});
+    return all;
+  }
+
+  // The calls of `calls` that a run of `args` makes.
+  std::vector<TracedCall> traced_run(const std::vector<std::string>& args,
+                                     const std::string& calls) {
+    songs_.reset();
+    const fs::path log = songs_.dir() / "calls.log";
+    EXPECT_EQ(songs_.batch("one", args, traced(calls, log)).exit_code, 0);
+    return traced_calls(log);
+  }
+
+  // Kills a run of `target` with `args` at the `when`th call of `call`
+  // (one of several jobs may make fewer and end), lets `lose` take what a
+  // power cut would, then runs it again. The kill leaves each module its
+  // original or its conversion, and where it is converted, its original in
+  // its backup; the rerun converts each one once, keeps each original and
+  // leaves no temporary file.
+  void kill_and_rerun(Target target, const std::vector<std::string>& args, const std::string& call,
+                      int when, const std::function<void()>& lose = nullptr) {
+    SCOPED_TRACE("seed " + std::to_string(seed_) + ", killed at " + call + " " +
+                 std::to_string(when));
+    songs_.reset();
+    const ProcessResult killed =
+        songs_.batch("one", args, pinned({"", target, call, when, SIGKILL}));
+    if (killed.term_signal != SIGKILL) {
+      EXPECT_TRUE(!lose && args.back() != std::string("1")) << "not killed: " << killed.err;
+      EXPECT_EQ(killed.exit_code, 0) << killed.err;
+    }
+    if (lose) lose();
+    const std::map<std::string, int> backups = songs_.conversions("one/backup");
+    for (const auto& [name, times] : songs_.conversions()) {
+      EXPECT_TRUE(times == 0 || times == 1) << name << " holds neither its original nor its "
+                                            << "conversion";
+      if (target == Target::Backup && times == 1) {
+        EXPECT_EQ(backups.at(name), 0) << name << " was replaced without its original kept";
+      }
+    }
+    const ProcessResult rerun = songs_.batch("one", args);
+    EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+    EXPECT_EQ(songs_.conversions(), songs_.each(1));
+    if (target == Target::Backup) {
+      EXPECT_EQ(songs_.conversions("one/backup"), songs_.each(0));
+    }
+    EXPECT_EQ(leftover_temporaries(songs_.dir().path()), std::vector<std::string>{});
+  }
+
+  Collection songs_{96};
+  const unsigned seed_ = std::random_device()();
+  std::mt19937 random_{seed_};
+};
+
+// Killed at a call of a group's steps chosen at random among those that a
+// traced run makes, with one job and with three (a group each).
+TEST_F(BatchGroups, AKillAnywhereInAGroupLeavesEachModuleConvertedOnce) {
+  for (const Target target : {Target::NoBackup, Target::Backup}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(target_name(target) + " with --jobs " + jobs);
+      const std::vector<TracedCall> calls = traced_run(args(target, jobs), joined(kGroupCalls));
+      ASSERT_FALSE(calls.empty());
+      for (int trial = 0; trial < 3; ++trial) {
+        const std::size_t chosen =
+            std::uniform_int_distribution<std::size_t>(0, calls.size() - 1)(random_);
+        const std::string& name = calls[chosen].name;
+        const auto before = calls.begin() + static_cast<std::ptrdiff_t>(chosen) + 1;
+        kill_and_rerun(target, args(target, jobs), name,
+                       static_cast<int>(std::count_if(calls.begin(), before, [&](const auto& call) {
+                         return call.name == name;
+                       })));
+      }
+    }
+  }
+}
+
+// Where each group's flush begins in a traced run of one job: the call
+// (its name, and its number among those of its name) that flushes first in
+// the first group and in the second. The second group is the one whose
+// modules are journaled after the first group's renames.
+std::vector<std::pair<std::string, int>> group_flushes(const std::vector<TracedCall>& calls) {
+  std::vector<std::pair<std::string, int>> flushes;
+  std::map<std::string, int> made;
+  bool renamed = false;
+  bool staging = true;
+  for (const TracedCall& call : calls) {
+    const int number = ++made[call.name];
+    if (is_one_of(call, "syncfs,fsync,fdatasync") && staging) {
+      flushes.emplace_back(call.name, number);
+      staging = false;
+    }
+    if (is_one_of(call, kRenames)) renamed = true;
+    if (renamed && call.name == "write" && call.arguments.find("\"writing ") != std::string::npos) {
+      renamed = false;
+      staging = true;
+    }
+  }
+  return flushes;
+}
+
+// Where the lines of `word` begin in a journal or a record.
+std::size_t first_line_of(const fs::path& path, const std::string& word) {
+  const tools::Bytes bytes = read_file(path);
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t at = text.find("\n" + word + " ");
+  return at == std::string::npos ? text.size() : at + 1;
+}
+
+// What a power cut leaves of a run killed as a group's flush began: any
+// part of what the run wrote since its last flush may be lost. The journal
+// and the record of runs in place are cut anywhere after what the last
+// flush kept (`kept_journal` and `kept_record` bytes); a temporary whose
+// journal line is lost is lost too, one whose line is kept is gone, cut to
+// half its bytes or whole; a backup link of a module not replaced is gone
+// or kept.
+void cut_power(const Collection& songs, Target target, std::size_t kept_journal,
+               std::size_t kept_record, std::mt19937& random) {
+  const auto cut_after = [&](const fs::path& path, std::size_t kept) {
+    const std::size_t size = static_cast<std::size_t>(fs::file_size(path));
+    fs::resize_file(path,
+                    std::uniform_int_distribution<std::size_t>(std::min(kept, size), size)(random));
+  };
+  const fs::path journal = journal_of(songs, target);
+  cut_after(journal, kept_journal);
+  cut_after(record_of(songs), kept_record);
+  const tools::Bytes kept_bytes = read_file(journal);
+  const std::string kept_text(kept_bytes.begin(), kept_bytes.end());
+  std::uniform_int_distribution<int> three(0, 2);
+  for (const std::string& path : leftover_temporaries(songs.dir().path())) {
+    const fs::path temporary = songs.dir() / path;
+    const bool named =
+        kept_text.find(fs::weakly_canonical(temporary).string() + "\n") != std::string::npos;
+    const int fate = named ? three(random) : 0;
+    if (fate == 0) fs::remove(temporary);
+    if (fate == 1) fs::resize_file(temporary, fs::file_size(temporary) / 2);
+  }
+  for (const auto& [name, times] : songs.conversions()) {
+    const fs::path backup = songs.dir() / ("one/backup/" + name);
+    if (times == 0 && fs::exists(backup) && three(random) == 0) fs::remove(backup);
+  }
+}
+
+// Killed as a group's flush begins, the first group's or the second's, then
+// cut off as a power failure would leave it (see cut_power).
+TEST_F(BatchGroups, APowerCutBeforeAFlushLeavesEachModuleConvertedOnce) {
+  for (const Target target : {Target::NoBackup, Target::Backup}) {
+    SCOPED_TRACE(target_name(target));
+    const std::vector<std::pair<std::string, int>> flushes =
+        group_flushes(traced_run(args(target, "1"), "write,syncfs,fsync,fdatasync," + kRenames));
+    ASSERT_EQ(flushes.size(), 2u) << "not two groups";
+    for (std::size_t group = 0; group < flushes.size(); ++group) {
+      for (int trial = 0; trial < 3; ++trial) {
+        // Before the second group's flush, the first group's lines were on
+        // the disk before its renames. The journal's heading is kept: a
+        // journal cut within it is refused as damaged.
+        kill_and_rerun(target, args(target, "1"), flushes[group].first, flushes[group].second, [&] {
+          const std::size_t kept_journal =
+              first_line_of(journal_of(songs_, target), group == 0 ? "writing" : "done");
+          const std::size_t kept_record =
+              group == 0 ? 0 : first_line_of(record_of(songs_), "wrote");
+          cut_power(songs_, target, kept_journal, kept_record, random_);
+        });
+      }
+    }
+  }
+}
+
+// Each module's new file, and with a backup each backup, is flushed to
+// the disk after it is made and before the module is renamed over: by
+// syncfs of the group, or by its own flush. Where syncfs serves, one
+// flush serves many modules.
+TEST_F(BatchGroups, EachGroupIsFlushedBeforeItsModulesAreReplaced) {
+  const std::regex temporary_name(R"re("(\.vandrel-[A-Za-z0-9]{6})")re");
+  const std::regex backup_name(R"re("(backup/[ab]/[0-9]+\.mod)")re");
+  for (const Target target : {Target::NoBackup, Target::Backup}) {
+    SCOPED_TRACE(target_name(target));
+    const std::vector<TracedCall> calls =
+        traced_run(args(target, "1"), "openat,linkat,syncfs,fsync,fdatasync," + kRenames);
+    // By file (a temporary's name, or a backup's path): where it was made,
+    // and where it was flushed by a flush of its own.
+    std::map<std::string, std::size_t> made;
+    std::map<std::string, std::size_t> flushed;
+    std::map<long long, std::string> file_of;  // by descriptor
+    std::vector<std::size_t> whole;            // where syncfs flushed everything
+    std::size_t renames = 0;
+    std::size_t flushes = 0;
+    const auto covered = [&](const std::string& file, std::size_t before) {
+      const auto own = flushed.find(file);
+      return made.contains(file) &&
+             ((own != flushed.end() && own->second > made.at(file) && own->second < before) ||
+              std::any_of(whole.begin(), whole.end(),
+                          [&](std::size_t at) { return at > made.at(file) && at < before; }));
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const TracedCall& call = calls[i];
+      std::smatch temporary;
+      std::smatch backup;
+      const bool names_temporary = std::regex_search(call.arguments, temporary, temporary_name);
+      const bool names_backup = std::regex_search(call.arguments, backup, backup_name);
+      const long long first = std::atoll(call.arguments.c_str());
+      if (call.name == "linkat" && names_temporary) {
+        made[temporary[1]] = i;
+        file_of[first] = temporary[1];
+      } else if (call.name == "linkat" && names_backup) {
+        made[backup[1]] = i;
+      } else if (call.name == "openat" && (names_temporary || names_backup) && call.result >= 0) {
+        const std::string file = names_temporary ? temporary[1].str() : backup[1].str();
+        if (names_temporary) made[file] = i;
+        file_of[call.result] = file;
+      } else if (call.name == "syncfs") {
+        whole.push_back(i);
+        ++flushes;
+      } else if (is_one_of(call, "fsync,fdatasync")) {
+        if (file_of.contains(first)) flushed[file_of.at(first)] = i;
+        ++flushes;
+      } else if (is_one_of(call, kRenames) && names_temporary) {
+        ++renames;
+        EXPECT_TRUE(covered(temporary[1], i)) << temporary[1] << " renamed over, not flushed";
+        std::smatch module;
+        if (target == Target::Backup &&
+            std::regex_search(call.arguments, module, std::regex(R"re("([0-9]+)\.mod"$)re"))) {
+          const std::string kept = std::string("backup/") +
+                                   (std::stoi(module[1]) % 2 == 0 ? "a/" : "b/") + module[1].str() +
+                                   ".mod";
+          EXPECT_TRUE(covered(kept, i))
+              << kept << ": its module was replaced before it was flushed";
+        }
+      }
+    }
+    EXPECT_EQ(renames, songs_.size());
+    if (!whole.empty()) {
+      EXPECT_LT(flushes, renames) << "not one flush for a group";
+    }
   }
 }
 
