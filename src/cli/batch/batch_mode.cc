@@ -122,8 +122,8 @@ Outcome check_paths(const std::vector<std::string>& paths) {
 // The report's path can be written: known before the run, not after it.
 Outcome check_report_path(const std::string& path) { return try_open_output_target(path); }
 
-// One job per processor; in place, where a module's job spends most of its
-// time waiting for its flushes to reach the disk, four.
+// One job per processor; in place, where a job waits for the disk while
+// its group is flushed, four, so that others convert meanwhile.
 unsigned default_jobs(const BatchOptions& options) {
   const bool flushing = options.target != BatchOptions::Target::OutputDir && !options.dry_run;
   return std::min(kMaxJobs, (flushing ? 4 : 1) * usable_processors());
