@@ -2,7 +2,9 @@
 // it writes every file and the entries that name them and says what failed
 // (Linux 5.8 and later, the file systems below), else fsync of each file in
 // a row; then fsync of each folder once. A file system whose syncfs fails
-// gets fsync of each file, which names the files that failed.
+// gets fsync of each file, which names the files that failed. Each new
+// file's data are started on their way to the disk as soon as it is
+// written (sync_file_range), so that the flush finds little left to write.
 #include "cli/os/flush_group.h"
 
 #include <fcntl.h>
@@ -132,7 +134,11 @@ Outcome FlushGroup::write_new_file(Entry& entry, std::span<const std::byte> cont
     return output.write_direct(content);
   }
   if (Outcome written = output.write(content); !written.ok()) return written;
-  return output.stage();
+  if (Outcome staged = output.stage(); !staged.ok()) return staged;
+  // Its data start on their way to the disk at once, so that the group's
+  // flush has less to wait for; a failure shows in the flush.
+  sync_file_range(output.new_file(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  return Outcome::success();
 }
 
 void FlushGroup::give_attributes(std::size_t entry, const FileIdentity& original) {
