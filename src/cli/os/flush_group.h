@@ -39,7 +39,8 @@ class FlushGroup {
 
   // REQUIRES: `entry` was staged and not placed
   // Gives its new file the permission bits (on Windows the attributes) and
-  // the modification time of `original`, as a backup's copy has them.
+  // the modification time of `original`, as a backup's copy has them;
+  // nothing for an entry written through.
   void give_attributes(std::size_t entry, const FileIdentity& original);
 
   // REQUIRES: `path` is a second name of an original (link_backup)

@@ -55,6 +55,7 @@ Outcome FlushGroup::write_new_file(Entry& entry, std::span<const std::byte> cont
 }
 
 void FlushGroup::give_attributes(std::size_t entry, const FileIdentity& original) {
+  if (entries_[entry].kind != Entry::Kind::Staged) return;  // written through
   give_original_attributes(entries_[entry].file->replacement.handle(), original);
 }
 
