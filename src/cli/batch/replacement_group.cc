@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::size_t kGroupModules = 64;
 constexpr std::size_t kGroupBytes = std::size_t{32} << 20;
-// The files a staged module keeps open: its new file and its folder, and
-// as many for a backup's copy.
-constexpr std::size_t kFilesPerModule = 4;
+// The files a staged module keeps open: its new file, its folder and the
+// file it replaces, and a backup's copy and its folder.
+constexpr std::size_t kFilesPerModule = 5;
 // The files kept open besides: the standard streams, the journal, the
 // records and the locks, and what each job opens while it reads a module
 // and stages it.

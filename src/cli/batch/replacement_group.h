@@ -36,7 +36,7 @@ struct GroupLimits {
 // The limits of each group of a run in place with `jobs` jobs, when the
 // process may have `open_files` files open: 64 modules and 32 MiB, and
 // never more modules than the files the jobs may keep open between them
-// allow (each staged module keeps up to four open until its group is
+// allow (each staged module keeps up to five open until its group is
 // done), but at least one.
 GroupLimits group_limits(unsigned jobs, std::size_t open_files);
 

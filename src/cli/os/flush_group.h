@@ -24,7 +24,11 @@ namespace vandrel {
 class FlushGroup {
  public:
   FlushGroup();
-  // Removes the new files of the outputs that were not placed.
+  // Removes the new files of the outputs that were not placed, and lets go
+  // of the files that were replaced: a file renamed over stays open until
+  // then, so that the work of freeing its blocks (and of discarding them,
+  // on a file system mounted with discard) joins the next flush instead
+  // of holding up the flush of this group's folders.
   ~FlushGroup();
   FlushGroup(const FlushGroup&) = delete;
   FlushGroup& operator=(const FlushGroup&) = delete;

@@ -61,7 +61,8 @@ class OutputFile {
   // commit() in steps, for a caller that flushes many new files at once
   // (flush_group.h). stage() gives the new file its attributes and its
   // temporary name and flushes nothing; flush_new_file() flushes it;
-  // place() renames it over the target, leaving it open (new_file()).
+  // place() renames it over the target, leaving it open (new_file()), and
+  // the replaced file too, until the OutputFile goes.
   // REQUIRES: stage: as for commit(); the others: stage() succeeded
   Outcome stage();
   Outcome flush_new_file() const;

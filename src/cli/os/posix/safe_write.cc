@@ -310,12 +310,7 @@ Outcome OutputFile::commit() {
   return rename_over();
 }
 
-Outcome OutputFile::stage() {
-  Outcome named = settle_and_name(false);
-  // What the replaced file had is carried over: it is no longer needed open.
-  target_.file.reset();
-  return named;
-}
+Outcome OutputFile::stage() { return settle_and_name(false); }
 
 Outcome OutputFile::flush_new_file() const {
   if (fsync(file_.get()) != 0) return not_flushed(path_, errno);
