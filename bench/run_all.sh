@@ -5,7 +5,8 @@
 # modules beside the least a safe converter can cost and beside cp; the
 # large module to a new file and in place, with peak memory; and a
 # collection converted by --batch beside one process per module and beside
-# cp -r (bench/batch_bench.sh, MODULES modules).
+# cp -r, in place beside cp -r followed by sync (bench/batch_bench.sh,
+# MODULES modules).
 # Usage: bench/run_all.sh [ROUNDS] [MODULES]
 #   after  cmake --preset bench && cmake --build --preset bench
 #   and, for the start-up choices beside the chosen one (optional):

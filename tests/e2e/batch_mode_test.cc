@@ -20,9 +20,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
+#include <span>
 #include <thread>
 
 #include "batch_runs.h"
@@ -1022,6 +1024,21 @@ class Collection {
     return all;
   }
   std::size_t size() const { return names_.size(); }
+  const std::vector<std::string>& names() const { return names_; }
+
+  // Every module as it was made again, and nothing that runs left: what
+  // one/ and two/ hold, and the state folder.
+  void reset() const {
+    for (const std::string& name : names_) dir_.write("songs/" + name, song(name));
+    for (const char* folder : {"one", "two"}) {
+      fs::remove_all(dir_ / folder);
+      fs::create_directories(dir_ / folder);
+    }
+    fs::remove_all(dir_.state_home());
+    for (const std::string& path : leftover_temporaries(dir_ / "songs")) {
+      fs::remove(dir_ / ("songs/" + path));
+    }
+  }
 
  private:
   ScratchDir dir_;
@@ -1349,39 +1366,113 @@ struct Interruption {
   int when;
   int signal;
   bool leaves_temporary = false;  // killed with a temporary file named
+  // `when` counts from the first of `calls` made after the last rename of
+  // a module, as a traced run of the same tree finds it.
+  bool after_renames = false;
 };
 
-// With one job, modules go one by one. In place with a backup beside it,
-// each links its backup, flushes its data (fdatasync) and its folder, then
-// its line in the record (fdatasync), then the module, and renames the
-// module; with a backup elsewhere, the backup is a copy that is
-// renamed into place too. Without a backup, a flushed journal line, then
-// the module's flush and rename. Into a folder, one rename each. In place,
-// the record in the state folder gets a flushed line before each rename.
+// strace writing the calls `calls` of a run, and of the processes it
+// starts, to `log`, each string argument whole.
+std::vector<std::string> traced(const std::string& calls, const fs::path& log) {
+  return {"strace", "-f", "-qq", "-s", "4096", "-o", log.string(), "-e", "trace=" + calls};
+}
+
+// One system call as strace logged it.
+struct TracedCall {
+  std::string name;
+  std::string arguments;  // as strace shows them, between the parentheses
+  long long result = 0;
+};
+
+// The calls in `log`, as strace -f writes it, in the order they ended: a
+// call cut into "<unfinished ...>" and "<... resumed>" (by another
+// thread's call meanwhile) is whole where it resumed.
+std::vector<TracedCall> traced_calls(const fs::path& log) {
+  const std::regex whole(R"(^(\d+) +(\w+)\((.*)\) += (-?\d+).*$)");
+  const std::regex begun(R"(^(\d+) +(\w+)\((.*) <unfinished \.\.\.>$)");
+  const std::regex resumed(R"(^(\d+) +<\.\.\. (\w+) resumed>(.*)\) += (-?\d+).*$)");
+  std::map<std::string, std::string> begun_by_process;
+  std::vector<TracedCall> calls;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, whole)) {
+      calls.push_back({match[2], match[3], std::stoll(match[4])});
+    } else if (std::regex_match(line, match, begun)) {
+      begun_by_process[match[1]] = match[3];
+    } else if (std::regex_match(line, match, resumed)) {
+      calls.push_back(
+          {match[2], begun_by_process[match[1]] + match[3].str(), std::stoll(match[4])});
+    }
+  }
+  return calls;
+}
+
+// True when `call` is one of the comma-separated `names`.
+bool is_one_of(const TracedCall& call, const std::string& names) {
+  return ("," + names + ",").find("," + call.name + ",") != std::string::npos;
+}
+
+// The number of the first call of `name` after the last rename among
+// `calls`, counting the calls of `name`, as strace's "when" counts each
+// call apart; 0 when there is none.
+int first_after_last_rename(const std::vector<TracedCall>& calls, const std::string& name) {
+  std::size_t last_rename = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (is_one_of(calls[i], kRenames)) last_rename = i;
+  }
+  int counted = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name != name) continue;
+    ++counted;
+    if (i > last_rename) return counted;
+  }
+  return 0;
+}
+
+// How many modules of the tree keep a backup in place: those that convert,
+// the read-only one among them, whose replacement alone fails.
+int tree_backups() {
+  return static_cast<int>(
+      std::count_if(tree_modules().begin(), tree_modules().end(), [](const TreeModule& module) {
+        return !module.bytes.empty() && module.out_dir_status == 0;
+      }));
+}
+
+// With one job, the modules of the tree make one group. In place, each
+// module in turn gets its journal lines, its backup (a link beside it, or
+// a copy elsewhere, made under a temporary name), its line in the record,
+// and its new content under a temporary name (two links a module beside
+// it: the backup, then the new file's name). Then the group is flushed
+// (syncfs, else fsync of each file and fdatasync of each link), then the
+// journal (fdatasync) and the record; then the copies are renamed to their
+// names, then the modules, each set of folders flushed after its renames;
+// then the journal's lines that the modules are done. Into a folder, one
+// rename each. strace counts each call of a set apart.
 const Interruption kInterruptions[] = {
     {"SIGINT at the rename of the first output", Target::OutputDir, kRenames, 1, SIGINT},
     {"SIGTERM at the rename of the fourth output", Target::OutputDir, kRenames, 4, SIGTERM},
     {"SIGKILL at the rename of the second output", Target::OutputDir, kRenames, 2, SIGKILL, true},
     {"SIGTERM at the rename of the first module", Target::Backup, kRenames, 1, SIGTERM},
     {"SIGINT at the rename of the third module", Target::Backup, kRenames, 3, SIGINT},
-    {"SIGTERM while the third backup is flushed", Target::Backup, "fdatasync", 5, SIGTERM},
-    // Two links a module: its backup, then the new file's name.
-    {"SIGKILL at the link of the third backup", Target::Backup, "link,linkat", 5, SIGKILL},
+    // The first fdatasync flushes a link, or after syncfs, the journal.
+    {"SIGTERM while the group is flushed", Target::Backup, "fdatasync", 1, SIGTERM},
+    {"SIGKILL while the group is flushed", Target::Backup, "fdatasync", 1, SIGKILL, true},
+    {"SIGKILL at the link of the third backup", Target::Backup, "link,linkat", 5, SIGKILL, true},
     {"SIGKILL at the rename of the second module after its backup", Target::Backup, kRenames, 2,
      SIGKILL, true},
-    {"SIGINT at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGINT},
-    {"SIGKILL at the rename of the second backup", Target::CopiedBackup, kRenames, 3, SIGKILL,
+    {"SIGINT at the rename of the second backup", Target::CopiedBackup, kRenames, 2, SIGINT},
+    {"SIGKILL at the rename of the second backup", Target::CopiedBackup, kRenames, 2, SIGKILL,
      true},
     {"SIGKILL at the rename of the second module after its backup", Target::CopiedBackup, kRenames,
-     4, SIGKILL, true},
-    // Two flushes a module: its journal line, then its line in the record.
-    {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 3, SIGINT},
+     tree_backups() + 2, SIGKILL, true},
+    // After the group's flush, the journal's, then the record's.
+    {"SIGINT while the journal is flushed", Target::NoBackup, "fdatasync", 1, SIGINT},
     {"SIGTERM at the rename of the third module", Target::NoBackup, kRenames, 3, SIGTERM},
     {"SIGKILL at the rename of the second module", Target::NoBackup, kRenames, 2, SIGKILL, true},
-    // The journal's heading and line, the record's line, the module's data
-    // and its temporary's journal line come first; then its rename, then
-    // the journal's line that it is done.
-    {"SIGKILL before the first module is recorded as done", Target::NoBackup, "write", 6, SIGKILL},
+    // Every module renamed over, none journaled as done.
+    {"SIGKILL before the first module is recorded as done", Target::NoBackup, "write", 1, SIGKILL,
+     false, true},
 };
 
 class BatchInterrupted : public ::testing::TestWithParam<Interruption> {};
@@ -1394,7 +1485,17 @@ TEST_P(BatchInterrupted, TheRerunConvertsEveryModuleExactlyOnce) {
   if (const std::string why = tree.why_not(c.target); !why.empty()) GTEST_SKIP() << why;
   std::vector<std::string> args = tree.args(c.target);
   args.insert(args.end(), {"--jobs", "1", "modules"});
-  const ProcessResult stopped = tree.batch(args, pinned(c.calls, c.when, c.signal));
+  Interruption at = c;
+  if (c.after_renames) {
+    // The same run over a tree of its own, traced to find the call.
+    Tree traced_tree;
+    const fs::path log = traced_tree / "calls.log";
+    ASSERT_EQ(traced_tree.batch(args, traced(c.calls + "," + kRenames, log)).exit_code, 7);
+    const int first = first_after_last_rename(traced_calls(log), c.calls);
+    ASSERT_GT(first, 0) << "no call of " << c.calls << " after the renames";
+    at.when = first + c.when - 1;
+  }
+  const ProcessResult stopped = tree.batch(args, pinned(at.calls, at.when, at.signal));
   EXPECT_EQ(stopped.term_signal, c.signal)
       << "exit code " << stopped.exit_code << ", " << stopped.err;
   if (c.signal != SIGKILL) {
@@ -1466,6 +1567,276 @@ TEST(BatchTemporaries, ARerunRemovesOnlyWhatTheKilledRunRecorded) {
       if (std::find(planted.begin(), planted.end(), path) == planted.end()) left.push_back(path);
     }
     EXPECT_EQ(left, std::vector<std::string>{});
+  }
+}
+
+// The calls of a group's steps, a kill at any one of which the groups
+// below are tried with: the journal's lines and the new files' bytes, the
+// links, the flushes and the renames.
+const char* const kGroupCalls[] = {"write", "linkat", "syncfs", "fsync", "fdatasync", "renameat"};
+
+std::string joined(std::span<const char* const> names) {
+  std::string text;
+  for (const char* name : names) text += (text.empty() ? "" : ",") + std::string(name);
+  return text;
+}
+
+// The journal of a run of `target` started from one/, and the record of
+// runs in place in the state folder.
+fs::path journal_of(const Collection& songs, Target target) {
+  return songs.dir() /
+         (target == Target::Backup ? "one/backup/.vandrel-journal" : "one/.vandrel-journal");
+}
+fs::path record_of(const Collection& songs) {
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(songs.dir().state_home() / "vandrel")) {
+    if (entry.path().filename().string().starts_with("in-place-")) return entry.path();
+  }
+  return {};
+}
+
+// Runs in place over 96 modules from one/ (two groups with one job),
+// killed in a group and run again.
+class BatchGroups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  }
+
+  // The arguments of a run of `target` with `jobs` jobs.
+  static std::vector<std::string> args(Target target, const char* jobs) {
+    std::vector<std::string> all = target_args(target);
+    all.insert(all.end(), {"--jobs", jobs});
+    return all;
+  }
+
+  // The calls of `calls` that a run of `args` makes.
+  std::vector<TracedCall> traced_run(const std::vector<std::string>& args,
+                                     const std::string& calls) {
+    songs_.reset();
+    const fs::path log = songs_.dir() / "calls.log";
+    EXPECT_EQ(songs_.batch("one", args, traced(calls, log)).exit_code, 0);
+    return traced_calls(log);
+  }
+
+  // Kills a run of `target` with `args` at the `when`th call of `call`
+  // (one of several jobs may make fewer and end), lets `lose` take what a
+  // power cut would, then runs it again. The kill leaves each module its
+  // original or its conversion, and where it is converted, its original in
+  // its backup; the rerun converts each one once, keeps each original and
+  // leaves no temporary file.
+  void kill_and_rerun(Target target, const std::vector<std::string>& args, const std::string& call,
+                      int when, const std::function<void()>& lose = nullptr) {
+    SCOPED_TRACE("seed " + std::to_string(seed_) + ", killed at " + call + " " +
+                 std::to_string(when));
+    songs_.reset();
+    const ProcessResult killed = songs_.batch("one", args, pinned(call, when, SIGKILL));
+    if (killed.term_signal != SIGKILL) {
+      EXPECT_TRUE(!lose && args.back() != std::string("1")) << "not killed: " << killed.err;
+      EXPECT_EQ(killed.exit_code, 0) << killed.err;
+    }
+    if (lose) lose();
+    const std::map<std::string, int> backups = songs_.conversions("one/backup");
+    for (const auto& [name, times] : songs_.conversions()) {
+      EXPECT_TRUE(times == 0 || times == 1) << name << " holds neither its original nor its "
+                                            << "conversion";
+      if (target == Target::Backup && times == 1) {
+        EXPECT_EQ(backups.at(name), 0) << name << " was replaced without its original kept";
+      }
+    }
+    const ProcessResult rerun = songs_.batch("one", args);
+    EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+    EXPECT_EQ(songs_.conversions(), songs_.each(1));
+    if (target == Target::Backup) {
+      EXPECT_EQ(songs_.conversions("one/backup"), songs_.each(0));
+    }
+    EXPECT_EQ(leftover_temporaries(songs_.dir().path()), std::vector<std::string>{});
+  }
+
+  Collection songs_{96};
+  const unsigned seed_ = std::random_device()();
+  std::mt19937 random_{seed_};
+};
+
+// Killed at a call of a group's steps chosen at random among those that a
+// traced run makes, with one job and with three (a group each).
+TEST_F(BatchGroups, AKillAnywhereInAGroupLeavesEachModuleConvertedOnce) {
+  for (const Target target : {Target::NoBackup, Target::Backup}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(target_name(target) + " with --jobs " + jobs);
+      const std::vector<TracedCall> calls = traced_run(args(target, jobs), joined(kGroupCalls));
+      ASSERT_FALSE(calls.empty());
+      for (int trial = 0; trial < 3; ++trial) {
+        const std::size_t chosen =
+            std::uniform_int_distribution<std::size_t>(0, calls.size() - 1)(random_);
+        const std::string& name = calls[chosen].name;
+        const auto before = calls.begin() + static_cast<std::ptrdiff_t>(chosen) + 1;
+        kill_and_rerun(target, args(target, jobs), name,
+                       static_cast<int>(std::count_if(calls.begin(), before, [&](const auto& call) {
+                         return call.name == name;
+                       })));
+      }
+    }
+  }
+}
+
+// Where each group's flush begins in a traced run of one job: the call
+// (its name, and its number among those of its name) that flushes first in
+// the first group and in the second. The second group is the one whose
+// modules are journaled after the first group's renames.
+std::vector<std::pair<std::string, int>> group_flushes(const std::vector<TracedCall>& calls) {
+  std::vector<std::pair<std::string, int>> flushes;
+  std::map<std::string, int> made;
+  bool renamed = false;
+  bool staging = true;
+  for (const TracedCall& call : calls) {
+    const int number = ++made[call.name];
+    if (is_one_of(call, "syncfs,fsync,fdatasync") && staging) {
+      flushes.emplace_back(call.name, number);
+      staging = false;
+    }
+    if (is_one_of(call, kRenames)) renamed = true;
+    if (renamed && call.name == "write" && call.arguments.find("\"writing ") != std::string::npos) {
+      renamed = false;
+      staging = true;
+    }
+  }
+  return flushes;
+}
+
+// Where the lines of `word` begin in a journal or a record.
+std::size_t first_line_of(const fs::path& path, const std::string& word) {
+  const tools::Bytes bytes = read_file(path);
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t at = text.find("\n" + word + " ");
+  return at == std::string::npos ? text.size() : at + 1;
+}
+
+// What a power cut leaves of a run killed as a group's flush began: any
+// part of what the run wrote since its last flush may be lost. The journal
+// and the record of runs in place are cut anywhere after what the last
+// flush kept (`kept_journal` and `kept_record` bytes); a temporary whose
+// journal line is lost is lost too, one whose line is kept is gone, cut to
+// half its bytes or whole; a backup link of a module not replaced is gone
+// or kept.
+void cut_power(const Collection& songs, Target target, std::size_t kept_journal,
+               std::size_t kept_record, std::mt19937& random) {
+  const auto cut_after = [&](const fs::path& path, std::size_t kept) {
+    const std::size_t size = static_cast<std::size_t>(fs::file_size(path));
+    fs::resize_file(path,
+                    std::uniform_int_distribution<std::size_t>(std::min(kept, size), size)(random));
+  };
+  const fs::path journal = journal_of(songs, target);
+  cut_after(journal, kept_journal);
+  cut_after(record_of(songs), kept_record);
+  const tools::Bytes kept_bytes = read_file(journal);
+  const std::string kept_text(kept_bytes.begin(), kept_bytes.end());
+  std::uniform_int_distribution<int> three(0, 2);
+  for (const std::string& path : leftover_temporaries(songs.dir().path())) {
+    const fs::path temporary = songs.dir() / path;
+    const bool named =
+        kept_text.find(fs::weakly_canonical(temporary).string() + "\n") != std::string::npos;
+    const int fate = named ? three(random) : 0;
+    if (fate == 0) fs::remove(temporary);
+    if (fate == 1) fs::resize_file(temporary, fs::file_size(temporary) / 2);
+  }
+  for (const auto& [name, times] : songs.conversions()) {
+    const fs::path backup = songs.dir() / ("one/backup/" + name);
+    if (times == 0 && fs::exists(backup) && three(random) == 0) fs::remove(backup);
+  }
+}
+
+// Killed as a group's flush begins, the first group's or the second's, then
+// cut off as a power failure would leave it (see cut_power).
+TEST_F(BatchGroups, APowerCutBeforeAFlushLeavesEachModuleConvertedOnce) {
+  for (const Target target : {Target::NoBackup, Target::Backup}) {
+    SCOPED_TRACE(target_name(target));
+    const std::vector<std::pair<std::string, int>> flushes =
+        group_flushes(traced_run(args(target, "1"), "write,syncfs,fsync,fdatasync," + kRenames));
+    ASSERT_GE(flushes.size(), 2u) << "not two groups";
+    for (std::size_t group = 0; group < 2; ++group) {
+      for (int trial = 0; trial < 3; ++trial) {
+        // Before the second group's flush, the first group's lines were on
+        // the disk before its renames. The journal's heading is kept: a
+        // journal cut within it is refused as damaged.
+        kill_and_rerun(target, args(target, "1"), flushes[group].first, flushes[group].second, [&] {
+          const std::size_t kept_journal =
+              first_line_of(journal_of(songs_, target), group == 0 ? "writing" : "done");
+          const std::size_t kept_record =
+              group == 0 ? 0 : first_line_of(record_of(songs_), "wrote");
+          cut_power(songs_, target, kept_journal, kept_record, random_);
+        });
+      }
+    }
+  }
+}
+
+// Each module's new file, and with a backup each backup, is flushed to
+// the disk after it is made and before the module is renamed over: by
+// syncfs of the group, or by its own flush. Where syncfs serves, one
+// flush serves many modules.
+TEST_F(BatchGroups, EachGroupIsFlushedBeforeItsModulesAreReplaced) {
+  const std::regex temporary_name(R"re("(\.vandrel-[A-Za-z0-9]{6})")re");
+  const std::regex backup_name(R"re("(backup/[ab]/[0-9]+\.mod)")re");
+  for (const Target target : {Target::NoBackup, Target::Backup}) {
+    SCOPED_TRACE(target_name(target));
+    const std::vector<TracedCall> calls =
+        traced_run(args(target, "1"), "openat,linkat,syncfs,fsync,fdatasync," + kRenames);
+    // By file (a temporary's name, or a backup's path): where it was made,
+    // and where it was flushed by a flush of its own.
+    std::map<std::string, std::size_t> made;
+    std::map<std::string, std::size_t> flushed;
+    std::map<long long, std::string> file_of;  // by descriptor
+    std::vector<std::size_t> whole;            // where syncfs flushed everything
+    std::size_t renames = 0;
+    std::size_t flushes = 0;
+    const auto covered = [&](const std::string& file, std::size_t before) {
+      const auto own = flushed.find(file);
+      return made.contains(file) &&
+             ((own != flushed.end() && own->second > made.at(file) && own->second < before) ||
+              std::any_of(whole.begin(), whole.end(),
+                          [&](std::size_t at) { return at > made.at(file) && at < before; }));
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const TracedCall& call = calls[i];
+      std::smatch temporary;
+      std::smatch backup;
+      const bool names_temporary = std::regex_search(call.arguments, temporary, temporary_name);
+      const bool names_backup = std::regex_search(call.arguments, backup, backup_name);
+      const long long first = std::atoll(call.arguments.c_str());
+      if (call.name == "linkat" && names_temporary) {
+        made[temporary[1]] = i;
+        file_of[first] = temporary[1];
+      } else if (call.name == "linkat" && names_backup) {
+        made[backup[1]] = i;
+      } else if (call.name == "openat" && (names_temporary || names_backup) && call.result >= 0) {
+        const std::string file = names_temporary ? temporary[1].str() : backup[1].str();
+        if (names_temporary) made[file] = i;
+        file_of[call.result] = file;
+      } else if (call.name == "syncfs") {
+        whole.push_back(i);
+        ++flushes;
+      } else if (is_one_of(call, "fsync,fdatasync")) {
+        if (file_of.contains(first)) flushed[file_of.at(first)] = i;
+        ++flushes;
+      } else if (is_one_of(call, kRenames) && names_temporary) {
+        ++renames;
+        EXPECT_TRUE(covered(temporary[1], i)) << temporary[1] << " renamed over, not flushed";
+        std::smatch module;
+        if (target == Target::Backup &&
+            std::regex_search(call.arguments, module, std::regex(R"re("([0-9]+)\.mod"$)re"))) {
+          const std::string kept = std::string("backup/") +
+                                   (std::stoi(module[1]) % 2 == 0 ? "a/" : "b/") + module[1].str() +
+                                   ".mod";
+          EXPECT_TRUE(covered(kept, i))
+              << kept << ": its module was replaced before it was flushed";
+        }
+      }
+    }
+    EXPECT_EQ(renames, songs_.size());
+    if (!whole.empty()) {
+      EXPECT_LT(flushes, renames) << "not one flush for a group";
+    }
   }
 }
 

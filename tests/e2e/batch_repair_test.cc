@@ -379,7 +379,8 @@ struct Stop {
 // repairs the tree's modules: into a folder, a rename and a link for each
 // of the five outputs; in place, for each of the three modules repaired, a
 // rename, two links with a backup (its own and the new file's name), one
-// without, and two flushes; and, in every target, at least eighteen writes
+// without; at least three flushes of files or folders (fsync) and two of
+// the journal's and the record's lines (fdatasync); and, in every target, at least eighteen writes
 // before the summary.
 std::vector<Stop> stops() {
   struct Calls {
@@ -391,7 +392,8 @@ std::vector<Stop> stops() {
       {"rename", kRenames, 5}, {"link", "link,linkat", 5}, {"write", "write", 18}};
   const std::vector<Calls> in_place = {{"rename", kRenames, 3},
                                        {"link", "link,linkat", 3},
-                                       {"flush", "fdatasync", 6},
+                                       {"flush", "fsync", 3},
+                                       {"line_flush", "fdatasync", 2},
                                        {"write", "write", 18}};
   std::vector<Stop> stops = {
       {Target::OutputDir, SIGKILL, "done", "write", 6},

@@ -220,6 +220,11 @@ Outcome BatchJournal::add(const JournalRecord& record, bool flush) {
   return file_->append(line_of(record), flush);
 }
 
+Outcome BatchJournal::flush() {
+  if (!file_) return Outcome::success();
+  return file_->flush();
+}
+
 Outcome BatchJournal::add_line(std::string_view word, const std::string& key,
                                const std::string* value) {
   if (!file_) return Outcome::success();

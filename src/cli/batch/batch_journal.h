@@ -68,6 +68,10 @@ class BatchJournal {
   // run. May be called from several threads at once.
   Outcome add(const JournalRecord& record, bool flush);
 
+  // Returns once every record added so far is on the disk; nothing in a
+  // dry run. May be called from several threads at once.
+  Outcome flush();
+
   // Appends that the module `key` is about to make the temporary file
   // `temporary` (an absolute path), not flushed: a rerun removes it unless
   // a later record of the module follows. Nothing in a dry run.

@@ -28,6 +28,7 @@
 #include "cli/batch/conversion_record.h"
 #include "cli/batch/module_locks.h"
 #include "cli/batch/own_lists.h"
+#include "cli/batch/replacement_group.h"
 #include "cli/convert_mode.h"
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
@@ -124,38 +125,68 @@ Outcome check_paths(const std::vector<std::string>& paths) {
 // The report's path can be written: known before the run, not after it.
 Outcome check_report_path(const std::string& path) { return try_open_output_target(path); }
 
-// One job per processor; in place, where a module's job spends most of its
-// time waiting for its flushes to reach the disk, four.
+// One job per processor; in place, where a job waits for the disk while
+// its group is flushed, four, so that others convert meanwhile.
 unsigned default_jobs(const BatchOptions& options) {
   const bool flushing = options.target != BatchOptions::Target::OutputDir && !options.dry_run;
   return std::min(kMaxJobs, (flushing ? 4 : 1) * usable_processors());
 }
 
+// Runs `step`; what an exception it threw says, or "" when none did.
+// Nothing may escape a thread: what would end a single run with status 3
+// refuses the modules of the step with it.
+template <typename Step>
+std::string failure_of(const Step& step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& unexpected) {
+    return unexpected.what();
+  }
+  return "";
+}
+
 // Converts each module not yet started until none is left or a signal
-// came; safe in several threads at once.
+// came; safe in several threads at once. In place, each thread writes its
+// modules in groups of `limits` (replacement_group.h), and finishes the
+// one it started when it stops.
 void convert_modules(const std::vector<BatchModule>& modules, const BatchRun& run,
-                     Progress& progress, std::atomic<std::size_t>& next,
+                     GroupLimits limits, Progress& progress, std::atomic<std::size_t>& next,
                      std::vector<ModuleResult>& results) {
+  ReplacementGroup group(run.journal, limits);
+  BatchRun job = run;
+  if (run.options.target != BatchOptions::Target::OutputDir && !run.options.dry_run) {
+    job.group = &group;
+  }
+  const ReplacementGroup::Done finished = [&](std::size_t i, ModuleResult result) {
+    results[i] = std::move(result);
+    progress.finished(results[i]);
+  };
+  const auto refused = [](const std::string& failure) {
+    ModuleResult result;
+    result.fate = ModuleFate::Refused;
+    result.outcome = Outcome::failure(ExitStatus::SystemError, failure);
+    return result;
+  };
+  const auto finish_group = [&] {
+    if (const std::string failure = failure_of([&] { group.finish(finished); }); !failure.empty()) {
+      group.abandon(Outcome::failure(ExitStatus::SystemError, failure), finished);
+    }
+  };
   while (recorded_interrupt() == 0) {
     const std::size_t i = next.fetch_add(1);
-    if (i >= modules.size()) return;
-    // Nothing may escape a thread: what would end a single run with
-    // status 3 refuses this module with it.
-    std::string failure;
-    try {
-      results[i] = convert_module(modules[i], run);
-    } catch (const std::bad_alloc&) {
-      failure = "out of memory";
-    } catch (const std::exception& unexpected) {
-      failure = unexpected.what();
+    if (i >= modules.size()) break;
+    std::optional<ModuleResult> result;
+    if (const std::string failure =
+            failure_of([&] { result = convert_module(modules[i], job, i); });
+        !failure.empty()) {
+      result = refused(failure);
     }
-    if (!failure.empty()) {
-      results[i] = ModuleResult{};
-      results[i].fate = ModuleFate::Refused;
-      results[i].outcome = Outcome::failure(ExitStatus::SystemError, failure);
-    }
-    progress.finished(results[i]);
+    if (result) finished(i, std::move(*result));
+    if (group.full()) finish_group();
   }
+  finish_group();
 }
 
 // Takes the locks of the modules' folders; in place, then opens the record
@@ -293,10 +324,11 @@ ExitStatus run_batch_mode(const CommandLine& line, DescriptorConsole& console) {
   Progress progress(console, !options->quiet && console.error_stream_is_terminal(),
                     plan.modules.size());
   std::atomic<std::size_t> next{0};
-  const unsigned jobs = options->jobs != 0 ? options->jobs : default_jobs(*options);
-  run_jobs(static_cast<unsigned>(
-               std::min<std::size_t>(jobs, std::max<std::size_t>(plan.modules.size(), 1))),
-           [&] { convert_modules(plan.modules, run, progress, next, results); });
+  const unsigned jobs = static_cast<unsigned>(
+      std::min<std::size_t>(options->jobs != 0 ? options->jobs : default_jobs(*options),
+                            std::max<std::size_t>(plan.modules.size(), 1)));
+  const GroupLimits limits = group_limits(jobs, open_files_allowed());
+  run_jobs(jobs, [&] { convert_modules(plan.modules, run, limits, progress, next, results); });
   progress.end();
 
   const int stopped_by = recorded_interrupt();

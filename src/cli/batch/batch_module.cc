@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include "cli/batch/replacement_group.h"
 #include "cli/os/batch_system.h"
 #include "cli/os/failure_reason.h"
+#include "cli/os/flush_group.h"
 #include "cli/os/module_walk.h"
 #include "cli/os/safe_write.h"
 #include "cli/os/source_file.h"
@@ -55,7 +57,10 @@ bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b
 // What one module's run comes to, built up step by step.
 class Steps {
  public:
-  Steps(const BatchModule& module, const BatchRun& run) : module_(module), run_(run) {}
+  // The result names the module's own list when it is converted by one.
+  Steps(const BatchModule& module, const BatchRun& run) : module_(module), run_(run) {
+    result_.list_name = module.own_list;
+  }
 
   ModuleResult& result() { return result_; }
   bool dry_run() const { return run_.options.dry_run; }
@@ -144,10 +149,40 @@ class Steps {
   // folders on the way; each temporary file is journaled before it is made.
   Outcome write(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (Outcome made = make_folders(path); !made.ok()) return made;
-    const TemporaryNotice notice = [&](const std::string& temporary) {
-      return run_.journal.add_temporary(module_.found.key, path_key(temporary));
-    };
-    return write_output(path, std::as_bytes(bytes), false, notice);
+    return write_output(path, std::as_bytes(bytes), false, temporary_notice());
+  }
+
+  // In place: writes `bytes` beside `path` into the job's group, to be
+  // flushed and renamed with the group, as write() would write it; sets
+  // *entry to its entry in the group's files.
+  Outcome stage(const std::string& path, std::span<const std::uint8_t> bytes,
+                std::optional<std::size_t>* entry) {
+    if (Outcome made = make_folders(path); !made.ok()) return made;
+    std::size_t staged = 0;
+    if (Outcome written = files().stage(path, std::as_bytes(bytes), temporary_notice(), &staged);
+        !written.ok()) {
+      return written;
+    }
+    *entry = staged;
+    return Outcome::success();
+  }
+
+  // In place: the job's group, and its files.
+  ReplacementGroup& group() { return *run_.group; }
+  FlushGroup& files() { return run_.group->files(); }
+
+  // In place: the module as the group takes it, converted from `source`
+  // to content hashing to `hash`, with the result so far.
+  Replacement replacement(std::size_t slot, const FileIdentity& source, std::uint64_t hash) {
+    Replacement module;
+    module.slot = slot;
+    module.key = module_.found.key;
+    module.path = module_.found.path;
+    module.backup = module_.backup;
+    module.source = source;
+    module.hash = hash;
+    module.record = run_.record;
+    return module;
   }
 
   // In place: what the module holds once written is recorded for every
@@ -198,19 +233,23 @@ class Steps {
   }
 
  private:
+  // Journals each temporary file of the module before it is made.
+  TemporaryNotice temporary_notice() const {
+    return [this](const std::string& temporary) {
+      return run_.journal.add_temporary(module_.found.key, path_key(temporary));
+    };
+  }
+
   const BatchModule& module_;
   const BatchRun& run_;
   ModuleResult result_;
 };
 
 // Writes the conversion to the module's output and records that it is done.
-// A backup that is the module itself under a second name goes when the
-// module cannot be replaced.
 ModuleResult write_output(Steps& steps, const BatchModule& module,
                           const ModuleConversion& conversion,
                           const std::optional<FileIdentity>& source) {
   if (Outcome written = steps.write(module.output, output_bytes(conversion)); !written.ok()) {
-    if (!module.backup.empty()) drop_linked_backup(module.output, module.backup);
     return steps.refused(written);
   }
   if (Outcome noted = steps.record(State::Done, source, identity_of(module.output), 0, false);
@@ -220,20 +259,29 @@ ModuleResult write_output(Steps& steps, const BatchModule& module,
   return std::move(steps.result());
 }
 
-// In place: writes the conversion over the module as write_output does,
-// recorded for later runs with this list before and after. `hash` is the
-// conversion's content hash.
-ModuleResult replace_module(Steps& steps, const BatchModule& module,
-                            const ModuleConversion& conversion,
-                            const std::optional<FileIdentity>& source, std::uint64_t hash) {
-  if (Outcome noted = steps.record_writing(hash); !noted.ok()) return steps.refused(noted);
-  ModuleResult result = write_output(steps, module, conversion, source);
-  if (result.fate == ModuleFate::Refused) return result;
-  if (Outcome noted = steps.record_wrote(hash); !noted.ok()) {
-    result.fate = ModuleFate::Refused;
-    result.outcome = noted;
+// In place: records what the module is about to hold for later runs with
+// this list, then writes the conversion beside it into the job's group,
+// which replaces it with the others and records it as done. A module
+// refused on the way goes to the group all the same when its backup is a
+// copy, which stays; a backup that is the module itself under a second
+// name goes.
+std::optional<ModuleResult> replace_module(Steps& steps, const BatchModule& module,
+                                           const ModuleConversion& conversion,
+                                           Replacement replacement) {
+  const std::span<const std::uint8_t> output = output_bytes(conversion);
+  Outcome staged = steps.record_writing(replacement.hash);
+  if (staged.ok()) staged = steps.stage(module.output, output, &replacement.output);
+  std::size_t bytes = output.size();
+  if (replacement.backup_copied) bytes += conversion.original().size();
+  if (staged.ok()) {
+    replacement.result = std::move(steps.result());
+  } else {
+    if (!module.backup.empty()) drop_linked_backup(module.output, module.backup);
+    replacement.result = steps.refused(staged);
+    if (!replacement.backup_copied) return std::move(replacement.result);
   }
-  return result;
+  steps.group().add(std::move(replacement), bytes);
+  return std::nullopt;
 }
 
 // Into the output folder. A module done before is done when neither it nor
@@ -265,17 +313,27 @@ ModuleResult to_output_folder(const BatchModule& module, const BatchRun& run) {
 
 // Makes the module's backup before it is replaced: a second name of the
 // original where one can be made, else a copy of `original`, the bytes
-// that were read, like the file `source` describes.
+// that were read, like the file `source` describes, that takes its name
+// with the group. Either way it is flushed with the job's group, before
+// any module of the group is replaced.
 Outcome keep_backup(Steps& steps, const BatchModule& module, std::span<const std::uint8_t> original,
-                    const FileIdentity& source) {
+                    const FileIdentity& source, Replacement* replacement) {
   if (Outcome made = Steps::make_folders(module.backup); !made.ok()) return made;
   bool linked = false;
-  if (Outcome link = link_backup(module.found.path, module.backup, source, &linked);
-      !link.ok() || linked) {
+  if (Outcome link = link_backup(module.found.path, module.backup, source, &linked); !link.ok()) {
     return link;
   }
-  if (Outcome copied = steps.write(module.backup, original); !copied.ok()) return copied;
-  return settle_backup(module.backup, source);
+  if (linked) {
+    replacement->backup_entry = steps.files().add_link(module.backup);
+    return Outcome::success();
+  }
+  if (Outcome copied = steps.stage(module.backup, original, &replacement->backup_entry);
+      !copied.ok()) {
+    return copied;
+  }
+  steps.files().give_attributes(*replacement->backup_entry, source);
+  replacement->backup_copied = true;
+  return Outcome::success();
 }
 
 // In place, where the backup exists already: an earlier run copied the
@@ -283,7 +341,7 @@ Outcome keep_backup(Steps& steps, const BatchModule& module, std::span<const std
 // holds its original (it is converted from the backup now), or the
 // conversion (it is done); anything else means that the backup is not its
 // original, and both are left as they are.
-ModuleResult from_backup(Steps& steps, const BatchModule& module) {
+std::optional<ModuleResult> from_backup(Steps& steps, const BatchModule& module, std::size_t slot) {
   ModuleConversion conversion;
   if (!steps.make(module.backup, &conversion)) return steps.refused(conversion.outcome);
   std::optional<ModuleImage> current;
@@ -318,7 +376,8 @@ ModuleResult from_backup(Steps& steps, const BatchModule& module) {
     return steps.refused(noted);
   }
   if (Outcome noted = steps.record_backup(); !noted.ok()) return steps.refused(noted);
-  return replace_module(steps, module, conversion, source, hash);
+  return replace_module(steps, module, conversion,
+                        steps.replacement(slot, source.value_or(FileIdentity{}), hash));
 }
 
 // In place without a backup, where an earlier run recorded that it was
@@ -353,7 +412,8 @@ ModuleResult after_interrupted_write(Steps& steps, const BatchModule& module,
 // In place, with or without a backup. A module done before is done when it
 // is still as that run left it, or holds what a run with this list wrote to
 // it, as the record says; one changed since is not converted again.
-ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
+std::optional<ModuleResult> in_place(const BatchModule& module, const BatchRun& run,
+                                     std::size_t slot) {
   Steps steps(module, run);
   const WorkWords& work = steps.work();
   const bool with_backup = run.options.target == BatchOptions::Target::InPlaceBackup;
@@ -376,7 +436,7 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
           "its backup '" + module.backup + "' exists already, from an earlier run; to " +
               std::string(work.verb) + " it again, choose another backup folder"));
     }
-    return from_backup(steps, module);
+    return from_backup(steps, module, slot);
   }
   if (!with_backup && last != nullptr && !(source && last->source.same_state(*source))) {
     return after_interrupted_write(steps, module, *last);
@@ -394,27 +454,31 @@ ModuleResult in_place(const BatchModule& module, const BatchRun& run) {
   // change again, and a module changed since is repaired as it is then.
   if (steps.leaves_untouched()) return std::move(steps.result());
   const std::uint64_t hash = content_hash(output_bytes(conversion));
+  Replacement replacement = steps.replacement(slot, *source, hash);
   if (with_backup) {
     if (Outcome noted = steps.record(State::Writing, source, std::nullopt, 0, false); !noted.ok()) {
       return steps.refused(noted);
     }
     if (Outcome noted = steps.record_backup(); !noted.ok()) return steps.refused(noted);
-    if (Outcome kept = keep_backup(steps, module, conversion.original(), *source); !kept.ok()) {
+    if (Outcome kept = keep_backup(steps, module, conversion.original(), *source, &replacement);
+        !kept.ok()) {
       return steps.refused(kept);
     }
   } else {
-    // Flushed: a rerun must know that the module may hold its conversion.
-    if (Outcome noted = steps.record(State::Writing, source, std::nullopt, hash, true);
+    // Flushed with the group, before the module is replaced: a rerun must
+    // know that the module may hold its conversion.
+    if (Outcome noted = steps.record(State::Writing, source, std::nullopt, hash, false);
         !noted.ok()) {
       return steps.refused(noted);
     }
   }
-  return replace_module(steps, module, conversion, source, hash);
+  return replace_module(steps, module, conversion, std::move(replacement));
 }
 
 }  // namespace
 
-ModuleResult convert_module(const BatchModule& module, const BatchRun& run) {
+std::optional<ModuleResult> convert_module(const BatchModule& module, const BatchRun& run,
+                                           std::size_t slot) {
   if (!module.found.problem.ok()) {
     ModuleResult result;
     result.fate = ModuleFate::Refused;
@@ -423,21 +487,19 @@ ModuleResult convert_module(const BatchModule& module, const BatchRun& run) {
   }
   if (!module.own_list.empty() && run.own_lists != nullptr) {
     OwnList& own = run.own_lists->at(module.own_list);
-    ModuleResult result;
     if (!own.problem.ok()) {
+      ModuleResult result;
       result.fate = ModuleFate::Refused;
       result.outcome = own.problem;
-    } else {
-      const BatchRun by_own{run.options, &*own.list,
-                            run.journal, own.record ? &*own.record : nullptr,
-                            run.figures, nullptr};
-      result = convert_module(module, by_own);
+      result.list_name = module.own_list;
+      return result;
     }
-    result.list_name = module.own_list;
-    return result;
+    const BatchRun by_own{run.options, &*own.list, run.journal, own.record ? &*own.record : nullptr,
+                          run.figures, nullptr,    run.group};
+    return convert_module(module, by_own, slot);
   }
   if (run.options.target == BatchOptions::Target::OutputDir) return to_output_folder(module, run);
-  return in_place(module, run);
+  return in_place(module, run, slot);
 }
 
 }  // namespace vandrel

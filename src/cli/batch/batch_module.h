@@ -5,6 +5,7 @@
 #ifndef VANDREL_CLI_BATCH_BATCH_MODULE_H_
 #define VANDREL_CLI_BATCH_BATCH_MODULE_H_
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@
 #include "report/check_report.h"
 
 namespace vandrel {
+
+class ReplacementGroup;
 
 enum class ModuleFate {
   NotStarted,  // the run was stopped before it
@@ -62,15 +65,22 @@ struct BatchRun {
   bool figures;              // make the check report of each conversion
   // --list-beside: the modules' own lists, by path; else nullptr.
   std::map<std::string, OwnList>* own_lists = nullptr;
+  // In place but for a dry run: the job's group, which writes its modules
+  // together (replacement_group.h); else nullptr.
+  ReplacementGroup* group = nullptr;
 };
 
 // Converts `module` as `run.options` say, by its own list where it has one
 // (refused when that cannot be used), or repairs it as --repair would for a
 // batch repair, after what the journal says an earlier run did; in a dry
 // run only checks it. Writes every output through the same safe
-// replacement as a single conversion. May be called from several threads
-// at once, for different modules.
-ModuleResult convert_module(const BatchModule& module, const BatchRun& run);
+// replacement as a single conversion; in place, one whose result is to be
+// written is added to `run.group` as `slot` instead, and nullopt returned:
+// the group hands its result on once it is written. May be called from
+// several threads at once, for different modules, each thread with its own
+// group.
+std::optional<ModuleResult> convert_module(const BatchModule& module, const BatchRun& run,
+                                           std::size_t slot);
 
 }  // namespace vandrel
 

@@ -66,7 +66,12 @@ bool ConversionRecord::holds(const std::string& key, const FileIdentity& identit
 Outcome ConversionRecord::writing(const std::string& key, std::uint64_t hash) {
   if (!file_) return Outcome::success();
   return file_->append(
-      std::string(kWriting) + " " + hex_field(hash) + " " + escaped_field(key) + "\n", true);
+      std::string(kWriting) + " " + hex_field(hash) + " " + escaped_field(key) + "\n", false);
+}
+
+Outcome ConversionRecord::flush() {
+  if (!file_) return Outcome::success();
+  return file_->flush();
 }
 
 Outcome ConversionRecord::wrote(const std::string& key, const FileIdentity& identity,

@@ -36,9 +36,13 @@ class ConversionRecord {
   bool holds(const std::string& key, const FileIdentity& identity, std::uint64_t hash) const;
 
   // Records that the module `key` is about to take content hashing to
-  // `hash`; on the disk before it returns. Nothing in a dry run. May be
-  // called from several threads at once, as may wrote().
+  // `hash`; flush() puts it on the disk, before the module is replaced.
+  // Nothing in a dry run. May be called from several threads at once, as
+  // may wrote() and flush().
   Outcome writing(const std::string& key, std::uint64_t hash);
+
+  // Returns once every line recorded so far is on the disk.
+  Outcome flush();
 
   // Records that the module `key`, now the file `identity`, holds the
   // content hashing to `hash` that a run wrote.

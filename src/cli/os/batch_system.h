@@ -2,10 +2,11 @@
 // conversion does: the identity of a file's state, the folders its results
 // go to, the backups of modules converted in place, the journal's file,
 // the user's state folder and the locks kept there, the removal of the
-// temporary files that a killed run recorded, the count of processors, and
-// interrupts recorded instead of ending the run. Each system gives it all:
-// posix/ (backup_file.cc, batch_folders.cc, file_identity.cc,
-// journal_file.cc, processors.cc, recorded_temporary.cc,
+// temporary files that a killed run recorded, the count of processors and
+// of open files, and interrupts recorded instead of ending the run; the
+// flush of a group of files in place is flush_group.h's. Each system gives
+// it all: posix/ (backup_file.cc, batch_folders.cc, file_identity.cc,
+// journal_file.cc, open_files.cc, processors.cc, recorded_temporary.cc,
 // safe_write_cleanup.cc, state_folder.cc, state_lock.cc) and windows/ (the
 // same, the interrupts being console events there); batch_available.cc and
 // journal_appends.cc are shared.
@@ -13,6 +14,7 @@
 #define VANDREL_CLI_OS_BATCH_SYSTEM_H_
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,14 +73,14 @@ Outcome make_folders(const std::string& folder);
 
 // REQUIRES: nothing exists at `backup`; its folder does
 // Makes `backup` a second name of the file that `original` leads to, so
-// that nothing is copied and every attribute is kept, and flushes the file
-// and the folder entry to the disk. The original's replacement then leaves
-// the backup holding the original. Sets *linked to false, and succeeds,
-// when no link can be made there (another file system, one without links,
-// the kernel's link protections), for the caller to copy instead. Fails
-// with SourceOpenFailed, removing the link, when the file is no longer the
-// one `read` describes, and with OutputCreateFailed when the link cannot be
-// made for another reason or a flush fails.
+// that nothing is copied and every attribute is kept; the caller flushes
+// it to the disk (FlushGroup::add_link). The original's replacement then
+// leaves the backup holding the original. Sets *linked to false, and
+// succeeds, when no link can be made there (another file system, one
+// without links, the kernel's link protections), for the caller to copy
+// instead. Fails with SourceOpenFailed, removing the link, when the file
+// is no longer the one `read` describes, and with OutputCreateFailed when
+// the link cannot be made for another reason.
 Outcome link_backup(const std::string& original, const std::string& backup,
                     const FileIdentity& read, bool* linked);
 
@@ -124,6 +126,11 @@ class JournalFile {
   // that line. May be called from several threads at once: one flush then
   // serves every line written before it started.
   Outcome append(std::string_view line, bool flush);
+
+  // REQUIRES: opened for Append
+  // Returns once every line appended so far is on the disk; as append()
+  // does, one flush serves the threads that ask at once.
+  Outcome flush();
 
   const std::string& path() const { return path_; }
 
@@ -199,6 +206,11 @@ class StateLock {
 // mask, as nproc counts them: taskset, a container), so that it starts no
 // more jobs than it has cores. At least 1.
 unsigned usable_processors();
+
+// How many files the process may have open at once. On POSIX systems the
+// soft limit is first raised to the hard one (RLIMIT_NOFILE), as far as
+// the system lets it; on Windows the count of handles a process may hold.
+std::size_t open_files_allowed();
 
 // REQUIRES: install_interrupt_cleanup() has run; no other thread yet
 // From here on the first SIGINT, SIGTERM or SIGHUP is only recorded, in any

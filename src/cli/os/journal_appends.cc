@@ -16,6 +16,11 @@ Outcome JournalFile::append(std::string_view line, bool flush) {
   return flush_through(number, lock);
 }
 
+Outcome JournalFile::flush() {
+  std::unique_lock<std::mutex> lock(flushes_->mutex);
+  return flush_through(flushes_->written, lock);
+}
+
 Outcome JournalFile::flush_through(std::uint64_t line, std::unique_lock<std::mutex>& lock) {
   Flushes& flushes = *flushes_;
   while (flushes.flushed < line) {

@@ -1,5 +1,6 @@
-// A batch's backups on POSIX systems: linkat(2) where it can be, else the
-// copy's attributes; then fsync of the file and of its folder.
+// A batch's backups on POSIX systems: linkat(2) where it can be, flushed
+// with the group of its module (flush_group.cc); else the copy's
+// attributes, and fsync of the file and of its folder.
 #include "cli/os/batch_system.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/backup_steps.h"
 #include "cli/os/posix/unique_fd.h"
 #include "cli/os/walk_system.h"
 
@@ -20,11 +22,9 @@ Outcome not_flushed(const std::string& what, int error) {
                         error);
 }
 
-// Flushes the open file `file` at `path`, then the folder that names it:
-// the data with every attribute, or with `data_only`, the data and what
-// reading them needs (a link changes no attribute worth a flush of its own).
-Outcome flush_with_folder(int file, const std::string& path, bool data_only) {
-  if ((data_only ? fdatasync(file) : fsync(file)) != 0) return not_flushed(in_quotes(path), errno);
+// Flushes the open file `file` at `path`, then the folder that names it.
+Outcome flush_with_folder(int file, const std::string& path) {
+  if (fsync(file) != 0) return not_flushed(in_quotes(path), errno);
   UniqueFd folder(open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.held() || fsync(folder.get()) != 0) {
     return not_flushed("the folder of " + in_quotes(path), errno);
@@ -47,15 +47,14 @@ Outcome link_backup(const std::string& original, const std::string& backup,
     return system_failure(ExitStatus::OutputCreateFailed,
                           "cannot make the backup " + in_quotes(backup), errno);
   }
-  UniqueFd file(open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   const std::optional<FileIdentity> linked_file = identity_of(backup);
-  if (!file.held() || !linked_file || !linked_file->same_state(read)) {
+  if (!linked_file || !linked_file->same_state(read)) {
     unlink(backup.c_str());
     return Outcome::failure(ExitStatus::SourceOpenFailed,
                             in_quotes(original) + " changed while it was converted");
   }
   *linked = true;
-  return flush_with_folder(file.get(), backup, true);
+  return Outcome::success();
 }
 
 void drop_linked_backup(const std::string& original, const std::string& backup) {
@@ -66,10 +65,8 @@ void drop_linked_backup(const std::string& original, const std::string& backup) 
   }
 }
 
-Outcome settle_backup(const std::string& path, const FileIdentity& original) {
-  UniqueFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.held()) return not_flushed(in_quotes(path), errno);
-  fchmod(file.get(), static_cast<mode_t>(original.mode));
+void give_original_attributes(int fd, const FileIdentity& original) {
+  fchmod(fd, static_cast<mode_t>(original.mode));
   constexpr std::int64_t kNanoseconds = 1000000000;
   std::int64_t seconds = original.modified_ns / kNanoseconds;
   std::int64_t rest = original.modified_ns % kNanoseconds;
@@ -79,8 +76,14 @@ Outcome settle_backup(const std::string& path, const FileIdentity& original) {
   }
   const struct timespec times[2] = {{0, UTIME_OMIT},
                                     {static_cast<time_t>(seconds), static_cast<long>(rest)}};
-  futimens(file.get(), times);
-  return flush_with_folder(file.get(), path, false);
+  futimens(fd, times);
+}
+
+Outcome settle_backup(const std::string& path, const FileIdentity& original) {
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.held()) return not_flushed(in_quotes(path), errno);
+  give_original_attributes(file.get(), original);
+  return flush_with_folder(file.get(), path);
 }
 
 }  // namespace vandrel

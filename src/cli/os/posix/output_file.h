@@ -59,6 +59,22 @@ class OutputFile {
   // unless a notice is told of each temporary name.
   Outcome commit();
 
+  // commit() in steps, for a caller that flushes many new files at once
+  // (flush_group.h). stage() gives the new file its attributes and its
+  // temporary name and flushes nothing; flush_new_file() flushes it;
+  // place() renames it over the target, leaving it open (new_file()), and
+  // the replaced file too, until the OutputFile goes.
+  // REQUIRES: stage: as for commit(); the others: stage() succeeded
+  Outcome stage();
+  Outcome flush_new_file() const;
+  Outcome place();
+
+  // REQUIRES: stage() succeeded
+  // The new file, open; and the folder its name is in (an O_PATH
+  // descriptor, for *at calls and fstat).
+  int new_file() const { return file_.get(); }
+  int folder() const { return target_.directory.get(); }
+
   // REQUIRES: open succeeded, direct()
   // Writes the whole content to the target and closes it.
   Outcome write_direct(std::span<const std::byte> bytes);
@@ -70,6 +86,10 @@ class OutputFile {
   // still free and no notice is told of temporary names; false, nothing
   // changed, where it is not.
   bool link_as_new();
+  // Gives the new file its attributes, flushed when `flush`, and its name.
+  Outcome settle_and_name(bool flush);
+  // Renames the named new file over the target.
+  Outcome rename_over();
   // Takes standard output as the target, where it is free.
   Outcome through_standard_output(bool standard_output_free);
 

@@ -188,15 +188,20 @@ mode_t creation_mode() {
   return mode;
 }
 
+Outcome not_flushed(const std::string& path, int error) {
+  return refused("cannot flush " + in_quotes(path) + " to the disk", error);
+}
+
 // Gives the new file `fd`, which holds the whole content, its final
-// attributes; an existing file's replacement is then flushed to the disk,
-// so that a crash after the rename leaves the old content or the new, never
-// an empty file. `mode_set` tells that the file was created with its final
-// mode already.
-Outcome settle(int fd, const OutputTarget& target, bool mode_set, const std::string& path) {
+// attributes; an existing file's replacement is then flushed to the disk
+// when `flush`, so that a crash after the rename leaves the old content or
+// the new, never an empty file. `mode_set` tells that the file was created
+// with its final mode already.
+Outcome settle(int fd, const OutputTarget& target, bool mode_set, const std::string& path,
+               bool flush) {
   if (target.kind == OutputTarget::Kind::Replace) {
     carry_over_attributes(target.file.get(), fd, target.status);
-    if (fsync(fd) != 0) return refused("cannot flush " + in_quotes(path) + " to the disk", errno);
+    if (flush && fsync(fd) != 0) return not_flushed(path, errno);
   } else if (!mode_set) {
     fchmod(fd, creation_mode());
   }
@@ -310,16 +315,9 @@ bool OutputFile::link_as_new() {
   return link_unnamed(file_.get(), directory, target_.name.c_str()) == 0;
 }
 
-Outcome OutputFile::commit() {
-  if (Outcome settled = settle(file_.get(), target_, unnamed_, path_); !settled.ok())
+Outcome OutputFile::settle_and_name(bool flush) {
+  if (Outcome settled = settle(file_.get(), target_, unnamed_, path_, flush); !settled.ok())
     return settled;
-  if (link_as_new()) {
-    if (file_.close_checked()) return Outcome::success();
-    // What the file holds may not be what was written: it goes again.
-    const int error = errno;
-    unlinkat(target_.directory.get(), target_.name.c_str(), 0);
-    return write_failure(error);
-  }
   const int linked = unnamed_ ? temporary_->make([&](const char* name) {
     return link_unnamed(file_.get(), target_.directory.get(), name);
   })
@@ -335,9 +333,37 @@ Outcome OutputFile::commit() {
         copy_file_bytes(unnamed.get(), 0, file_.get(), static_cast<std::size_t>(status.st_size));
     if (copied.stop != CopyResult::Stop::Done)
       return write_failure(copied.error != 0 ? copied.error : EIO);
-    if (Outcome settled = settle(file_.get(), target_, false, path_); !settled.ok()) return settled;
+    if (Outcome settled = settle(file_.get(), target_, false, path_, flush); !settled.ok())
+      return settled;
   }
+  return Outcome::success();
+}
+
+Outcome OutputFile::commit() {
+  // A new output's unnamed file needs no attributes given (it was made with
+  // its mode), so it may take its name before anything else.
+  if (link_as_new()) {
+    if (file_.close_checked()) return Outcome::success();
+    // What the file holds may not be what was written: it goes again.
+    const int error = errno;
+    unlinkat(target_.directory.get(), target_.name.c_str(), 0);
+    return write_failure(error);
+  }
+  if (Outcome named = settle_and_name(true); !named.ok()) return named;
   if (!file_.close_checked()) return write_failure(errno);
+  return rename_over();
+}
+
+Outcome OutputFile::stage() { return settle_and_name(false); }
+
+Outcome OutputFile::flush_new_file() const {
+  if (fsync(file_.get()) != 0) return not_flushed(path_, errno);
+  return Outcome::success();
+}
+
+Outcome OutputFile::place() { return rename_over(); }
+
+Outcome OutputFile::rename_over() {
   if (const int error = temporary_->rename_to(target_.name); error != 0) {
     return refused(
         (target_.kind == OutputTarget::Kind::Replace ? "cannot replace " : "cannot create ") +

@@ -1,14 +1,16 @@
 // A batch's backups on Windows: CreateHardLinkW on the module's volume,
 // else the copy's attributes and time (SetFileInformationByHandle); then
 // FlushFileBuffers, which writes the file's data and its record, the new
-// name among it. Windows has no call that flushes a folder for a program
-// without privileges: a copy's name is written through by the safe write's
-// rename (MOVEFILE_WRITE_THROUGH), a link's by the file's own flush.
+// name among it (a link's with the group of its module, flush_group.cc).
+// Windows has no call that flushes a folder for a program without
+// privileges: a copy's name is written through by the safe write's rename
+// (MOVEFILE_WRITE_THROUGH), a link's by the file's own flush.
 #include "cli/os/batch_system.h"
 
 #include <windows.h>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/windows/backup_steps.h"
 #include "cli/os/windows/file_times.h"
 #include "cli/os/windows/unique_handle.h"
 #include "cli/os/windows/wide_path.h"
@@ -43,14 +45,6 @@ constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The file at `name` itself (a link not followed), open for its flush:
-// FlushFileBuffers needs the right to write.
-UniqueHandle open_for_flush(const std::wstring& name) {
-  return UniqueHandle(CreateFileW(name.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-}
-
 // Takes the read-only attribute off the file at `name`: a copy that an
 // earlier run settled, writable again while it is flushed, and read-only
 // again once its attributes are set. False when it was not read-only.
@@ -61,6 +55,20 @@ bool made_writable(const std::wstring& name) {
 }
 
 }  // namespace
+
+UniqueHandle open_for_flush(const std::wstring& name) {
+  return UniqueHandle(CreateFileW(name.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+void give_original_attributes(HANDLE file, const FileIdentity& original) {
+  FILE_BASIC_INFO basic = {};  // zero times are left as they are
+  basic.LastWriteTime = file_time_of(original.modified_ns);
+  basic.FileAttributes = original.mode & kCopiedAttributes;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
 
 Outcome link_backup(const std::string& original, const std::string& backup,
                     const FileIdentity& read, bool* linked) {
@@ -92,8 +100,6 @@ Outcome link_backup(const std::string& original, const std::string& backup,
                             in_quotes(original) + " changed while it was converted");
   }
   *linked = true;
-  const UniqueHandle file = open_for_flush(name);
-  if (!file.held() || !FlushFileBuffers(file.get())) return not_flushed(backup, GetLastError());
   return Outcome::success();
 }
 
@@ -112,11 +118,7 @@ Outcome settle_backup(const std::string& path, const FileIdentity& original) {
     error = file.held() ? 0 : GetLastError();
   }
   if (!file.held()) return not_flushed(path, error);
-  FILE_BASIC_INFO basic = {};  // zero times are left as they are
-  basic.LastWriteTime = file_time_of(original.modified_ns);
-  basic.FileAttributes = original.mode & kCopiedAttributes;
-  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
+  give_original_attributes(file.get(), original);
   if (!FlushFileBuffers(file.get())) return not_flushed(path, GetLastError());
   return Outcome::success();
 }

@@ -3,16 +3,13 @@
 // reason.
 #include "cli/os/safe_write.h"
 
-#include <aclapi.h>
 #include <windows.h>
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/windows/handle_io.h"
 #include "cli/os/windows/output_target.h"
-#include "cli/os/windows/temporary_file.h"
-#include "cli/os/walk_system.h"
-#include "cli/os/windows/wide_text.h"
+#include "cli/os/windows/replacement_file.h"
 #include "cli/os/windows/windows_error.h"
 
 namespace vandrel {
@@ -24,82 +21,20 @@ Outcome refused(const std::string& what, DWORD error) {
   return windows_failure(ExitStatus::OutputCreateFailed, what, error);
 }
 
-// The attributes that a file's content does not decide, which the new
-// content of a replaced file keeps (read-only never gets this far).
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-// Gives the replacement, `temporary`, what the replaced file `from` had:
-// its attributes above and its creation time, then its access control
-// list, the entries it inherits from the folder inherited again and a
-// protected list kept protected. None of these failing fails the run; the
-// owner stays the caller's, as setting another needs a privilege. The list
-// is set by name, through a handle of its own: asking for the right to set
-// it when creating the file could refuse the file itself (a share that
-// lets its users change files but not their permissions).
-void carry_over_attributes(HANDLE from, const TemporaryFile& temporary,
-                           const BY_HANDLE_FILE_INFORMATION& replaced) {
-  FILE_BASIC_INFO basic = {};  // zero times are left as they are
-  basic.CreationTime.LowPart = replaced.ftCreationTime.dwLowDateTime;
-  basic.CreationTime.HighPart = static_cast<LONG>(replaced.ftCreationTime.dwHighDateTime);
-  basic.FileAttributes = replaced.dwFileAttributes & kKeptAttributes;
-  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  SetFileInformationByHandle(temporary.handle(), FileBasicInfo, &basic, sizeof basic);
-
-  PACL access = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &access,
-                      nullptr, &descriptor) != ERROR_SUCCESS) {
-    return;
-  }
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  GetSecurityDescriptorControl(descriptor, &control, &revision);
-  const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
-                                               ? PROTECTED_DACL_SECURITY_INFORMATION
-                                               : UNPROTECTED_DACL_SECURITY_INFORMATION;
-  std::wstring name = temporary.path();
-  SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance,
-                        nullptr, nullptr, access, nullptr);
-  LocalFree(descriptor);
-}
-
 // The output written to a new file in its folder, which then takes its
 // name. An existing file's new content gets its attributes and is flushed
 // to the disk first, so that a crash right after the rename leaves the old
 // content or the new, never an empty file.
 Outcome replace_through_temporary(OutputTarget& target, const std::string& path, Bytes bytes,
                                   const TemporaryNotice& notice) {
-  const bool replacing = target.kind == OutputTarget::Kind::Replace;
-  TemporaryFile temporary(target.folder);
-  // The notice's outcome, when it refuses a name.
-  Outcome refused_name = Outcome::success();
-  const auto tell = [&](const std::wstring& name) {
-    const std::string folder = folder_of(path);
-    refused_name = notice((folder.empty() ? "" : folder + "\\") + utf8_replacing(name));
-    return refused_name.ok();
-  };
-  const DWORD error = notice ? temporary.create(tell) : temporary.create();
-  if (!refused_name.ok()) return refused_name;
-  if (error != 0) {
-    return replacing ? refused("cannot make a temporary file beside " + in_quotes(path), error)
-                     : refused("cannot create " + in_quotes(path), error);
+  ReplacementFile replacement;
+  if (Outcome written = replacement.write(target, path, bytes, notice); !written.ok()) {
+    return written;
   }
-  if (!write_all(temporary.handle(), bytes.data(), bytes.size())) {
-    return refused("cannot write " + in_quotes(path), GetLastError());
+  if (replacement.replacing()) {
+    if (Outcome flushed = replacement.flush(); !flushed.ok()) return flushed;
   }
-  if (replacing) {
-    carry_over_attributes(target.file.get(), temporary, target.information);
-    target.file.reset();  // a file open here could not be replaced by name
-    if (!FlushFileBuffers(temporary.handle())) {
-      return refused("cannot flush " + in_quotes(path) + " to the disk", GetLastError());
-    }
-  }
-  temporary.close();
-  if (const DWORD error = temporary.move_to(target.path); error != 0) {
-    return refused((replacing ? "cannot replace " : "cannot create ") + in_quotes(path), error);
-  }
-  return Outcome::success();
+  return replacement.move();
 }
 
 // A pipe, console or device: written in place.
