@@ -10,6 +10,7 @@
 #include "analysis/reordered_effects.h"
 #include "module/pattern_grid.h"
 #include "module/tracker_identification.h"
+#include "transforms/channel_fates.h"
 
 namespace vandrel {
 namespace {
@@ -62,6 +63,19 @@ void find_carried_damage(const std::vector<HealthProblem>& before,
   }
 }
 
+// True when the conversion only moves every channel to another place: the
+// header is the same and each pattern holds the same cells, which are all
+// that the players' readings of the tracker take from it.
+bool only_moves_channels(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                         const ModuleLayout& layout, const ConversionOrders& orders) {
+  if (orders.rate_conversion.active) return false;
+  // A map that drops no channel of as many takes each exactly once.
+  if (!channel_fates(orders.channel_conversion, layout.channels).dropped.empty()) return false;
+  const std::size_t header = layout.pattern_data_offset;
+  return std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(header),
+                    after.begin());
+}
+
 }  // namespace
 
 Findings playing_changes(const ModuleImage& source, const ModuleImage& output,
@@ -74,7 +88,9 @@ Findings playing_changes(const ModuleImage& source, const ModuleImage& output,
   if (unchanged) {
     add(findings, UnchangedCopy{});
   } else {
-    find_tracker_changes(source, output, layout, orders.rate_conversion, findings);
+    if (!only_moves_channels(before, after, layout, orders)) {
+      find_tracker_changes(source, output, layout, orders.rate_conversion, findings);
+    }
     if (orders.channel_conversion.active) {
       if (std::optional<GlobalEffectsReordered> found =
               reordered_effects(source, output, layout, orders.channel_conversion)) {

@@ -9,7 +9,6 @@
 #include "module/instrument_record.h"
 #include "module/module_header.h"
 #include "module/pattern_grid.h"
-#include "module/period_table.h"
 
 namespace vandrel {
 namespace {
@@ -191,12 +190,6 @@ bool xmp_periods_in_range(const ModuleImage& image, const ModuleLayout& layout) 
     if (any_cell(pattern_cells(image, layout, pattern), outside_xmp_range)) return false;
   }
   return true;
-}
-
-bool openmpt_amiga_period(int period) {
-  if (period == 0 || period == 4095) return true;
-  const int note = nearest_note(period);
-  return note >= kNoteC1 && note <= kNoteB3;
 }
 
 bool limited_like_protracker(const ModuleImage& image, const ModuleLayout& layout) {

@@ -12,6 +12,7 @@
 #include "findings/finding.h"
 #include "module/module_image.h"
 #include "module/module_layout.h"
+#include "module/period_table.h"
 
 namespace vandrel {
 
@@ -41,8 +42,14 @@ std::optional<OpenmptReading> openmpt_reading(const ModuleImage& image, const Mo
 // have written: tagged M.K. or M!K!, and no sample with a loop of length 0.
 bool limited_like_protracker(const ModuleImage& image, const ModuleLayout& layout);
 
-// libopenmpt loads a period as a note within C-1..B-3 (4095 and 0 as no note).
-bool openmpt_amiga_period(int period);
+// libopenmpt loads a period as a note within C-1..B-3 (4095 and 0 as no note):
+// a period nearer C-1 than B-0 and nearer B-3 than C-4, halfway loading as
+// the higher note, since nearest_note loads no longer period as a higher note.
+inline bool openmpt_amiga_period(int period) {
+  constexpr int kLongest = (table_period(kNoteC1 - 1) + table_period(kNoteC1)) / 2;
+  constexpr int kShortest = (table_period(kNoteB3) + table_period(kNoteB3 + 1)) / 2 + 1;
+  return period == 0 || period == 4095 || (period >= kShortest && period <= kLongest);
+}
 
 }  // namespace vandrel
 

@@ -26,20 +26,23 @@ void count_place(std::uint32_t* count, std::array<Place, SampleOrderNotes::kPlac
 SampleChoice::SampleChoice(const ModuleImage& grid, const ModuleLayout& layout,
                            std::span<const int> positions, const RateConversion& rate)
     : channels_(layout.channels),
-      played_(row_count(layout) * static_cast<std::size_t>(layout.channels), kNeverPlayed) {
+      played_(row_count(layout) * static_cast<std::size_t>(layout.channels), kNotLent) {
   notes_.by_song = rate.sample_order == SampleOrder::Song;
   // Each number's rate: a number above 31, or none, has base_freq.
   for (int sample = 0; sample < static_cast<int>(tunings_.size()); ++sample) {
     tunings_[static_cast<std::size_t>(sample)] =
         sample >= 1 && sample <= kMaxSampleNumber ? rate.rate_of(sample) : rate.base_freq;
   }
+  // Every cell starts as kNotLent, which the song's walk finds on the notes
+  // it has not played yet and the storage walk turns into kNeverPlayed on
+  // those the song never plays: cells that are no such note are not written.
   walk_song(
       grid, layout, positions,
       [this](std::size_t row, int channel, std::span<const std::uint8_t, 4> bytes, int sample) {
         // A note played before its channel named a sample plays nothing.
         if (!names_no_sample(bytes) || sample == 0) return;
         std::uint16_t& played = played_[cell_index(row, channel)];
-        if (played == kNeverPlayed) {
+        if (played == kNotLent) {
           played = static_cast<std::uint16_t>(sample);
         } else if (played != kPlayedWithSeveral && differs(played, sample)) {
           played = kPlayedWithSeveral;
@@ -48,15 +51,13 @@ SampleChoice::SampleChoice(const ModuleImage& grid, const ModuleLayout& layout,
   walk_cells_with_samples(
       grid, layout,
       [this](std::size_t row, int channel, std::span<const std::uint8_t, 4> bytes, int stored) {
+        if (!names_no_sample(bytes)) return;
         std::uint16_t& played = played_[cell_index(row, channel)];
-        if (!names_no_sample(bytes)) {
-          played = kNotLent;
-          return;
-        }
         const CellPlace place = cell_place(row, channel);
         if (played == kPlayedWithSeveral) {
           count_place(&notes_.several, &notes_.several_places, place);
-        } else if (played == kNeverPlayed) {
+        } else if (played == kNotLent) {
+          played = kNeverPlayed;
           if (differs(stored, 0)) {
             count_place(&notes_.unplayed, &notes_.unplayed_places, place);
           }

@@ -1,11 +1,14 @@
 // The period table and the two ways players load a period as a note:
-// nearest in period (ties to the higher note) and nearest in pitch.
+// nearest in period (ties to the higher note) and nearest in pitch; and
+// libopenmpt's test of a period as a note within C-1..B-3.
 #include "module/period_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+
+#include "module/tracker_identification.h"
 
 namespace vandrel {
 namespace {
@@ -44,6 +47,23 @@ TEST(NearestNote, EveryPeriodAgainstASearch) {
   EXPECT_EQ(nearest_note(1), kTableNotes - 1);
   EXPECT_TRUE(on_table(1812));
   EXPECT_FALSE(on_table(1814));
+}
+
+// libopenmpt's test of a period, by its run of periods, against the note it
+// loads the period as.
+TEST(OpenmptAmigaPeriod, EveryPeriodAgainstItsNearestNote) {
+  EXPECT_TRUE(openmpt_amiga_period(0));
+  EXPECT_TRUE(openmpt_amiga_period(4095));
+  for (std::int32_t period = 1; period < 4095; ++period) {
+    const int note = nearest_note(period);
+    ASSERT_EQ(openmpt_amiga_period(period), note >= kNoteC1 && note <= kNoteB3) << period;
+  }
+  // The ends: 881 is nearer 856 than 907, 882 nearer 907; 110 halfway
+  // between 113 and 107 loads as the higher note.
+  EXPECT_TRUE(openmpt_amiga_period(881));
+  EXPECT_FALSE(openmpt_amiga_period(882));
+  EXPECT_TRUE(openmpt_amiga_period(111));
+  EXPECT_FALSE(openmpt_amiga_period(110));
 }
 
 TEST(EqualTemperedNote, NearestInPitch) {
