@@ -144,8 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "{run}", ""},
         StreamCase{"dash as SOURCE from a file", "vandrel - result.mod list.ini < in.mod", 0,
                    Result::Converted, "{run}", ""},
+        // The shell waits for the writer to open the FIFO (its own reading
+        // end, left unread, keeps what the writer wrote), so that the run
+        // never opens it before the writer has.
         StreamCase{"a FIFO with a writer",
-                   "mkfifo f.mod && { cat in.mod > f.mod & } && vandrel f.mod result.mod list.ini",
+                   "mkfifo f.mod && { cat in.mod > f.mod & } && exec 3< f.mod && "
+                   "vandrel f.mod result.mod list.ini 3<&-",
                    0, Result::Converted, "{run}", ""},
         StreamCase{"a filter", "vandrel - - list.ini < in.mod > result.mod", 0, Result::Converted,
                    "", "{run}"},
