@@ -31,6 +31,12 @@ for preset in "${presets[@]}"; do
   started=$SECONDS
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  # Under load, wine now and then fails to start a process at all (its
+  # CreateProcess gives ERROR_INTERNAL_ERROR, or a test program never
+  # starts): a Windows test that fails is run once more, and fails the
+  # stage when it fails again.
+  repeat=()
+  [ "$preset" != windows ] || repeat=(--repeat until-pass:2)
+  ctest --preset "$preset" -j "$jobs" "${repeat[@]}"
   echo "-- $preset: $((SECONDS - started)) s"
 done
