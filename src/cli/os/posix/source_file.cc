@@ -82,10 +82,11 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
                           open_error);
   }
   const int fd = source_file.get();
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
+  SourceStamp::Look look;
+  if (!SourceStamp::look_at(fd, &look)) {
     return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path), errno);
   }
+  const struct stat& status = look.status;
   if (S_ISDIR(status.st_mode)) {
     return Outcome::failure(ExitStatus::SourceOpenFailed, in_quotes(path) + " is a directory");
   }
@@ -94,7 +95,7 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return read_stream(fd, path, image);
 
   SourceStamp stamp;
-  if (Outcome stamped = SourceStamp::take(fd, path, &stamp); !stamped.ok()) return stamped;
+  if (Outcome stamped = SourceStamp::take(fd, path, look, &stamp); !stamped.ok()) return stamped;
   ModuleImage buffer;
   if (!ModuleImage::allocate(stamp.size(), &buffer)) return no_memory_for(path, stamp.size());
   *image = std::move(buffer);

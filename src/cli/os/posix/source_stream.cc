@@ -73,12 +73,13 @@ Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
   // The flags of load_source_image, so that a file that is no longer
   // regular once opened is left to it too.
   UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat status;
-  *opened = source.held() && fstat(source.get(), &status) == 0 && S_ISREG(status.st_mode) &&
-            status.st_size > 0;
+  SourceStamp::Look look;
+  *opened = source.held() && SourceStamp::look_at(source.get(), &look) &&
+            S_ISREG(look.status.st_mode) && look.status.st_size > 0;
   if (!*opened) return Outcome::success();
   source_ = std::move(source);
-  if (Outcome stamped = SourceStamp::take(source_.get(), source_path_, &stamp_); !stamped.ok()) {
+  if (Outcome stamped = SourceStamp::take(source_.get(), source_path_, look, &stamp_);
+      !stamped.ok()) {
     return stamped;
   }
   size_ = stamp_.size();
