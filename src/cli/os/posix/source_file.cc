@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/opened_source.h"
 #include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/posix/source_stamp.h"
@@ -81,7 +82,10 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
     return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path),
                           open_error);
   }
-  const int fd = source_file.get();
+  return load_opened_source(source_file.get(), path, image);
+}
+
+Outcome load_opened_source(int fd, const std::string& path, std::optional<ModuleImage>* image) {
   SourceStamp::Look look;
   if (!SourceStamp::look_at(fd, &look)) {
     return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path), errno);
