@@ -6,7 +6,6 @@
 #include "cli/orders_list_lookup.h"
 #include "cli/os/console_streams.h"
 #include "cli/os/module_walk.h"
-#include "cli/os/source_file.h"
 #include "cli/os/standard_output.h"
 
 namespace vandrel {
@@ -41,12 +40,7 @@ std::string FileInputs::swap_evidence() const {
 }
 
 Outcome FileInputs::load_module(std::optional<ModuleImage>* image) {
-  if (Outcome opened =
-          SourceStream::open(source_path_, output_path_, standard_output_free_, image, &stream_);
-      !opened.ok() || stream_ != nullptr) {
-    return opened;
-  }
-  return load_source_image(source_path_, image);
+  return SourceStream::open(source_path_, output_path_, standard_output_free_, image, &stream_);
 }
 
 Outcome FileInputs::open_orders(std::optional<OrdersListReader>* reader) {

@@ -76,8 +76,10 @@ TEST(SourceStamp, TellsEveryChangeBetweenTakingAndChecking) {
     const fs::path path = dir.write("in.mod", std::string(1000, 'a'));
     const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(file.held());
+    SourceStamp::Look look;
+    ASSERT_TRUE(SourceStamp::look_at(file.get(), &look));
     SourceStamp stamp;
-    const Outcome taken = SourceStamp::take(file.get(), path.string(), &stamp);
+    const Outcome taken = SourceStamp::take(file.get(), path.string(), look, &stamp);
     ASSERT_TRUE(taken.ok()) << taken.reason;
     EXPECT_EQ(stamp.size(), 1000u);
     c.change(path);

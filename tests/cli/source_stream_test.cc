@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "cli/os/source_file.h"
 #include "scratch_dir.h"
 
 namespace vandrel {
@@ -139,24 +141,48 @@ TEST(SourceStream, FileChangedAtItsSizeEndsTheRunAtTheNextStep) {
   }
 }
 
-// What is no regular file is left to load_source_image, and so is "-",
-// standard input, even where a file has that name, and a file that reports
-// no size, which is read to its end.
-TEST(SourceStream, LeavesWhatIsNoRegularFileToTheWholeLoad) {
+// What is no regular file with a size is not streamed: it is loaded whole
+// as load_source_image loads it, with the same outcome and bytes. So is
+// "-", standard input, even where a file has that name, and a file that
+// reports no size, which is read to its end.
+TEST(SourceStream, LoadsWhatIsNoRegularFileWhole) {
   ScratchDir dir;
   fs::create_directory(dir / "folder.mod");
   dir.write("-", numbered(10000));
+  const std::string input = dir.write("input.mod", numbered(300)).string();
   const fs::path here = fs::current_path();
   fs::current_path(dir.path());
+  const int kept_input = dup(STDIN_FILENO);
+  ASSERT_GE(kept_input, 0);
+  // Each load reads standard input from the start of input.mod.
+  const auto from_input = [&](auto&& load) {
+    const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    return load();
+  };
   for (const std::string& path :
        {(dir / "folder.mod").string(), (dir / "none.mod").string(), std::string("/dev/null"),
         std::string("-"), std::string("/proc/sys/kernel/ostype")}) {
-    std::optional<ModuleImage> head;
+    SCOPED_TRACE(path);
+    std::optional<ModuleImage> image;
     std::unique_ptr<SourceStream> stream;
-    EXPECT_TRUE(SourceStream::open(path, "", false, &head, &stream).ok()) << path;
-    EXPECT_EQ(stream, nullptr) << path;
-    EXPECT_FALSE(head.has_value()) << path;
+    const Outcome opened =
+        from_input([&] { return SourceStream::open(path, "", false, &image, &stream); });
+    std::optional<ModuleImage> whole;
+    const Outcome loaded = from_input([&] { return load_source_image(path, &whole); });
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(opened.status, loaded.status);
+    EXPECT_EQ(opened.reason, loaded.reason);
+    ASSERT_EQ(image.has_value(), whole.has_value());
+    if (image) {
+      EXPECT_TRUE(std::equal(image->all().begin(), image->all().end(), whole->all().begin(),
+                             whole->all().end()));
+    }
   }
+  dup2(kept_input, STDIN_FILENO);
+  close(kept_input);
   fs::current_path(here);
 }
 

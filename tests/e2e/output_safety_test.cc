@@ -337,6 +337,20 @@ TEST(OutputSafety, AConversionMakesNoCallItDoesNotNeed) {
   const std::vector<std::string> from_output = after("O_TMPFILE");
   ASSERT_FALSE(from_output.empty());
   const std::string output = from_output[0].substr(from_output[0].rfind('=') + 2);
+  // The source's descriptor, and the calls on it before its first read or
+  // a wait for its change time to tell later changes (the file was written
+  // just now), after which the stamp is checked again.
+  const std::vector<std::string> from_source = after("\"demo.mod\", O_RDONLY");
+  ASSERT_FALSE(from_source.empty());
+  const std::string source = from_source[0].substr(from_source[0].rfind('=') + 2);
+  const auto on_source = [&](const std::string& line, std::initializer_list<const char*> names) {
+    return starts_with_any(line, names) && line.find("(" + source + ",") != std::string::npos;
+  };
+  const auto first_read =
+      std::find_if(from_source.begin(), from_source.end(), [&](const auto& line) {
+        return on_source(line, {"pread64", "pread", "read"}) ||
+               starts_with_any(line, {"nanosleep", "clock_nanosleep"});
+      });
   struct Unneeded {
     const char* what;
     std::ptrdiff_t made;
@@ -367,6 +381,16 @@ TEST(OutputSafety, AConversionMakesNoCallItDoesNotNeed) {
        std::count_if(
            from_output.begin(), from_output.end(),
            [&](const std::string& line) { return line.rfind("write(" + output + ",", 0) == 0; }) -
+           1},
+      {"looking at the source by its name before opening it", count([](const std::string& line) {
+         return starts_with_any(line, {"stat", "stat64", "newfstatat", "statx"}) &&
+                line.find("\"demo.mod\"") != std::string::npos;
+       })},
+      {"looking at the source again before its first read",
+       std::count_if(from_source.begin(), first_read,
+                     [&](const std::string& line) {
+                       return on_source(line, {"fstat", "newfstatat", "fstat64", "statx"});
+                     }) -
            1},
   };
   for (const Unneeded& call : unneeded) EXPECT_EQ(call.made, 0) << call.what;

@@ -16,23 +16,24 @@ namespace vandrel {
 
 class SourceStream : public ModuleStream {
  public:
-  // REQUIRES: *head and *stream are empty; `source_path` outlives *stream
-  // Opens `source_path` to be streamed when it is a regular file with a
-  // size (not "-", standard input), as load_source_image opens it: its size
-  // from the file system, its first kStreamHeadBytes bytes (all of a
-  // shorter file) read into *head, and *stream set to read the rest and
+  // REQUIRES: *image and *stream are empty; `source_path` outlives *stream
+  // Loads the source module. A regular file with a size (not "-", standard
+  // input) is opened as load_source_image opens it, to be streamed: its
+  // size from the file system, its first kStreamHeadBytes bytes (all of a
+  // shorter file) read into *image, and *stream set to read the rest and
   // hand the conversion on to `output_path` (empty for a run that writes
   // nothing), written as write_output writes it with
   // `standard_output_free`. Every read, and the copy of the rest, is
   // followed by a look at the file: one that changed since it was opened
   // (its size, its times of change, its identity) fails the read. Anything
-  // else is not opened and leaves *stream empty, for load_source_image to
-  // load whole with its reasons: a file that cannot be opened, a directory,
-  // a pipe, a device, a file that reports no size, and on Windows every
-  // source so far. Fails with SystemError when the head cannot be read or
-  // the file changes meanwhile.
+  // else is loaded whole into *image as load_source_image loads it, with
+  // its reasons, and leaves *stream empty: a file that cannot be opened, a
+  // directory, a pipe, a device, a file that reports no size, and on
+  // Windows every source so far; what was opened is not opened again.
+  // Fails with SystemError when the head cannot be read or the file
+  // changes meanwhile.
   static Outcome open(const std::string& source_path, std::string output_path,
-                      bool standard_output_free, std::optional<ModuleImage>* head,
+                      bool standard_output_free, std::optional<ModuleImage>* image,
                       std::unique_ptr<SourceStream>* stream);
 
   // REQUIRES: the whole module was handed on (the run streamed)

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "cli/os/failure_reason.h"
+#include "cli/os/posix/opened_source.h"
 #include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/posix/source_stamp.h"
@@ -81,11 +82,15 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
     return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path),
                           open_error);
   }
-  const int fd = source_file.get();
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
+  return load_opened_source(source_file.get(), path, image);
+}
+
+Outcome load_opened_source(int fd, const std::string& path, std::optional<ModuleImage>* image) {
+  SourceStamp::Look look;
+  if (!SourceStamp::look_at(fd, &look)) {
     return system_failure(ExitStatus::SourceOpenFailed, "cannot open " + in_quotes(path), errno);
   }
+  const struct stat& status = look.status;
   if (S_ISDIR(status.st_mode)) {
     return Outcome::failure(ExitStatus::SourceOpenFailed, in_quotes(path) + " is a directory");
   }
@@ -94,7 +99,7 @@ Outcome load_source_image(const std::string& path, std::optional<ModuleImage>* i
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return read_stream(fd, path, image);
 
   SourceStamp stamp;
-  if (Outcome stamped = SourceStamp::take(fd, path, &stamp); !stamped.ok()) return stamped;
+  if (Outcome stamped = SourceStamp::take(fd, path, look, &stamp); !stamped.ok()) return stamped;
   ModuleImage buffer;
   if (!ModuleImage::allocate(stamp.size(), &buffer)) return no_memory_for(path, stamp.size());
   *image = std::move(buffer);

@@ -52,12 +52,16 @@ SourceStamp SourceStamp::of(const struct stat& status) {
   return stamp;
 }
 
-Outcome SourceStamp::take(int fd, const std::string& path, SourceStamp* stamp) {
+bool SourceStamp::look_at(int fd, Look* look) {
   // Read before the file's times: a change after that look is stamped no
   // earlier than this.
-  const std::int64_t now = stamping_clock_now();
-  struct stat status;
-  if (fstat(fd, &status) != 0) return cannot_look_at(path, errno);
+  look->clock = stamping_clock_now();
+  return fstat(fd, &look->status) == 0;
+}
+
+Outcome SourceStamp::take(int fd, const std::string& path, const Look& look, SourceStamp* stamp) {
+  const std::int64_t now = look.clock;
+  const struct stat& status = look.status;
   *stamp = of(status);
   const std::int64_t granularity = stamp_granularity(status.st_ctim);
   const std::int64_t distinct_from = nanoseconds_of(status.st_ctim) + granularity;

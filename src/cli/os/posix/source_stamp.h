@@ -17,14 +17,27 @@ namespace vandrel {
 
 class SourceStamp {
  public:
-  // REQUIRES: `fd` is open on the regular file `path` names, nothing read yet
-  // Takes the stamp of `fd` into *stamp. A file changed so recently that
-  // another change could leave its change time as it is (within a tick of
-  // the clock that stamps changes, or within two seconds where the file
-  // system keeps whole seconds) is waited for until that can no longer
-  // happen. Fails with SystemError when the file cannot be looked at, or
-  // changes during that wait.
-  static Outcome take(int fd, const std::string& path, SourceStamp* stamp);
+  // What a stamp is taken from: the clock that stamps changes, read before
+  // the file's status, and that status.
+  struct Look {
+    std::int64_t clock = 0;
+    struct stat status = {};
+  };
+
+  // Reads the clock, then fstat(2) of `fd`, into *look. Returns whether
+  // fstat succeeded (errno tells why not). The status decides whether the
+  // file is stamped at all, so that one fstat serves both.
+  static bool look_at(int fd, Look* look);
+
+  // REQUIRES: `look` is look_at(fd) of the regular file `path` names, taken
+  // with nothing read yet
+  // Takes the stamp of `fd` from `look` into *stamp. A file changed so
+  // recently that another change could leave its change time as it is
+  // (within a tick of the clock that stamps changes, or within two seconds
+  // where the file system keeps whole seconds) is waited for until that can
+  // no longer happen. Fails with SystemError when, after such a wait, the
+  // file cannot be looked at or has changed.
+  static Outcome take(int fd, const std::string& path, const Look& look, SourceStamp* stamp);
 
   // The file's size when stamped.
   std::size_t size() const { return static_cast<std::size_t>(size_); }

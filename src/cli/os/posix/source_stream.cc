@@ -14,8 +14,10 @@
 
 #include "cli/os/failure_reason.h"
 #include "cli/os/posix/kernel_copy.h"
+#include "cli/os/posix/opened_source.h"
 #include "cli/os/posix/output_file.h"
 #include "cli/os/posix/source_stamp.h"
+#include "cli/os/source_file.h"
 #include "cli/os/source_reading.h"
 #include "cli/os/standard_output.h"
 #include "cli/os/posix/unique_fd.h"
@@ -31,11 +33,11 @@ class FileStream final : public SourceStream {
         output_path_(std::move(output_path)),
         standard_output_free_(standard_output_free) {}
 
-  // REQUIRES: *head is empty; `source_path` outlives the stream
-  // Opens the source and reads its head (see SourceStream::open); sets
-  // *opened to false, nothing held, when the path no longer names a
-  // regular file with a size once opened.
-  Outcome open(std::optional<ModuleImage>* head, bool* opened);
+  // REQUIRES: *head is empty; `source_path` outlives the stream; `look` is
+  // SourceStamp::look_at(source) of a regular file with a size
+  // Stamps the source from `look` and reads its head (see
+  // SourceStream::open).
+  Outcome open(UniqueFd source, const SourceStamp::Look& look, std::optional<ModuleImage>* head);
 
   std::size_t size() const override { return size_; }
   Outcome read(std::size_t offset, std::span<std::uint8_t> bytes) override;
@@ -69,16 +71,11 @@ class FileStream final : public SourceStream {
 
 }  // namespace
 
-Outcome FileStream::open(std::optional<ModuleImage>* head, bool* opened) {
-  // The flags of load_source_image, so that a file that is no longer
-  // regular once opened is left to it too.
-  UniqueFd source(::open(source_path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat status;
-  *opened = source.held() && fstat(source.get(), &status) == 0 && S_ISREG(status.st_mode) &&
-            status.st_size > 0;
-  if (!*opened) return Outcome::success();
+Outcome FileStream::open(UniqueFd source, const SourceStamp::Look& look,
+                         std::optional<ModuleImage>* head) {
   source_ = std::move(source);
-  if (Outcome stamped = SourceStamp::take(source_.get(), source_path_, &stamp_); !stamped.ok()) {
+  if (Outcome stamped = SourceStamp::take(source_.get(), source_path_, look, &stamp_);
+      !stamped.ok()) {
     return stamped;
   }
   size_ = stamp_.size();
@@ -183,21 +180,25 @@ Outcome FileStream::finish_output() {
 }
 
 Outcome SourceStream::open(const std::string& source_path, std::string output_path,
-                           bool standard_output_free, std::optional<ModuleImage>* head,
+                           bool standard_output_free, std::optional<ModuleImage>* image,
                            std::unique_ptr<SourceStream>* stream) {
-  // Only a regular file with a size is opened here: opening and closing a
-  // pipe or FIFO would end a writer's data, which load_source_image reads,
-  // and a file that reports no size (one under /proc) is read to its end.
-  struct stat status;
-  if (source_path == kStandardStreamName || stat(source_path.c_str(), &status) != 0 ||
-      !S_ISREG(status.st_mode) || status.st_size == 0) {
-    return Outcome::success();
+  if (source_path == kStandardStreamName) return load_source_image(source_path, image);
+  // The flags of load_source_image. What is not streamed is loaded whole
+  // from this descriptor: opening and closing a pipe or FIFO would end a
+  // writer's data, and a file that reports no size (one under /proc) is
+  // read to its end. One that cannot be opened is left to
+  // load_source_image, which tells why.
+  UniqueFd source(::open(source_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!source.held()) return load_source_image(source_path, image);
+  SourceStamp::Look look;
+  if (!SourceStamp::look_at(source.get(), &look) || !S_ISREG(look.status.st_mode) ||
+      look.status.st_size == 0) {
+    return load_opened_source(source.get(), source_path, image);
   }
   auto file =
       std::make_unique<FileStream>(source_path, std::move(output_path), standard_output_free);
-  bool opened = false;
-  if (Outcome read = file->open(head, &opened); !read.ok()) return read;
-  if (opened) *stream = std::move(file);
+  if (Outcome read = file->open(std::move(source), look, image); !read.ok()) return read;
+  *stream = std::move(file);
   return Outcome::success();
 }
 

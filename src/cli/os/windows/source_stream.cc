@@ -3,11 +3,13 @@
 // (windows/safe_write.cc).
 #include "cli/os/source_stream.h"
 
+#include "cli/os/source_file.h"
+
 namespace vandrel {
 
-Outcome SourceStream::open(const std::string&, std::string, bool, std::optional<ModuleImage>*,
-                           std::unique_ptr<SourceStream>*) {
-  return Outcome::success();
+Outcome SourceStream::open(const std::string& source_path, std::string, bool,
+                           std::optional<ModuleImage>* image, std::unique_ptr<SourceStream>*) {
+  return load_source_image(source_path, image);
 }
 
 }  // namespace vandrel
