@@ -9,6 +9,7 @@
 #include "analysis/module_info.h"
 #include "module/module_header.h"
 #include "module/pattern_grid.h"
+#include "numbers/content_hash.h"
 #include "words/counted_words.h"
 
 namespace vandrel {
@@ -136,23 +137,6 @@ void find_restart_past_song_end(const ModuleImage& image, const ModuleLayout& la
                               text(info->song_length) + " orders"});
 }
 
-// Eight bytes as one little-endian word.
-std::uint64_t word_of(std::span<const std::uint8_t, 8> b) {
-  return std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
-         std::uint64_t{b[3]} << 24 | std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40 |
-         std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
-}
-
-// FNV-1a over a stored pattern's bytes, a word of eight at a time (a
-// pattern is a whole number of them).
-std::uint64_t pattern_hash(std::span<const std::uint8_t> cells) {
-  std::uint64_t hash = 14695981039346656037u;
-  for (std::size_t at = 0; at < cells.size(); at += 8) {
-    hash = (hash ^ word_of(cells.subspan(at).first<8>())) * 1099511628211u;
-  }
-  return hash;
-}
-
 void find_duplicate_patterns(const ModuleImage& image, const ModuleLayout& layout,
                              ModuleInfo* info) {
   const std::vector<int> firsts = first_same_patterns(image, layout);
@@ -181,7 +165,7 @@ std::vector<int> first_same_patterns(const ModuleImage& image, const ModuleLayou
   std::vector<int> firsts;
   for (int pattern = 0; pattern < layout.patterns; ++pattern) {
     const std::span<const std::uint8_t> cells = pattern_cells(image, layout, pattern);
-    const std::uint64_t hash = pattern_hash(cells);
+    const std::uint64_t hash = content_hash(cells);
     const auto original = std::find_if(originals.begin(), originals.end(), [&](const Original& o) {
       return o.hash == hash &&
              std::equal(o.cells.begin(), o.cells.end(), cells.begin(), cells.end());

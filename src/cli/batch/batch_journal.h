@@ -15,6 +15,7 @@
 
 #include "cli/batch/batch_options.h"
 #include "cli/os/batch_system.h"
+#include "numbers/content_hash.h"
 #include "pipeline/outcome.h"
 
 namespace vandrel {
@@ -22,11 +23,6 @@ namespace vandrel {
 // The journal's file name, in the output or backup folder, or for a run in
 // place without a backup in the current directory.
 inline constexpr std::string_view kJournalName = ".vandrel-journal";
-
-// A 64-bit hash of `bytes`, to tell a converted module from others, and
-// one list's text from another's.
-std::uint64_t content_hash(std::span<const std::uint8_t> bytes);
-std::uint64_t content_hash(std::string_view text);
 
 struct JournalRecord {
   enum class State {
